@@ -1,0 +1,12 @@
+// `kelto --info FILE...`: loads the files without a window, exactly as the Open command adds
+// them, prints every message-box text to stderr and each status line to stdout, then the
+// draft and section reports that were asked for. Exit code 0 when every file loaded, else 1.
+#pragma once
+
+#include "app/options.h"
+
+namespace kelto {
+
+int run_info(const Options& options);
+
+}  // namespace kelto

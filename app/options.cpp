@@ -1,0 +1,146 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+namespace kelto {
+namespace {
+
+template <class T>
+bool lookup(const std::string& word, std::initializer_list<std::pair<const char*, T>> table, T& out) {
+    for (const auto& [name, value] : table) {
+        if (word == name) {
+            out = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parse_float(const std::string& s, float& out) {
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (first != last && *first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last;
+}
+
+bool parse_size(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    if (x == std::string::npos) return false;
+    const char* b = s.data();
+    auto r1 = std::from_chars(b, b + x, w);
+    auto r2 = std::from_chars(b + x + 1, b + s.size(), h);
+    return r1.ec == std::errc() && r1.ptr == b + x && r2.ec == std::errc() &&
+           r2.ptr == b + s.size() && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+std::string usage_text() {
+    return "usage: kelto [options] [FILE.stl...]\n"
+           "       kelto --info [--draft x|y|z [--draft-inverse]] [--section xy|yz|zx[:POS]] FILE.stl...\n"
+           "\n"
+           "  --info                     load the files without a window, print status lines and reports\n"
+           "  --display MODE             wireframe, hlr, shading (default) or shading-wire\n"
+           "  --backface MODE            hidden (default), model or red\n"
+           "  --no-coordinate            hide the coordinate triad\n"
+           "  --origin                   show the origin axes\n"
+           "  --bounding MODE            none, all, sel (default) or each\n"
+           "  --draft x|y|z              colour facets by draft angle against that axis\n"
+           "  --draft-inverse            reverse the draft direction\n"
+           "  --section xy|yz|zx[:POS]   cut with a section plane (POS defaults to the centre)\n"
+           "  --section-inverse          show the other half of the section\n"
+           "  --size WxH                 size of the 3-D view in pixels\n"
+           "  --screenshot FILE.png      save the first frame and exit\n"
+           "  --help                     this text\n"
+           "  --version                  the program's version\n";
+}
+
+ParseResult parse_options(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--") {
+            for (++i; i < args.size(); ++i) o.files.push_back(args[i]);
+            break;
+        } else if (a == "--info") {
+            o.info = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--display") {
+            if (!value(v) || !lookup<std::int32_t>(v, {{"wireframe", DISPLAY_WIREFRAME},
+                                                       {"hlr", DISPLAY_HLR},
+                                                       {"shading", DISPLAY_SHADING},
+                                                       {"shading-wire", DISPLAY_SHADING_WIRE}},
+                                                   o.settings.display_mode))
+                return fail("--display takes wireframe, hlr, shading or shading-wire");
+        } else if (a == "--backface") {
+            if (!value(v) || !lookup<std::int32_t>(v, {{"hidden", BACKFACE_HIDDEN},
+                                                       {"model", BACKFACE_MODEL},
+                                                       {"red", BACKFACE_RED}},
+                                                   o.settings.backface_mode))
+                return fail("--backface takes hidden, model or red");
+        } else if (a == "--no-coordinate") {
+            o.settings.show_coordinate = false;
+        } else if (a == "--origin") {
+            o.settings.show_origin = true;
+        } else if (a == "--bounding") {
+            if (!value(v) || !lookup<std::int32_t>(v, {{"none", BOUNDING_NONE},
+                                                       {"all", BOUNDING_ALL},
+                                                       {"sel", BOUNDING_SEL},
+                                                       {"each", BOUNDING_EACH}},
+                                                   o.settings.bounding_mode))
+                return fail("--bounding takes none, all, sel or each");
+        } else if (a == "--draft") {
+            if (!value(v) || !lookup<std::int32_t>(v, {{"x", DRAFT_X}, {"y", DRAFT_Y}, {"z", DRAFT_Z}},
+                                                   o.settings.draft_axis))
+                return fail("--draft takes x, y or z");
+        } else if (a == "--draft-inverse") {
+            o.settings.draft_inverse = true;
+        } else if (a == "--section") {
+            if (!value(v)) return fail("--section takes xy, yz or zx, optionally followed by :POS");
+            const auto colon = v.find(':');
+            const std::string axis = v.substr(0, colon);
+            if (!lookup<std::int32_t>(axis, {{"xy", SECTION_XY}, {"yz", SECTION_YZ}, {"zx", SECTION_ZX}},
+                                      o.settings.section_axis))
+                return fail("--section takes xy, yz or zx, optionally followed by :POS");
+            if (colon != std::string::npos) {
+                float pos = 0.0f;
+                if (!parse_float(v.substr(colon + 1), pos))
+                    return fail("--section position is not a number: " + v.substr(colon + 1));
+                o.section_position = pos;
+            }
+        } else if (a == "--section-inverse") {
+            o.settings.section_inverse = true;
+        } else if (a == "--size") {
+            if (!value(v) || !parse_size(v, o.width, o.height))
+                return fail("--size takes WIDTHxHEIGHT in pixels, for example 800x600");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot takes a file name");
+        } else if (a.size() > 1 && a[0] == '-') {
+            return fail("unknown option: " + a);
+        } else {
+            o.files.push_back(a);
+        }
+    }
+    if (o.info && !o.screenshot.empty()) return fail("--screenshot needs the window; it cannot go with --info");
+    return result;
+}
+
+}  // namespace kelto

@@ -1,0 +1,34 @@
+// Command-line options of `kelto`. Pure parsing, no toolkit.
+//
+//   kelto [options] FILE...          the viewer, with FILE... loaded before the first frame
+//   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
+#pragma once
+
+#include "app/view_settings.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelto {
+
+struct Options {
+    bool info = false;
+    bool help = false;
+    bool version = false;
+    ViewSettings settings;                       // applied before the first frame
+    std::optional<float> section_position;       // --section AXIS:POS
+    int width = 0, height = 0;                   // --size WxH; 0 = the platform's default
+    std::string screenshot;                      // --screenshot FILE.png
+    std::vector<std::string> files;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: the command line is wrong (exit 2 with usage)
+};
+
+ParseResult parse_options(const std::vector<std::string>& args);  // args without argv[0]
+std::string usage_text();
+
+}  // namespace kelto

@@ -1,0 +1,1 @@
+#include "model/model_store.h"

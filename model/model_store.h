@@ -1,0 +1,105 @@
+// ModelStore: every loaded STL file, its facets, bounds and per-facet colour arrays.
+//
+// Up to MAX_FILES files, added one at a time or all removed by clear(); never one removed.
+// Per-file data lives in fixed 512-entry arrays; all facets share one contiguous array, file 0
+// first, so a file's first facet is the running sum of the earlier facet counts.
+//
+// Invariants after every successful add_file() and every clear():
+//   total_facets == sum of facet_counts[0 .. file_count-1];
+//   facets.size() == 18 * total_facets; the four 9-float arrays hold 9 * total_facets each;
+//   file_selected[i] exactly for i < file_count;
+//   the all_* and sel_* bound groups are equal (files are only ever added).
+// Single-threaded: the UI thread owns the store.
+#pragma once
+
+#include "model/float_array.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelto {
+
+class Ui;
+
+struct Vec3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
+    float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+    friend bool operator==(const Vec3&, const Vec3&) = default;
+};
+
+inline constexpr int MAX_FILES = 512;
+inline constexpr int FLOATS_PER_FACET = 18;        // 3 vertices x (position, normal)
+inline constexpr int COLOUR_FLOATS_PER_FACET = 9;  // 3 vertices x RGB
+
+struct ModelStore {
+    explicit ModelStore(Ui& ui);
+
+    // --- operations -------------------------------------------------------------------------
+    void clear();
+    // Adds one file; true on success (and the status line is shown). Reader file errors
+    // (FileOpenError, FileEndError) propagate to the caller with the counts unchanged.
+    bool add_file(const std::string& path);
+    void update_file_bounds(int file);
+    void update_bounds();
+    // First facet number of file i in the shared arrays.
+    std::int64_t first_facet(int file) const;
+    // The status line of file n, as add_file shows it.
+    std::string status_line(int file) const;
+
+    Ui& ui;
+
+    // --- fields -----------------------------------------------------------------------------
+    std::int32_t file_count = 0;
+    std::int32_t total_facets = 0;
+    Vec3 all_min, all_max, all_centre, all_size;
+    float all_max_size = 0.0f;
+    Vec3 sel_min, sel_max, sel_centre, sel_size;
+    float sel_max_size = 0.0f;
+    std::string current_path;
+    std::int32_t current_file = -1;
+    std::int32_t picked_file = -1;
+    std::int32_t picked_facet = -1;
+
+    std::array<std::string, MAX_FILES> file_paths;
+    std::array<std::int32_t, MAX_FILES> facet_counts{};
+    std::array<Vec3, MAX_FILES> file_min, file_max, file_centre, file_size;
+    std::array<float, MAX_FILES> file_max_size{};
+    std::array<bool, MAX_FILES> file_selected{};
+
+    struct Rgba {
+        std::int32_t r, g, b, a;
+    };
+    std::array<Rgba, 8> model_palette{{{88, 144, 216, 1},
+                                       {131, 162, 203, 1},
+                                       {134, 166, 172, 1},
+                                       {188, 167, 184, 1},
+                                       {157, 185, 176, 1},
+                                       {186, 177, 203, 1},
+                                       {188, 188, 156, 1},
+                                       {156, 182, 155, 1}}};
+
+    FloatArray facets;  // 18 floats per facet: per vertex x, y, z, nx, ny, nz
+
+    std::array<bool, MAX_FILES> draft_done{};
+    float draft_zero_band = 0.01f;
+    std::int32_t draft_angle_min = -4;
+    std::int32_t draft_angle_mid = 0;
+    std::int32_t draft_angle_max = 4;
+    FloatArray draft_colours;      // 9 floats per facet
+    FloatArray draft_colours_inv;  // 9 floats per facet
+    FloatArray pick_ids_a;         // 9 floats per facet
+    FloatArray pick_ids_b;         // 9 floats per facet
+
+    std::int32_t section_total = 0;
+    std::array<std::int32_t, MAX_FILES> section_counts{};
+    std::array<std::vector<float>, MAX_FILES> section_segments;  // 6 floats per segment
+    std::array<std::array<float, 18>, MAX_FILES> section_rects{};
+};
+
+// Counts with comma separators: 999, 1,000, 1,234,567.
+std::string format_thousands(std::int64_t n);
+
+}  // namespace kelto

@@ -1,0 +1,1 @@
+#include "model/stl_reader.h"

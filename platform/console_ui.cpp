@@ -1,0 +1,15 @@
+#include "platform/console_ui.h"
+
+namespace kelto {
+
+void ConsoleUi::message_box(const std::string& text) {
+    std::fprintf(message_out_, "%s\n", text.c_str());
+    std::fflush(message_out_);
+}
+
+void ConsoleUi::show_status_text(const std::string& text) {
+    std::fprintf(status_out_, "%s\n", text.c_str());
+    std::fflush(status_out_);
+}
+
+}  // namespace kelto

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kelto needs to build, run and test, and nothing else.
+# Idempotent: asks apt only for what is missing, runs `apt-get update` only then.
+set -eu
+packages=(
+  cmake g++ make pkg-config git
+  qt6-base-dev libvulkan-dev libxcb1-dev libx11-xcb-dev
+  mesa-vulkan-drivers vulkan-validationlayers vulkan-tools glslang-tools
+  libglm-dev libstb-dev fonts-dejavu-core fonts-ipafont-gothic
+  libgtest-dev libbenchmark-dev xvfb xauth python3
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "installing: ${missing[*]}" >&2
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
