@@ -1,0 +1,1 @@
+kelto_add_test(headless_device_test SOURCES headless_device_test.cpp LIBS kelto_headless_device LABELS gpu)
