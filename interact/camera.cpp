@@ -1,0 +1,126 @@
+#include "interact/camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelto {
+namespace {
+
+constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
+
+// The reference size of a fit. Bounds without extent (a file with no facets, or a single
+// point) would give a zero zoom and an infinite projection; they are fitted as the empty scene.
+float fit_size(const Camera& camera, const CameraBounds& bounds) {
+    const float n = bounds.max_size;
+    return (std::isfinite(n) && n > 0.0f) ? n : camera.default_size;
+}
+
+void set_lights(Camera& camera, float n) {
+    camera.light_position[0] = {0.3f * n, 0.3f * n, -n, 1.0f};
+    camera.light_position[1] = {n, 2.0f * n, -n / 5.0f, 1.0f};
+    camera.light_position[2] = {-n, 2.0f * n, -n / 5.0f, 1.0f};
+    camera.light_position[3] = {-0.3f * n, -2.0f * n, -n, 1.0f};
+}
+
+void set_eye(Camera& camera, const CameraBounds& bounds, float n) {
+    const glm::vec3 centre{bounds.centre.x, bounds.centre.y, bounds.centre.z};
+    camera.eye = centre + glm::vec3(0.0f, 0.0f, 3.0f * n);
+    camera.target = centre;
+}
+
+void triad_setup(Camera& camera) {
+    const float w = static_cast<float>(camera.triad_size);
+    const float pivot = static_cast<float>(-6 * camera.triad_size);
+    camera.triad_rotation = camera.rotation;
+    apply_pivot(camera.triad_rotation, pivot);
+    camera.triad_eye = {0.0f, 0.0f, static_cast<float>(6 * camera.triad_size)};
+    camera.triad_target = {0.0f, 0.0f, 0.0f};
+    camera.triad_projection = ortho_flipped(-(w + 30.0f), w + 30.0f, -(w + 30.0f), w + 30.0f, 0.0f, 10.0f * w);
+    camera.triad_view_matrix = glm::lookAtRH(camera.triad_eye, camera.triad_target, UP);
+    camera.triad_model_matrix = glm::mat4(1.0f);
+}
+
+}  // namespace
+
+CameraBounds camera_bounds(const ModelStore& store) {
+    return {store.file_count, store.sel_centre, store.sel_max_size};
+}
+
+glm::mat4 ortho_flipped(float left, float right, float bottom, float top, float near_plane, float far_plane) {
+    glm::mat4 m = glm::orthoRH_ZO(left, right, bottom, top, near_plane, far_plane);
+    m[1][1] *= -1.0f;
+    return m;
+}
+
+void apply_pivot(glm::mat4& m, float d) {
+    const glm::vec4 v = m * glm::vec4(0.0f, 0.0f, d, 1.0f);
+    m[3].x -= v.x;
+    m[3].y -= v.y;
+    m[3].z = m[3].z + d - v.z;
+}
+
+void update_projection(Camera& camera, std::int32_t view_width, std::int32_t view_height) {
+    const float half_w = static_cast<float>(view_width) / 2.0f * camera.view_scale;
+    const float half_h = static_cast<float>(view_height) / 2.0f * camera.view_scale;
+    camera.projection = ortho_flipped(-half_w, half_w, -half_h, half_h, 0.0f, 5.0f * camera.view_size);
+}
+
+bool camera_resize(Camera& camera, const CameraBounds& bounds, std::int32_t view_width,
+                   std::int32_t view_height, bool fit) {
+    if (view_width <= 0 || view_height <= 0) return false;
+    triad_setup(camera);
+
+    const float shorter = static_cast<float>(std::min(view_width, view_height));
+    if (bounds.file_count <= 0) {
+        const float p = camera.default_size;
+        camera.origin_axis_length = 20;
+        camera.view_scale = 1.4f * p / shorter;
+        apply_pivot(camera.rotation, -3.0f * p);
+        camera.eye = {0.0f, 0.0f, 3.0f * p};
+        camera.target = {0.0f, 0.0f, 0.0f};
+        camera.view_size = p;
+    } else if (fit) {
+        const float n = fit_size(camera, bounds);
+        camera.origin_axis_length = static_cast<std::int32_t>(static_cast<double>(n) * 1.2);
+        camera.view_scale = 1.4f * n / shorter;
+        apply_pivot(camera.rotation, -3.0f * n);
+        set_eye(camera, bounds, n);
+        set_lights(camera, n);
+        camera.view_size = n;
+    } else {
+        // A window resize: the model keeps its size in pixels and its place.
+        const float n = fit_size(camera, bounds);
+        set_eye(camera, bounds, n);
+        set_lights(camera, n);
+        update_projection(camera, view_width, view_height);
+        return true;
+    }
+    update_projection(camera, view_width, view_height);
+    camera.view_matrix = glm::lookAtRH(camera.eye, camera.target, UP);
+    camera.model_matrix = glm::mat4(1.0f);
+    return true;
+}
+
+CameraUniformValues camera_uniform_values(Camera& camera) {
+    CameraUniformValues values;
+    values.mv = camera.rotation * camera.view_matrix * camera.model_matrix;
+    values.mvp = camera.projection * values.mv;
+    values.light_position = camera.light_position;
+
+    camera.triad_rotation = camera.rotation;
+    apply_pivot(camera.triad_rotation, static_cast<float>(-6 * camera.triad_size));
+    values.triad_mv = camera.triad_rotation * camera.triad_view_matrix * camera.triad_model_matrix;
+    values.triad_mvp = camera.triad_projection * values.triad_mv;
+    return values;
+}
+
+void reset_scene_matrices(Camera& camera) {
+    camera.projection = glm::mat4(1.0f);
+    camera.rotation = glm::mat4(1.0f);
+    camera.view_matrix = glm::mat4(1.0f);
+    camera.model_matrix = glm::mat4(1.0f);
+}
+
+}  // namespace kelto

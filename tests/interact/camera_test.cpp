@@ -1,0 +1,194 @@
+// The camera: fit, resize, pivot and the triad, checked through where points land on screen.
+#include "interact/camera.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+namespace kelto {
+namespace {
+
+CameraBounds cube_bounds(float size, Vec3 centre = {}) { return {1, centre, size}; }
+
+// Window pixel of a world point (x right, y down), and its depth.
+glm::vec3 to_window(const glm::mat4& mvp, glm::vec3 p, int width, int height) {
+    const glm::vec4 c = mvp * glm::vec4(p, 1.0f);
+    return {(c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width),
+            (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height), c.z / c.w};
+}
+
+void expect_near(const glm::mat4& a, const glm::mat4& b, float tolerance = 1e-4f) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], tolerance) << "column " << c << " row " << r;
+}
+
+TEST(Camera, FitsAHundredUnitCubeIn800By600) {
+    Camera cam;
+    ASSERT_TRUE(camera_resize(cam, cube_bounds(100.0f), 800, 600, true));
+    EXPECT_FLOAT_EQ(cam.view_scale, 140.0f / 600.0f);
+    EXPECT_EQ(cam.eye, glm::vec3(0, 0, 300));
+    EXPECT_EQ(cam.target, glm::vec3(0, 0, 0));
+    EXPECT_EQ(cam.origin_axis_length, 120);
+    EXPECT_FLOAT_EQ(cam.view_size, 100.0f);
+    // Far plane 500: eye-space depth -500 maps to 1, the eye plane to 0.
+    EXPECT_FLOAT_EQ(cam.projection[2][2], -1.0f / 500.0f);
+    EXPECT_FLOAT_EQ(cam.projection[3][2], 0.0f);
+    EXPECT_LT(cam.projection[1][1], 0.0f);  // +Y up on screen
+
+    const CameraUniformValues u = camera_uniform_values(cam);
+    const glm::vec3 left = to_window(u.mvp, {-50, 0, 0}, 800, 600);
+    const glm::vec3 right = to_window(u.mvp, {50, 0, 0}, 800, 600);
+    EXPECT_NEAR(right.x - left.x, 428.571f, 0.01f);
+    const glm::vec3 centre = to_window(u.mvp, {0, 0, 0}, 800, 600);
+    EXPECT_NEAR(centre.x, 400.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 300.0f, 1e-3f);
+    EXPECT_NEAR(centre.z, 0.6f, 1e-6f);
+    EXPECT_LT(to_window(u.mvp, {0, 50, 0}, 800, 600).y, centre.y);  // world +Y is up
+    // The lights follow the fitted size, in eye space.
+    const glm::vec4 lights[4] = {{30, 30, -100, 1}, {100, 200, -20, 1}, {-100, 200, -20, 1}, {-30, -200, -100, 1}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(u.light_position[i][k], lights[i][k], 1e-4f) << "light " << i;
+}
+
+TEST(Camera, FitCentresAnOffCentreModelOnThePivot) {
+    Camera cam;
+    camera_resize(cam, cube_bounds(40.0f, {10, -20, 5}), 640, 480, true);
+    EXPECT_EQ(cam.eye, glm::vec3(10, -20, 125));
+    const CameraUniformValues u = camera_uniform_values(cam);
+    const glm::vec4 centre = u.mv * glm::vec4(10, -20, 5, 1);
+    EXPECT_NEAR(centre.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(centre.z, -120.0f, 1e-4f);
+    EXPECT_EQ(cam.origin_axis_length, 48);
+}
+
+TEST(Camera, EveryResizeWithoutFilesRefitsTheEmptyScene) {
+    Camera cam;
+    camera_resize(cam, {}, 800, 600, true);
+    EXPECT_FLOAT_EQ(cam.view_scale, 280.0f / 600.0f);
+    EXPECT_EQ(cam.eye, glm::vec3(0, 0, 600));
+    EXPECT_EQ(cam.origin_axis_length, 20);
+
+    cam.view_scale *= 0.5f;  // a zoom
+    camera_resize(cam, {}, 1000, 500, false);
+    EXPECT_FLOAT_EQ(cam.view_scale, 280.0f / 500.0f);
+    EXPECT_FLOAT_EQ(cam.projection[2][2], -1.0f / 1000.0f);
+    // The empty scene leaves the lights of an earlier fit alone.
+    EXPECT_EQ(cam.light_position[0], glm::vec4(0, 0, 0, 1));
+}
+
+TEST(Camera, PlainResizeKeepsZoomAndRotationAndPixelSize) {
+    Camera cam;
+    camera_resize(cam, cube_bounds(100.0f), 800, 600, true);
+    cam.rotation = glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(0, 1, 0)) * cam.rotation;
+    cam.view_scale *= 0.5f;  // zoom in
+    update_projection(cam, 800, 600);
+    const glm::mat4 rotation = cam.rotation;
+    const float before = [&] {
+        const CameraUniformValues u = camera_uniform_values(cam);
+        return to_window(u.mvp, {50, 0, 0}, 800, 600).x - to_window(u.mvp, {-50, 0, 0}, 800, 600).x;
+    }();
+
+    ASSERT_TRUE(camera_resize(cam, cube_bounds(100.0f), 1200, 900, false));
+    EXPECT_FLOAT_EQ(cam.view_scale, 70.0f / 600.0f);
+    expect_near(cam.rotation, rotation, 0.0f);
+    EXPECT_EQ(cam.origin_axis_length, 120);
+    const CameraUniformValues u = camera_uniform_values(cam);
+    const float after = to_window(u.mvp, {50, 0, 0}, 1200, 900).x - to_window(u.mvp, {-50, 0, 0}, 1200, 900).x;
+    EXPECT_NEAR(after, before, 1e-3f);
+}
+
+TEST(Camera, FitKeepsTheOrientationAndDropsThePan) {
+    Camera cam;
+    camera_resize(cam, cube_bounds(100.0f), 800, 600, true);
+    // Turn about the pivot, then pan.
+    glm::mat4 r = glm::rotate(glm::mat4(1.0f), 1.1f, glm::normalize(glm::vec3(1, 2, 0))) * cam.rotation;
+    apply_pivot(r, -300.0f);
+    cam.rotation = glm::translate(glm::mat4(1.0f), glm::vec3(40, -25, 0)) * r;
+
+    camera_resize(cam, cube_bounds(50.0f, {5, 5, 5}), 800, 600, true);
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row) EXPECT_FLOAT_EQ(cam.rotation[c][row], r[c][row]);
+    const CameraUniformValues u = camera_uniform_values(cam);
+    const glm::vec4 centre = u.mv * glm::vec4(5, 5, 5, 1);
+    EXPECT_NEAR(centre.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(centre.z, -150.0f, 1e-3f);
+}
+
+TEST(Camera, ClearThenLoadShowsTheFront) {
+    Camera cam;
+    camera_resize(cam, cube_bounds(100.0f), 800, 600, true);
+    cam.rotation = glm::rotate(glm::mat4(1.0f), 2.0f, glm::vec3(0, 0, 1)) * cam.rotation;
+    reset_scene_matrices(cam);
+    camera_resize(cam, {}, 800, 600, true);
+    camera_resize(cam, cube_bounds(10.0f), 800, 600, true);
+    const CameraUniformValues u = camera_uniform_values(cam);
+    // Pure translation: +X right, +Y up, +Z towards the viewer.
+    expect_near(u.mv, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -30)));
+}
+
+TEST(Camera, PivotRuleTurnsAboutThePivotAndDropsTranslations) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(7, -3, 11)) *
+                  glm::rotate(glm::mat4(1.0f), 0.9f, glm::normalize(glm::vec3(1, -1, 2)));
+    const glm::mat4 before = m;
+    apply_pivot(m, -250.0f);
+    // The pivot point stays where it is and the linear part is unchanged.
+    const glm::vec4 p = m * glm::vec4(0, 0, -250, 1);
+    EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(p.z, -250.0f, 1e-3f);
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(m[c][row], before[c][row]);
+    // Applying it again changes nothing: the earlier translation is already gone.
+    glm::mat4 again = m;
+    apply_pivot(again, -250.0f);
+    expect_near(again, m, 1e-3f);
+}
+
+TEST(Camera, TriadFollowsTheRotationButNotThePanOrZoom) {
+    Camera cam;
+    camera_resize(cam, cube_bounds(100.0f), 800, 600, true);
+    const glm::mat4 turn = glm::rotate(glm::mat4(1.0f), 0.5f, glm::vec3(1, 0, 0));
+    cam.rotation = turn * cam.rotation;
+    const CameraUniformValues turned = camera_uniform_values(cam);
+
+    cam.rotation = glm::translate(glm::mat4(1.0f), glm::vec3(100, 50, 0)) * cam.rotation;
+    cam.view_scale *= 3.0f;
+    update_projection(cam, 800, 600);
+    const CameraUniformValues panned = camera_uniform_values(cam);
+    expect_near(panned.triad_mvp, turned.triad_mvp);
+    expect_near(panned.triad_mv, turned.triad_mv);
+
+    // At the default orientation the triad is one world unit per pixel of its 120-pixel square.
+    Camera fresh;
+    camera_resize(fresh, {}, 800, 600, true);
+    const CameraUniformValues u = camera_uniform_values(fresh);
+    EXPECT_NEAR(to_window(u.triad_mvp, {30, 0, 0}, 120, 120).x, 90.0f, 1e-4f);
+    EXPECT_NEAR(to_window(u.triad_mvp, {0, 30, 0}, 120, 120).y, 30.0f, 1e-4f);
+    EXPECT_NEAR(to_window(u.triad_mvp, {0, 0, 0}, 120, 120).z, 0.6f, 1e-6f);
+}
+
+TEST(Camera, EdgeCasesLeaveAFiniteCamera) {
+    // An empty client area (a minimised window) leaves the camera as it was.
+    Camera cam;
+    camera_resize(cam, cube_bounds(100.0f), 800, 600, true);
+    const Camera before = cam;
+    EXPECT_FALSE(camera_resize(cam, cube_bounds(100.0f), 0, 600, true));
+    EXPECT_FALSE(camera_resize(cam, cube_bounds(100.0f), 800, -1, false));
+    EXPECT_EQ(cam.view_scale, before.view_scale);
+    expect_near(cam.projection, before.projection, 0.0f);
+
+    // Bounds without extent (one file without facets) fit like the empty scene.
+    Camera flat;
+    ASSERT_TRUE(camera_resize(flat, cube_bounds(0.0f), 800, 600, true));
+    EXPECT_FLOAT_EQ(flat.view_scale, 280.0f / 600.0f);
+    const CameraUniformValues u = camera_uniform_values(flat);
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_TRUE(std::isfinite(u.mvp[c][r]));
+}
+
+}  // namespace
+}  // namespace kelto
