@@ -1,0 +1,47 @@
+#include "scene/gradation_bar.h"
+
+#include "scene/draft.h"
+
+namespace kelto {
+
+std::vector<float> gradationbar_vertices(int width, int height) {
+    const double w = width, h = height;
+    auto row = [&](int j) { return 40.0 + (h - 40.0) * j / 16.0; };
+    auto nx = [&](double px) { return static_cast<float>(2.0 * px / w - 1.0); };
+    auto ny = [&](double py) { return static_cast<float>(2.0 * py / h - 1.0); };
+
+    std::vector<float> v;
+    v.reserve(GRADATIONBAR_VERTEX_COUNT * GRADATIONBAR_FLOATS_PER_VERTEX);
+    for (int k = 0; k < 16; ++k) {
+        // Segment 7 ends in the red of mid; segment 8 starts from the muted red below it.
+        const Rgb top = k == 8 ? DRAFT_STOP_8_LOWER : DRAFT_STOPS[static_cast<std::size_t>(k)];
+        const Rgb bottom = DRAFT_STOPS[static_cast<std::size_t>(k + 1)];
+        const float y_top = ny(row(k)), y_bottom = ny(row(k + 1));
+        const float x_left = nx(0.0), x_right = nx(8.0);
+        const struct {
+            float x, y;
+            const Rgb& c;
+        } corners[6] = {{x_left, y_bottom, bottom}, {x_right, y_bottom, bottom}, {x_right, y_top, top},
+                        {x_left, y_bottom, bottom}, {x_right, y_top, top},       {x_left, y_top, top}};
+        for (const auto& p : corners) v.insert(v.end(), {p.x, p.y, p.c.r, p.c.g, p.c.b});
+    }
+    return v;
+}
+
+std::array<GradationLabel, 9> gradationbar_labels(int height) {
+    const double span = height - 35;
+    auto pen = [](double y) { return static_cast<int>(y); };
+    return {{
+        {"-4.00", 26, pen(span + 24)},
+        {"-3.00", 26, pen(span * 0.875 + 30)},
+        {"-2.00", 26, pen(span * 0.75 + 33)},
+        {"-1.00", 26, pen(span * 0.625 + 33)},
+        {" 0.00", 28, pen(span * 0.5 + 33)},
+        {"+1.00", 26, pen(span * 0.375 + 33)},
+        {"+2.00", 26, pen(span * 0.25 + 33)},
+        {"+3.00", 26, pen(span * 0.125 + 33)},
+        {"+4.00", 26, 35},
+    }};
+}
+
+}  // namespace kelto

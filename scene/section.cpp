@@ -1,0 +1,199 @@
+#include "scene/section.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace kelto {
+namespace {
+
+// One point of a segment, always x, y, z.
+struct Point {
+    float v[3];
+};
+
+inline Point vertex_point(const float* vertex) { return {{vertex[0], vertex[1], vertex[2]}}; }
+
+// The point where the plane crosses the edge from U to W: t in single precision, each
+// in-plane coordinate as qU + (qW - qU) * t with the difference in single and the product and
+// sum in double; the normal coordinate is the plane's exactly.
+template <int C>
+inline Point edge_point(const float* u, const float* w, float p) {
+    const float t = (p - u[C]) / (w[C] - u[C]);
+    Point q;
+    for (int k = 0; k < 3; ++k) {
+        if (k == C) {
+            q.v[k] = p;
+        } else {
+            const float diff = w[k] - u[k];
+            q.v[k] = static_cast<float>(static_cast<double>(u[k]) +
+                                        static_cast<double>(diff) * static_cast<double>(t));
+        }
+    }
+    return q;
+}
+
+inline bool opposite_sides(float h_u, float h_w, float p) {
+    return (h_u < p && h_w > p) || (h_u > p && h_w < p);
+}
+
+inline void emit(std::vector<float>& out, const Point& first, const Point& second) {
+    const float s[6] = {first.v[0], first.v[1], first.v[2], second.v[0], second.v[1], second.v[2]};
+    out.insert(out.end(), s, s + 6);
+}
+
+template <int C>
+std::int32_t cut(const float* facets, std::int64_t count, float p, float eps, std::vector<float>& out) {
+    std::int32_t segments = 0;
+    const float below = p - eps;
+    const float above = p + eps;
+    for (std::int64_t g = 0; g < count; ++g) {
+        const float* a = facets + g * FLOATS_PER_FACET;
+        const float* b = a + 6;
+        const float* c = a + 12;
+        const float ha = a[C], hb = b[C], hc = c[C];
+        if ((ha < below && hb < below && hc < below) || (ha > above && hb > above && hc > above)) continue;
+
+        const bool on_a = std::fabs(ha - p) <= eps;
+        const bool on_b = std::fabs(hb - p) <= eps;
+        const bool on_c = std::fabs(hc - p) <= eps;
+        const int on = int(on_a) + int(on_b) + int(on_c);
+        if (on == 3) continue;  // the facet lies in the plane
+        if (on == 2) {
+            if (on_a && on_b) emit(out, vertex_point(a), vertex_point(b));
+            else if (on_b && on_c) emit(out, vertex_point(b), vertex_point(c));
+            else emit(out, vertex_point(c), vertex_point(a));
+            ++segments;
+            continue;
+        }
+        if (on == 1) {
+            // A single vertex on the plane gives a segment only when the other two lie on
+            // opposite sides; otherwise the facet merely touches the plane.
+            if (on_a) {
+                if (!opposite_sides(hb, hc, p)) continue;
+                emit(out, vertex_point(a), edge_point<C>(b, c, p));
+            } else if (on_b) {
+                if (!opposite_sides(hc, ha, p)) continue;
+                emit(out, vertex_point(b), edge_point<C>(c, a, p));
+            } else {
+                if (!opposite_sides(ha, hb, p)) continue;
+                emit(out, edge_point<C>(a, b, p), vertex_point(c));
+            }
+            ++segments;
+            continue;
+        }
+        const bool ab = opposite_sides(ha, hb, p);
+        const bool bc = opposite_sides(hb, hc, p);
+        const bool ca = opposite_sides(hc, ha, p);
+        if (ab && bc) emit(out, edge_point<C>(a, b, p), edge_point<C>(b, c, p));
+        else if (ab && ca) emit(out, edge_point<C>(a, b, p), edge_point<C>(c, a, p));
+        else if (bc && ca) emit(out, edge_point<C>(b, c, p), edge_point<C>(c, a, p));
+        else continue;
+        ++segments;
+    }
+    return segments;
+}
+
+std::int64_t first_facet_of(const ModelStore& store, int file) {
+    std::int64_t first = 0;
+    for (int i = 0; i < file; ++i) first += store.facet_counts[static_cast<std::size_t>(i)];
+    return first;
+}
+
+void section_file(ModelStore& store, int file, float position, int normal_axis) {
+    const auto f = static_cast<std::size_t>(file);
+    // 1e-5 of the models' extent along the normal, taken in double and rounded to float.
+    const float eps = static_cast<float>(static_cast<double>(store.sel_size[normal_axis]) * 1e-5);
+    const float* facets = store.facets.data() + first_facet_of(store, file) * FLOATS_PER_FACET;
+    store.section_counts[f] =
+        section_cut(facets, store.facet_counts[f], normal_axis, position, eps, store.section_segments[f]);
+}
+
+}  // namespace
+
+std::array<float, 18> section_rect(const std::vector<float>& segments, std::int32_t count, std::int32_t axis) {
+    std::array<float, 18> r{};
+    if (count <= 0) return r;
+    float mn[3] = {segments[0], segments[1], segments[2]};
+    float mx[3] = {segments[0], segments[1], segments[2]};
+    const std::size_t n = static_cast<std::size_t>(count) * 6;
+    for (std::size_t i = 0; i < n; i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            mn[k] = std::min(mn[k], segments[i + static_cast<std::size_t>(k)]);
+            mx[k] = std::max(mx[k], segments[i + static_cast<std::size_t>(k)]);
+        }
+    }
+    const float x0 = mn[0], y0 = mn[1], z0 = mn[2], x1 = mx[0], y1 = mx[1], z1 = mx[2];
+    std::array<Point, 6> pts;
+    switch (axis) {
+        case SECTION_XY:
+            pts = {{{{x0, y0, z0}}, {{x1, y0, z0}}, {{x1, y1, z0}}, {{x0, y0, z0}}, {{x1, y1, z0}}, {{x0, y1, z0}}}};
+            break;
+        case SECTION_YZ:
+            pts = {{{{x0, y0, z0}}, {{x0, y1, z0}}, {{x0, y1, z1}}, {{x0, y0, z0}}, {{x0, y1, z1}}, {{x0, y0, z1}}}};
+            break;
+        default:  // SECTION_ZX
+            pts = {{{{x0, y0, z0}}, {{x1, y0, z0}}, {{x1, y0, z1}}, {{x0, y0, z0}}, {{x1, y0, z1}}, {{x0, y0, z1}}}};
+            break;
+    }
+    for (std::size_t i = 0; i < 6; ++i)
+        for (std::size_t k = 0; k < 3; ++k) r[3 * i + k] = pts[i].v[k];
+    return r;
+}
+
+std::int32_t section_cut(const float* facets, std::int64_t count, int normal_axis, float p, float eps,
+                         std::vector<float>& segments) {
+    // Room for one segment per facet is reserved once; later runs reuse the capacity.
+    segments.clear();
+    segments.reserve(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)) * 6);
+    switch (normal_axis) {
+        case 0: return cut<0>(facets, count, p, eps, segments);
+        case 1: return cut<1>(facets, count, p, eps, segments);
+        default: return cut<2>(facets, count, p, eps, segments);
+    }
+}
+
+void section_file_xy(ModelStore& store, int file, float position) { section_file(store, file, position, 2); }
+void section_file_yz(ModelStore& store, int file, float position) { section_file(store, file, position, 0); }
+void section_file_zx(ModelStore& store, int file, float position) { section_file(store, file, position, 1); }
+
+void compute_section(ModelStore& store, std::int32_t axis, float position) {
+    if (store.file_count <= 0) return;
+    store.section_total = 0;
+    if (axis != SECTION_XY && axis != SECTION_YZ && axis != SECTION_ZX) return;
+    for (int i = 0; i < store.file_count; ++i) {
+        switch (axis) {
+            case SECTION_XY: section_file_xy(store, i, position); break;
+            case SECTION_YZ: section_file_yz(store, i, position); break;
+            default: section_file_zx(store, i, position); break;
+        }
+        store.section_total += store.section_counts[static_cast<std::size_t>(i)];
+    }
+    for (int i = 0; i < store.file_count; ++i) {
+        const auto f = static_cast<std::size_t>(i);
+        store.section_rects[f] = section_rect(store.section_segments[f], store.section_counts[f], axis);
+    }
+}
+
+std::vector<float> section_vertices(const ModelStore& store) {
+    std::vector<float> v;
+    v.reserve(static_cast<std::size_t>(std::max(store.section_total, 0)) * 6);
+    for (int i = 0; i < store.file_count; ++i) {
+        const auto f = static_cast<std::size_t>(i);
+        const auto n = static_cast<std::size_t>(store.section_counts[f]) * 6;
+        v.insert(v.end(), store.section_segments[f].begin(), store.section_segments[f].begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return v;
+}
+
+std::vector<float> section_picsurface_vertices(const ModelStore& store) {
+    std::vector<float> v;
+    v.reserve(static_cast<std::size_t>(std::max(store.file_count, 0)) * 18);
+    for (int i = 0; i < store.file_count; ++i) {
+        const auto& r = store.section_rects[static_cast<std::size_t>(i)];
+        v.insert(v.end(), r.begin(), r.end());
+    }
+    return v;
+}
+
+}  // namespace kelto

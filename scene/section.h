@@ -1,0 +1,50 @@
+// Cross-section: the outline where one axis-aligned plane cuts every loaded model, as
+// independent line segments per file, and one rectangle per file covering that outline.
+//
+// Owns the cut of one facet run (`section_cut`), its three axis variants, the whole-store
+// recomputation and the two vertex arrays built from the results.
+// Invariants: at most one segment per facet, in facet order; a segment is six floats (two
+// points x, y, z); vertices within epsilon of the plane (epsilon = 1e-5 of the models' extent
+// along the plane's normal) are on it and keep their own coordinates, edge points lie exactly
+// at the plane's coordinate. The per-file segment arrays keep their capacity between runs,
+// so dragging the plane allocates only when a file needs more room than before.
+// Limits: linear in the facet count, no spatial index; pure logic, no toolkit, no GPU.
+#pragma once
+
+#include "app/view_settings.h"
+#include "model/model_store.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kelto {
+
+// Cuts `count` facets (18 floats each) by the plane where coordinate `normal_axis` (0 = x,
+// 1 = y, 2 = z) equals p, with on-plane tolerance eps; appends six floats per segment to
+// `segments` (after clearing it, keeping its capacity) and returns the number of segments.
+std::int32_t section_cut(const float* facets, std::int64_t count, int normal_axis, float p,
+                         float eps, std::vector<float>& segments);
+
+// The rectangle covering `count` segments within the plane of `axis`: six points (two
+// triangles) spanning the segments' bounding rectangle at their smallest normal coordinate;
+// all zeros when there are no segments.
+std::array<float, 18> section_rect(const std::vector<float>& segments, std::int32_t count, std::int32_t axis);
+
+// Recomputes section_total and, for every loaded file, section_counts, section_segments and
+// section_rects. axis is SECTION_XY, SECTION_YZ or SECTION_ZX; with any other value only
+// section_total is reset; with no file loaded nothing changes.
+void compute_section(ModelStore& store, std::int32_t axis, float position);
+
+// One file cut by the XY plane at z = position, the YZ plane at x = position, or the ZX plane
+// at y = position; rewrites that file's section_counts and section_segments entries.
+void section_file_xy(ModelStore& store, int file, float position);
+void section_file_yz(ModelStore& store, int file, float position);
+void section_file_zx(ModelStore& store, int file, float position);
+
+// The vertex arrays of the outline (3 floats a vertex, 2 vertices a segment, file 0 first) and
+// of the pick surface (two triangles per loaded file, 18 floats each).
+std::vector<float> section_vertices(const ModelStore& store);
+std::vector<float> section_picsurface_vertices(const ModelStore& store);
+
+}  // namespace kelto
