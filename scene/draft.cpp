@@ -1,7 +1,10 @@
 #include "scene/draft.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 namespace kelto {
 namespace {
@@ -20,6 +23,30 @@ void ensure_colour_arrays(ModelStore& store) {
     if (store.draft_colours_inv.size() < need) store.draft_colours_inv.resize(need);
 }
 
+// Runs fn(begin, end) over [0, count) in contiguous chunks, on several threads when the run
+// is large enough to pay for them. Each facet's result depends on that facet alone, so the
+// split changes nothing but the time.
+template <class Fn>
+void for_each_chunk(std::int64_t count, Fn fn) {
+    constexpr std::int64_t MIN_CHUNK = 1 << 17;
+    const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    const auto threads = static_cast<unsigned>(std::min<std::int64_t>(hw, std::max<std::int64_t>(1, count / MIN_CHUNK)));
+    if (threads <= 1) {
+        fn(std::int64_t{0}, count);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    const std::int64_t step = (count + threads - 1) / threads;
+    for (unsigned k = 1; k < threads; ++k) {
+        const std::int64_t begin = std::min<std::int64_t>(count, k * step);
+        const std::int64_t end = std::min<std::int64_t>(count, begin + step);
+        pool.emplace_back([=] { fn(begin, end); });
+    }
+    fn(std::int64_t{0}, std::min<std::int64_t>(count, step));
+    for (std::thread& t : pool) t.join();
+}
+
 Rgb lerp(const Rgb& lower, const Rgb& upper, float a) {
     return {lower.r + a * (upper.r - lower.r), lower.g + a * (upper.g - lower.g),
             lower.b + a * (upper.b - lower.b)};
@@ -34,19 +61,23 @@ DraftScale draft_scale(const ModelStore& store) {
     s.hi = static_cast<float>(store.draft_angle_max);
     s.upper_step = (s.hi - s.mid) / 8.0f;
     s.lower_step = (s.mid - s.lo) / 8.0f;
+    s.upper_guess = s.upper_step > 0.0f ? 1.0f / s.upper_step : 0.0f;
+    s.lower_guess = s.lower_step > 0.0f ? 1.0f / s.lower_step : 0.0f;
     for (int k = 0; k < 8; ++k) s.upper_edge[k] = s.mid + static_cast<float>(k) * s.upper_step;
     for (int k = 0; k < 9; ++k) s.lower_edge[k] = s.mid - static_cast<float>(k) * s.lower_step;
     s.zero_band = store.draft_zero_band;
     return s;
 }
 
-DraftBand draft_band(float e, const DraftScale& s) {
+namespace {
+
+inline DraftBand band_of(float e, const DraftScale& s) {
     if (e >= s.hi) return {DRAFT_ROW_AT_OR_ABOVE_HI, 0.0f};
     if (e <= s.lo) return {DRAFT_ROW_AT_OR_BELOW_LO, 0.0f};
     if (e >= s.mid) {
         // Upper band k holds [edge k, edge k+1): guess k from the step, then settle it by the
         // same comparisons a search from the top would make.
-        int k = static_cast<int>((e - s.mid) / s.upper_step);
+        int k = static_cast<int>((e - s.mid) * s.upper_guess);
         k = k < 0 ? 0 : (k > 7 ? 7 : k);
         while (k > 0 && e < s.upper_edge[k]) --k;
         while (k < 7 && e >= s.upper_edge[k + 1]) ++k;
@@ -54,7 +85,7 @@ DraftBand draft_band(float e, const DraftScale& s) {
     }
     if (e < s.mid) {
         // Lower band k holds [edge k+1, edge k).
-        int k = static_cast<int>((s.mid - e) / s.lower_step);
+        int k = static_cast<int>((s.mid - e) * s.lower_guess);
         k = k < 0 ? 0 : (k > 7 ? 7 : k);
         while (k > 0 && e >= s.lower_edge[k]) --k;
         while (k < 7 && e < s.lower_edge[k + 1]) ++k;
@@ -63,7 +94,7 @@ DraftBand draft_band(float e, const DraftScale& s) {
     return {DRAFT_ROW_NO_NORMAL, 0.0f};  // not a number
 }
 
-Rgb draft_band_colour(const DraftBand& band) {
+inline Rgb colour_of(const DraftBand& band) {
     switch (band.row) {
         case DRAFT_ROW_AT_OR_ABOVE_HI: return DRAFT_STOPS[0];
         case DRAFT_ROW_AT_OR_BELOW_LO: return DRAFT_STOPS[16];
@@ -76,6 +107,11 @@ Rgb draft_band_colour(const DraftBand& band) {
     const Rgb& upper = band.row == 9 ? DRAFT_STOP_8_LOWER : DRAFT_STOPS[static_cast<std::size_t>(band.row - 1)];
     return lerp(lower, upper, band.a);
 }
+
+}  // namespace
+
+DraftBand draft_band(float e, const DraftScale& s) { return band_of(e, s); }
+Rgb draft_band_colour(const DraftBand& band) { return colour_of(band); }
 
 Vec3 draft_direction(std::int32_t axis) {
     if (axis == DRAFT_X) return {1.0f, 0.0f, 0.0f};
@@ -99,18 +135,13 @@ float draft_colour_angle(const float* normal, const Vec3& d, bool reversed, cons
     return e;
 }
 
-void draft_colour_file(ModelStore& store, int file, const Vec3& direction, bool reversed) {
-    const std::int64_t count = store.facet_counts[static_cast<std::size_t>(file)];
-    if (count <= 0) return;
-    ensure_colour_arrays(store);
-    const std::int64_t first = first_facet_of(store, file);
-    const DraftScale scale = draft_scale(store);
-    const float* facet = store.facets.data() + first * FLOATS_PER_FACET;
-    float* out = (reversed ? store.draft_colours_inv : store.draft_colours).data() +
-                 first * COLOUR_FLOATS_PER_FACET;
+void draft_colour_facets(const float* facets, std::int64_t count, const Vec3& direction, bool reversed,
+                         const DraftScale& scale, float* colours) {
+    const float* facet = facets;
+    float* out = colours;
     for (std::int64_t g = 0; g < count; ++g, facet += FLOATS_PER_FACET, out += COLOUR_FLOATS_PER_FACET) {
         const float e = draft_colour_angle(facet + 3, direction, reversed, scale);
-        const Rgb c = draft_band_colour(draft_band(e, scale));
+        const Rgb c = colour_of(band_of(e, scale));
         for (int v = 0; v < 3; ++v) {
             out[3 * v + 0] = c.r;
             out[3 * v + 1] = c.g;
@@ -119,15 +150,66 @@ void draft_colour_file(ModelStore& store, int file, const Vec3& direction, bool 
     }
 }
 
+void draft_colour_file(ModelStore& store, int file, const Vec3& direction, bool reversed) {
+    const std::int64_t count = store.facet_counts[static_cast<std::size_t>(file)];
+    if (count <= 0) return;
+    ensure_colour_arrays(store);
+    const std::int64_t first = first_facet_of(store, file);
+    float* colours = (reversed ? store.draft_colours_inv : store.draft_colours).data();
+    draft_colour_facets(store.facets.data() + first * FLOATS_PER_FACET, count, direction, reversed,
+                        draft_scale(store), colours + first * COLOUR_FLOATS_PER_FACET);
+}
+
+void draft_colour_facets_both(const float* facets, std::int64_t count, const Vec3& d, const DraftScale& scale,
+                              float* colours, float* colours_inv) {
+    auto put = [](float* out, const Rgb& c) {
+        for (int v = 0; v < 3; ++v) {
+            out[3 * v + 0] = c.r;
+            out[3 * v + 1] = c.g;
+            out[3 * v + 2] = c.b;
+        }
+    };
+    for (std::int64_t g = 0; g < count; ++g) {
+        const float* n = facets + g * FLOATS_PER_FACET + 3;
+        // Negating the normal negates the dot product exactly and leaves its length, so the
+        // reversed direction's t is exactly -t: the steps before acosf are shared.
+        const float dot = n[0] * d.x + n[1] * d.y + n[2] * d.z;
+        const float n_len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const float d_len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float t = dot / (n_len * d_len);
+        float e = 90.0f - std::acos(t) * DRAFT_COLOUR_DEGREES_PER_RADIAN;
+        float e_inv = 90.0f - std::acos(-t) * DRAFT_COLOUR_DEGREES_PER_RADIAN;
+        if (std::fabs(e) < scale.zero_band) e = 0.0f;
+        if (std::fabs(e_inv) < scale.zero_band) e_inv = 0.0f;
+        put(colours + g * COLOUR_FLOATS_PER_FACET, colour_of(band_of(e, scale)));
+        put(colours_inv + g * COLOUR_FLOATS_PER_FACET, colour_of(band_of(e_inv, scale)));
+    }
+}
+
 void draft_pass(ModelStore& store, std::int32_t axis) {
     if (store.file_count <= 0) return;
     if (axis != DRAFT_X && axis != DRAFT_Y && axis != DRAFT_Z) return;
+    ensure_colour_arrays(store);
     const Vec3 d = draft_direction(axis);
+    const DraftScale scale = draft_scale(store);
+    std::int64_t first = 0;
     for (int i = 0; i < store.file_count; ++i) {
-        if (store.draft_done[static_cast<std::size_t>(i)]) continue;
-        draft_colour_file(store, i, d, false);
-        draft_colour_file(store, i, d, true);
-        store.draft_done[static_cast<std::size_t>(i)] = true;
+        const auto f = static_cast<std::size_t>(i);
+        const std::int64_t count = store.facet_counts[f];
+        if (!store.draft_done[f] && count > 0) {
+            // Both directions of the file in one sweep over its facets: the same colours as
+            // draft_colour_file for (file, d, false) and then (file, d, true).
+            const float* facets = store.facets.data() + first * FLOATS_PER_FACET;
+            float* colours = store.draft_colours.data() + first * COLOUR_FLOATS_PER_FACET;
+            float* colours_inv = store.draft_colours_inv.data() + first * COLOUR_FLOATS_PER_FACET;
+            for_each_chunk(count, [&](std::int64_t begin, std::int64_t end) {
+                draft_colour_facets_both(facets + begin * FLOATS_PER_FACET, end - begin, d, scale,
+                                         colours + begin * COLOUR_FLOATS_PER_FACET,
+                                         colours_inv + begin * COLOUR_FLOATS_PER_FACET);
+            });
+        }
+        store.draft_done[f] = true;
+        first += count;
     }
 }
 

@@ -9,7 +9,8 @@
 // the draft report counts it in, so the two can never disagree. A facet whose normal has
 // length 0 has E = NaN, lands in no band and is black. Both colour arrays are written by
 // every pass, so reversing the direction never recomputes anything.
-// Limits: pure logic over the model store; no toolkit, no GPU.
+// Limits: pure logic over the model store; no toolkit, no GPU. A large file is coloured on
+// several threads (each facet independently, so the result is the same).
 #pragma once
 
 #include "app/view_settings.h"
@@ -55,6 +56,7 @@ inline constexpr int DRAFT_ROW_NO_NORMAL = 18;
 struct DraftScale {
     float lo = -4.0f, mid = 0.0f, hi = 4.0f;
     float upper_step = 0.5f, lower_step = 0.5f;  // u = (hi - mid)/8, v = (mid - lo)/8
+    float upper_guess = 2.0f, lower_guess = 2.0f;  // 1/u, 1/v: a first guess of the band only
     std::array<float, 8> upper_edge{};           // mid + k*u: lower angle of upper band k
     std::array<float, 9> lower_edge{};           // mid - k*v: upper angle of lower band k
     float zero_band = 0.01f;
@@ -78,6 +80,15 @@ float draft_colour_angle(const float* normal, const Vec3& direction, bool revers
 // The unit pull direction of a draft axis: (1,0,0) for DRAFT_X, (0,1,0) for DRAFT_Y, (0,0,1)
 // for anything else.
 Vec3 draft_direction(std::int32_t axis);
+
+// The colours of `count` facets (18 floats each) into `colours` (9 floats each).
+void draft_colour_facets(const float* facets, std::int64_t count, const Vec3& direction, bool reversed,
+                         const DraftScale& scale, float* colours);
+
+// Both directions at once: the colours of `count` facets for d into `colours` and for -d
+// into `colours_inv`, equal to two draft_colour_facets calls.
+void draft_colour_facets_both(const float* facets, std::int64_t count, const Vec3& direction,
+                              const DraftScale& scale, float* colours, float* colours_inv);
 
 // Colours the facets of every loaded file whose draft_done is false, for the direction and
 // its reverse, and marks them done. `axis` is DRAFT_X, DRAFT_Y or DRAFT_Z; anything else and

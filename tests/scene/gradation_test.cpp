@@ -1,0 +1,90 @@
+// The gradation bar's vertex data: 16 coloured segments and nine glyph-quad labels.
+#include "scene/gradation_bar.h"
+
+#include "render/font_atlas.h"
+#include "scene/draft.h"
+
+#include <gtest/gtest.h>
+
+namespace kelto {
+namespace {
+
+constexpr int F = GRADATIONBAR_FLOATS_PER_VERTEX;
+
+// Pixel row of a normalised y in the 350-pixel viewport.
+double row_px(float y) { return (double(y) + 1.0) * GRADATIONBAR_HEIGHT / 2.0; }
+
+TEST(GradationBar, SixteenSegmentsOfEqualHeightFromRow40Down) {
+    const std::vector<float> v = gradationbar_vertices();
+    ASSERT_EQ(v.size(), std::size_t(GRADATIONBAR_VERTEX_COUNT * F));
+    EXPECT_EQ(v.size() * sizeof(float), 1920u);
+    for (int k = 0; k < 16; ++k) {
+        const float* s = v.data() + k * 6 * F;
+        // (0, bottom), (8, bottom), (8, top), (0, bottom), (8, top), (0, top)
+        const double top = row_px(s[2 * F + 1]), bottom = row_px(s[0 * F + 1]);
+        EXPECT_NEAR(top, 40.0 + 19.375 * k, 1e-4) << "segment " << k;
+        EXPECT_NEAR(bottom - top, 19.375, 1e-4) << "segment " << k;
+        EXPECT_FLOAT_EQ(s[0], -1.0f);
+        EXPECT_FLOAT_EQ(s[1 * F], 2.0f * 8.0f / 90.0f - 1.0f);
+        for (int i : {0, 1, 3}) EXPECT_EQ(s[i * F + 1], s[1]) << "bottom corners share a row";
+        for (int i : {2, 4, 5}) EXPECT_EQ(s[i * F + 1], s[2 * F + 1]) << "top corners share a row";
+    }
+    auto colour = [&](int segment, int vertex) {
+        const float* p = v.data() + (segment * 6 + vertex) * F + 2;
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(colour(0, 5), DRAFT_STOPS[0]) << "blue on top";
+    EXPECT_EQ(colour(7, 0), DRAFT_STOPS[8]) << "segment 7 ends in red";
+    EXPECT_EQ(colour(8, 5), DRAFT_STOP_8_LOWER) << "segment 8 starts from the muted red";
+    EXPECT_EQ(colour(15, 0), DRAFT_STOPS[16]);
+}
+
+TEST(GradationBar, LabelPenRows) {
+    const auto labels = gradationbar_labels();
+    const int want[9] = {339, 305, 269, 229, 190, 151, 111, 72, 35};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(labels[std::size_t(i)].pen_y, want[i]) << labels[std::size_t(i)].text;
+    EXPECT_EQ(labels[4].text, " 0.00");
+    EXPECT_EQ(labels[4].pen_x, 28);
+}
+
+TEST(GradationBar, LabelsAreFortyFiveGlyphQuadsAdvancingThePen) {
+    // A hand-made font: glyph k is 6 x 10 pixels above the pen, advances 5 + k % 3 pixels and
+    // sits at column 7k of a 1000-pixel-wide atlas.
+    GlyphTable font{};
+    for (int k = 0; k < GLYPH_COUNT; ++k) {
+        GlyphRecord& g = font[std::size_t(k)];
+        g.tex_left = 7.0f * float(k) / 1000.0f;
+        g.tex_right = (7.0f * float(k) + 6.0f) / 1000.0f;
+        g.tex_top = 0.0f;
+        g.tex_bottom = 0.5f;
+        g.quad_left = 0;
+        g.quad_top = -10;
+        g.quad_right = 6;
+        g.quad_bottom = 0;
+        g.advance_px = 5 + k % 3;
+    }
+    const GradationText text = gradationbar_text_vertices(font.data());
+    EXPECT_EQ(text.glyph_count, GRADATIONBAR_GLYPH_COUNT);
+    ASSERT_EQ(text.vertices.size(), std::size_t(45 * GLYPH_QUAD_FLOATS));
+
+    auto px = [](float x) { return (double(x) + 1.0) * GRADATIONBAR_WIDTH / 2.0; };
+    // The label "+4.00" comes last: pen (26, 35); '+' advances 5 + 11 % 3 = 7, so '4' (code
+    // 52, entry 20, advance 7) starts at x = 33.
+    const float* plus = text.vertices.data() + 40 * GLYPH_QUAD_FLOATS;
+    const float* four = plus + GLYPH_QUAD_FLOATS;
+    EXPECT_NEAR(px(plus[0]), 26.0, 1e-4);
+    EXPECT_NEAR(row_px(plus[1]), 25.0, 1e-4);
+    EXPECT_NEAR(px(four[0]), 33.0, 1e-4);
+    EXPECT_NEAR(px(four[4]), 39.0, 1e-4);
+    EXPECT_NEAR(row_px(four[21]), 35.0, 1e-4) << "last corner at the pen row";
+    EXPECT_FLOAT_EQ(four[2], font[20].tex_left);
+    EXPECT_FLOAT_EQ(four[22], font[20].tex_right);
+    EXPECT_FLOAT_EQ(four[23], font[20].tex_bottom);
+    // The space of " 0.00" makes a quad of its own (entry 0), at pen x 28.
+    const float* space = text.vertices.data() + 20 * GLYPH_QUAD_FLOATS;
+    EXPECT_NEAR(px(space[0]), 28.0, 1e-4);
+    EXPECT_FLOAT_EQ(space[2], 0.0f);
+}
+
+}  // namespace
+}  // namespace kelto
