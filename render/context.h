@@ -46,7 +46,25 @@ struct Context {
     std::int32_t current_frame = 0;
     VkFence select_fence = VK_NULL_HANDLE;
 
-    // Debug-utils entry points, fetched only in trace builds (null otherwise).
+    // Surface entry points, fetched through vkGetInstanceProcAddr at start-up.
+    PFN_vkGetPhysicalDeviceSurfaceSupportKHR get_surface_support = nullptr;
+    PFN_vkGetPhysicalDeviceSurfaceCapabilitiesKHR get_surface_capabilities = nullptr;
+    PFN_vkGetPhysicalDeviceSurfaceFormatsKHR get_surface_formats = nullptr;
+    PFN_vkGetPhysicalDeviceSurfacePresentModesKHR get_surface_present_modes = nullptr;
+
+    // Swapchain entry points, fetched through vkGetDeviceProcAddr once the device exists.
+    // vkGetDeviceProcAddr itself is looked up per instance (tests run several in one process).
+    PFN_vkGetDeviceProcAddr get_device_proc_addr = nullptr;
+    PFN_vkCreateSwapchainKHR create_swapchain = nullptr;
+    PFN_vkDestroySwapchainKHR destroy_swapchain = nullptr;
+    PFN_vkGetSwapchainImagesKHR get_swapchain_images = nullptr;
+    PFN_vkAcquireNextImageKHR acquire_next_image = nullptr;
+    PFN_vkQueuePresentKHR queue_present = nullptr;
+
+    // Debug-utils entry points, fetched only when validation is on (null otherwise).
+    PFN_vkCreateDebugUtilsMessengerEXT create_debug_messenger = nullptr;
+    PFN_vkDestroyDebugUtilsMessengerEXT destroy_debug_messenger = nullptr;
+    PFN_vkSubmitDebugUtilsMessageEXT submit_debug_message = nullptr;
     PFN_vkSetDebugUtilsObjectNameEXT set_object_name = nullptr;
     PFN_vkCmdBeginDebugUtilsLabelEXT cmd_begin_label = nullptr;
     PFN_vkCmdEndDebugUtilsLabelEXT cmd_end_label = nullptr;

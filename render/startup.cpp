@@ -1,0 +1,480 @@
+#include "render/startup.h"
+
+#include "render/test_seam.h"
+#include "render/trace.h"
+
+#ifdef _WIN32
+#define VK_USE_PLATFORM_WIN32_KHR
+#include <windows.h>
+#include <vulkan/vulkan_win32.h>
+#else
+#include <xcb/xcb.h>
+#include <vulkan/vulkan_xcb.h>
+#endif
+
+#include <cstring>
+#include <string_view>
+
+namespace kelto {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* window_surface_extension = VK_KHR_WIN32_SURFACE_EXTENSION_NAME;
+constexpr const char* window_surface_extension_macro = "VK_KHR_WIN32_SURFACE_EXTENSION_NAME";
+#else
+constexpr const char* window_surface_extension = VK_KHR_XCB_SURFACE_EXTENSION_NAME;
+constexpr const char* window_surface_extension_macro = "VK_KHR_XCB_SURFACE_EXTENSION_NAME";
+#endif
+
+// The start-up stop messages (each ends the program with exit code 1).
+const char* const message_L1 =
+    "[ 検証レイヤー取得中 ... ]\n\n   > \"VK_LAYER_KHRONOS_validation\" が見つかりません。\n   > 終了します。";
+const char* const message_E1 =
+    "[ インスタンス・エクステンション取得中 ... ]\n\n   > \"VK_KHR_SURFACE_EXTENSION_NAME\" が見つかりません。\n   > 終了します。";
+const char* const message_I1 = "[ Vulkanインスタンス作成中 ... ]\n\n   > ICD が見つかりません。\n   > 終了します。";
+const char* const message_I2 = "[ Vulkanインスタンス作成 ... ]\n\n   > 拡張機能が見つかりません。\n   > 終了します。";
+const char* const message_I3 =
+    "[ Vulkanインスタンス作成中 ... ]\n\n   > インスタンスの作成に失敗しました。\n   > 終了します。";
+const char* const message_P1 = "[ 物理デバイス取得中 ... ]\n\n   > 物理デバイスの取得に失敗しました。\n   > 終了します。";
+const char* const message_D1 =
+    "[ デバイス・エクステンション取得中 ... ]\n\n   > \"VK_KHR_SWAPCHAIN_EXTENSION_NAME\" が見つかりません。\n   > 終了します。";
+const char* const message_G1 =
+    "[ デバッグ用関数のポインタ取得中 ... ]\n\n   > \"VK_EXT_debug_utils\" の関数の取得に失敗しました。\n   > 終了します。";
+const char* const message_G2 = "[ デバッグメッセンジャー作成中 ... ]\n\n   > メモリの取得に失敗しました。\n   > 終了します。";
+const char* const message_G3 =
+    "[ デバッグメッセンジャー作成中 ... ]\n\n   > \"CreateDebugUtilsMessengerEXT\" の呼び出しでエラーが発生しました。\n   > 終了します。";
+const char* const message_Q1 = "[ キューの取得中 ... ]\n\n   > 対応しているキューが見つかりません。\n   > 終了します。";
+const char* const message_instance_proc = "vkGetInstanceProcAddr でエラー が発生しました。";
+const char* const message_device_proc = "vkGetDeviceProcAddr でエラー が発生しました。";
+
+Fatal fatal(const char* text) { return {text, true}; }
+
+Fatal message_E2() {
+    return fatal((std::string("[ インスタンス・エクステンション取得中 ... ]\n\n   > \"") + window_surface_extension_macro +
+                  "\" が見つかりません。\n   > 終了します。")
+                     .c_str());
+}
+
+bool validation_on(const ValidationHook* hook) { return trace_enabled || hook != nullptr; }
+
+// The validation messenger: the trace's formatter, or the test's counter.
+VkDebugUtilsMessengerCreateInfoEXT messenger_create_info(const ValidationHook* hook) {
+    VkDebugUtilsMessengerCreateInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
+    info.flags = 0;
+    info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_VERBOSE_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_INFO_BIT_EXT |
+                           VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+    info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_GENERAL_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
+                       VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+    info.pfnUserCallback = hook ? hook->callback : &debug_messenger_callback;
+    info.pUserData = hook ? hook->user_data : nullptr;
+    return info;
+}
+
+std::vector<VkLayerProperties> instance_layers() {
+    std::uint32_t count = 0;
+    vkEnumerateInstanceLayerProperties(&count, nullptr);
+    std::vector<VkLayerProperties> layers(count);
+    vkEnumerateInstanceLayerProperties(&count, layers.data());
+    layers.resize(count);
+    std::erase_if(layers, [](const VkLayerProperties& l) { return hidden_by_test_seam(l.layerName); });
+    return layers;
+}
+
+std::vector<VkExtensionProperties> instance_extensions() {
+    std::uint32_t count = 0;
+    vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> extensions(count);
+    vkEnumerateInstanceExtensionProperties(nullptr, &count, extensions.data());
+    extensions.resize(count);
+    std::erase_if(extensions, [](const VkExtensionProperties& e) { return hidden_by_test_seam(e.extensionName); });
+    return extensions;
+}
+
+std::vector<VkExtensionProperties> device_extensions(VkPhysicalDevice device) {
+    std::uint32_t count = 0;
+    vkEnumerateDeviceExtensionProperties(device, nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> extensions(count);
+    vkEnumerateDeviceExtensionProperties(device, nullptr, &count, extensions.data());
+    extensions.resize(count);
+    std::erase_if(extensions, [](const VkExtensionProperties& e) { return hidden_by_test_seam(e.extensionName); });
+    return extensions;
+}
+
+template <class F>
+bool fetch_instance(VkInstance instance, const char* name, F& out) {
+    out = reinterpret_cast<F>(vkGetInstanceProcAddr(instance, name));
+    return out != nullptr;
+}
+
+template <class F>
+bool fetch_device(const Context& ctx, const char* name, F& out) {
+    out = reinterpret_cast<F>(ctx.get_device_proc_addr(ctx.device, name));
+    return out != nullptr;
+}
+
+// A2: the validation layer, only when validation is on.
+Fatal enable_validation_layer(Context& ctx) {
+    const std::vector<VkLayerProperties> layers = instance_layers();
+    if (layers.empty()) return fatal(message_L1);
+    if (!check_layers(layers)) return fatal(message_L1);
+    ctx.enabled_layer_count = 1;
+    ctx.layer_name = validation_layer_name;
+    return {};
+}
+
+// A3, A4: the surface extensions (and debug utils when validating); nothing else.
+Fatal choose_instance_extensions(Context& ctx, bool validation) {
+    const std::vector<VkExtensionProperties> extensions = instance_extensions();
+    bool surface = false;
+    bool window_surface = false;
+    for (const VkExtensionProperties& e : extensions) {
+        const std::string_view name = e.extensionName;
+        if (name == VK_KHR_SURFACE_EXTENSION_NAME) {
+            ctx.instance_extension_names.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
+            surface = true;
+        } else if (name == window_surface_extension) {
+            ctx.instance_extension_names.push_back(window_surface_extension);
+            window_surface = true;
+        } else if (name == VK_EXT_DEBUG_UTILS_EXTENSION_NAME && validation) {
+            ctx.instance_extension_names.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+        }
+    }
+    if (extensions.empty() || !surface) return fatal(message_E1);
+    if (!window_surface) return message_E2();
+    return {};
+}
+
+// A5.
+Fatal create_instance(Context& ctx, const ValidationHook* hook) {
+    VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+    app.pApplicationName = "Kelto";
+    app.applicationVersion = 1;
+    app.pEngineName = "Kelto";
+    app.engineVersion = 0;
+    app.apiVersion = VK_MAKE_API_VERSION(0, 1, 1, 0);
+
+    // With validation on, the messenger also reports instance creation and destruction.
+    VkDebugUtilsMessengerCreateInfoEXT messenger = messenger_create_info(hook);
+    const VkValidationFeatureEnableEXT sync = VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT;
+    VkValidationFeaturesEXT features{VK_STRUCTURE_TYPE_VALIDATION_FEATURES_EXT};
+    features.enabledValidationFeatureCount = 1;
+    features.pEnabledValidationFeatures = &sync;
+    if (hook && hook->synchronization_validation) messenger.pNext = &features;
+
+    VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+    info.pNext = validation_on(hook) ? &messenger : nullptr;
+    info.flags = 0;
+    info.pApplicationInfo = &app;
+    info.enabledLayerCount = ctx.enabled_layer_count;
+    info.ppEnabledLayerNames = ctx.enabled_layer_count ? &ctx.layer_name : nullptr;
+    info.enabledExtensionCount = static_cast<std::uint32_t>(ctx.instance_extension_names.size());
+    info.ppEnabledExtensionNames = ctx.instance_extension_names.data();
+
+    const VkResult result = vkCreateInstance(&info, nullptr, &ctx.instance);
+    if (result == VK_SUCCESS) return {};
+    ctx.instance = VK_NULL_HANDLE;
+    if (result == VK_ERROR_INCOMPATIBLE_DRIVER) return fatal(message_I1);
+    if (result == VK_ERROR_EXTENSION_NOT_PRESENT) return fatal(message_I2);
+    return fatal(message_I3);
+}
+
+// A6: always the first device reported.
+Fatal choose_physical_device(Context& ctx) {
+    std::uint32_t count = 0;
+    vkEnumeratePhysicalDevices(ctx.instance, &count, nullptr);
+    if (hidden_by_test_seam("physical-devices")) count = 0;
+    if (count == 0) return fatal(message_P1);
+    std::vector<VkPhysicalDevice> devices(count);
+    vkEnumeratePhysicalDevices(ctx.instance, &count, devices.data());
+    if (count == 0) return fatal(message_P1);
+    ctx.physical_device = devices[0];
+    vkGetPhysicalDeviceProperties(ctx.physical_device, &ctx.device_properties);
+    return {};
+}
+
+// A7.
+Fatal check_device_extensions(Context& ctx) {
+    const std::vector<VkExtensionProperties> extensions = device_extensions(ctx.physical_device);
+    for (const VkExtensionProperties& e : extensions) {
+        if (std::string_view(e.extensionName) == VK_KHR_SWAPCHAIN_EXTENSION_NAME)
+            ctx.device_extension_names.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    }
+    if (ctx.device_extension_names.empty()) return fatal(message_D1);
+    return {};
+}
+
+// A8: the debug-utils entry points and the messenger.
+Fatal create_messenger(Context& ctx, const ValidationHook* hook) {
+    const VkInstance in = ctx.instance;
+    const bool all = fetch_instance(in, "vkCreateDebugUtilsMessengerEXT", ctx.create_debug_messenger) &&
+                     fetch_instance(in, "vkDestroyDebugUtilsMessengerEXT", ctx.destroy_debug_messenger) &&
+                     fetch_instance(in, "vkSubmitDebugUtilsMessageEXT", ctx.submit_debug_message) &&
+                     fetch_instance(in, "vkCmdBeginDebugUtilsLabelEXT", ctx.cmd_begin_label) &&
+                     fetch_instance(in, "vkCmdEndDebugUtilsLabelEXT", ctx.cmd_end_label) &&
+                     fetch_instance(in, "vkCmdInsertDebugUtilsLabelEXT", ctx.cmd_insert_label) &&
+                     fetch_instance(in, "vkSetDebugUtilsObjectNameEXT", ctx.set_object_name);
+    if (!all) return fatal(message_G1);
+    const VkDebugUtilsMessengerCreateInfoEXT info = messenger_create_info(hook);
+    const VkResult result = ctx.create_debug_messenger(ctx.instance, &info, nullptr, &ctx.debug_messenger);
+    if (result == VK_SUCCESS) return {};
+    ctx.debug_messenger = VK_NULL_HANDLE;
+    if (result == VK_ERROR_OUT_OF_HOST_MEMORY) return fatal(message_G2);
+    return fatal(message_G3);
+}
+
+// A9: queue families and the surface entry points.
+Fatal read_queue_families_and_surface_entry_points(Context& ctx) {
+    std::uint32_t count = 0;
+    vkGetPhysicalDeviceQueueFamilyProperties(ctx.physical_device, &count, nullptr);
+    ctx.queue_family_properties.resize(count);
+    vkGetPhysicalDeviceQueueFamilyProperties(ctx.physical_device, &count, ctx.queue_family_properties.data());
+
+    const VkInstance in = ctx.instance;
+    const bool all = fetch_instance(in, "vkGetPhysicalDeviceSurfaceSupportKHR", ctx.get_surface_support) &&
+                     fetch_instance(in, "vkGetPhysicalDeviceSurfaceCapabilitiesKHR", ctx.get_surface_capabilities) &&
+                     fetch_instance(in, "vkGetPhysicalDeviceSurfaceFormatsKHR", ctx.get_surface_formats) &&
+                     fetch_instance(in, "vkGetPhysicalDeviceSurfacePresentModesKHR", ctx.get_surface_present_modes) &&
+                     fetch_instance(in, "vkGetSwapchainImagesKHR", ctx.get_swapchain_images) &&
+                     fetch_instance(in, "vkGetDeviceProcAddr", ctx.get_device_proc_addr);
+    if (!all) return {message_instance_proc, false};
+    return {};
+}
+
+// B2, B3: the lowest family with graphics that can present to the surface.
+Fatal choose_queue_family(Context& ctx) {
+    const bool no_graphics = hidden_by_test_seam("graphics-queue");
+    const bool no_present = hidden_by_test_seam("present-support");
+    const auto count = static_cast<std::uint32_t>(ctx.queue_family_properties.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        VkBool32 supported = VK_FALSE;
+        ctx.get_surface_support(ctx.physical_device, i, ctx.surface, &supported);
+        const bool graphics = (ctx.queue_family_properties[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) && !no_graphics;
+        if (graphics && supported == VK_TRUE && !no_present) {
+            ctx.graphics_queue_family = i;
+            ctx.present_queue_family = i;
+            return {};
+        }
+    }
+    return fatal(message_Q1);
+}
+
+// B5: the swapchain entry points of the device.
+Fatal fetch_swapchain_entry_points(Context& ctx) {
+    const bool all = fetch_device(ctx, "vkCreateSwapchainKHR", ctx.create_swapchain) &&
+                     fetch_device(ctx, "vkDestroySwapchainKHR", ctx.destroy_swapchain) &&
+                     fetch_device(ctx, "vkGetSwapchainImagesKHR", ctx.get_swapchain_images) &&
+                     fetch_device(ctx, "vkAcquireNextImageKHR", ctx.acquire_next_image) &&
+                     fetch_device(ctx, "vkQueuePresentKHR", ctx.queue_present);
+    if (!all) return {message_device_proc, false};
+    return {};
+}
+
+// B7.
+void choose_format(Context& ctx) {
+    std::uint32_t count = 0;
+    ctx.get_surface_formats(ctx.physical_device, ctx.surface, &count, nullptr);
+    std::vector<VkSurfaceFormatKHR> formats(count);
+    ctx.get_surface_formats(ctx.physical_device, ctx.surface, &count, formats.data());
+    formats.resize(count);
+    const VkSurfaceFormatKHR chosen = choose_surface_format(formats);
+    ctx.surface_format = chosen.format;
+    ctx.surface_color_space = chosen.colorSpace;
+}
+
+// B8: two frames of fences and semaphores, the select fence, the memory properties.
+Fatal create_sync_objects(Context& ctx) {
+    VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
+    VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+    bool ok = true;
+    for (int k = 0; k < FRAMES_IN_FLIGHT; ++k) {
+        ok = ok && vkCreateFence(ctx.device, &fence, nullptr, &ctx.frame_fence[k]) == VK_SUCCESS;
+        ok = ok && vkCreateSemaphore(ctx.device, &semaphore, nullptr, &ctx.image_acquired_semaphore[k]) == VK_SUCCESS;
+        ok = ok && vkCreateSemaphore(ctx.device, &semaphore, nullptr, &ctx.render_complete_semaphore[k]) == VK_SUCCESS;
+    }
+    ok = ok && vkCreateFence(ctx.device, &fence, nullptr, &ctx.select_fence) == VK_SUCCESS;
+    if (!ok) return stage_failure("同期オブジェクト作成中", "フェンスまたはセマフォの作成に失敗しました。");
+    ctx.current_frame = 0;
+    vkGetPhysicalDeviceMemoryProperties(ctx.physical_device, &ctx.memory_properties);
+    return {};
+}
+
+}  // namespace
+
+bool check_layers(const std::vector<VkLayerProperties>& layers) {
+    trace_enter(TraceStep::check_layers);
+    bool found = false;
+    for (const VkLayerProperties& layer : layers)
+        if (std::strcmp(layer.layerName, validation_layer_name) == 0) found = true;
+    trace_exit(TraceStep::check_layers);
+    return found;
+}
+
+Fatal vk_init2(Context& ctx, const ValidationHook* hook) {
+    trace_enter(TraceStep::vk_init2);
+    // A1
+    ctx.enabled_layer_count = 0;
+    ctx.layer_name = nullptr;
+    ctx.instance_extension_names.clear();
+    ctx.device_extension_names.clear();
+    ctx.command_pool = VK_NULL_HANDLE;
+
+    const bool validation = validation_on(hook);
+    if (validation)
+        if (Fatal f = enable_validation_layer(ctx)) return f;
+    if (Fatal f = choose_instance_extensions(ctx, validation)) return f;
+    if (Fatal f = create_instance(ctx, hook)) return f;
+    if (Fatal f = choose_physical_device(ctx)) return f;
+    if (Fatal f = check_device_extensions(ctx)) return f;
+    if (validation)
+        if (Fatal f = create_messenger(ctx, hook)) return f;
+    if (Fatal f = read_queue_families_and_surface_entry_points(ctx)) return f;
+    trace_exit(TraceStep::vk_init2);
+    return {};
+}
+
+Fatal create_surface(Context& ctx, const NativeWindow& window) {
+    trace_enter(TraceStep::create_surface);
+#ifdef _WIN32
+    VkWin32SurfaceCreateInfoKHR info{VK_STRUCTURE_TYPE_WIN32_SURFACE_CREATE_INFO_KHR};
+    info.hinstance = static_cast<HINSTANCE>(window.connection);
+    info.hwnd = reinterpret_cast<HWND>(window.window);
+    const VkResult result = vkCreateWin32SurfaceKHR(ctx.instance, &info, nullptr, &ctx.surface);
+#else
+    VkXcbSurfaceCreateInfoKHR info{VK_STRUCTURE_TYPE_XCB_SURFACE_CREATE_INFO_KHR};
+    info.flags = 0;
+    info.connection = static_cast<xcb_connection_t*>(window.connection);
+    info.window = static_cast<xcb_window_t>(window.window);
+    const VkResult result = vkCreateXcbSurfaceKHR(ctx.instance, &info, nullptr, &ctx.surface);
+#endif
+    if (result != VK_SUCCESS) {
+        ctx.surface = VK_NULL_HANDLE;
+        return stage_failure("サーフェス作成中", "サーフェスの作成に失敗しました。");
+    }
+    trace_exit(TraceStep::create_surface);
+    return {};
+}
+
+Fatal create_device(Context& ctx) {
+    trace_enter(TraceStep::create_device);
+    const float priority = 0.0f;
+    VkDeviceQueueCreateInfo queue{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
+    queue.flags = 0;
+    queue.queueFamilyIndex = ctx.graphics_queue_family;
+    queue.queueCount = 1;
+    queue.pQueuePriorities = &priority;
+
+    // LINE polygon mode for the edge pipelines, the depth-bias clamp, the section clip distances.
+    VkPhysicalDeviceFeatures features{};
+    features.fillModeNonSolid = VK_TRUE;
+    features.depthBiasClamp = VK_TRUE;
+    features.shaderClipDistance = VK_TRUE;
+
+    VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
+    info.flags = 0;
+    info.queueCreateInfoCount = 1;
+    info.pQueueCreateInfos = &queue;
+    info.enabledExtensionCount = static_cast<std::uint32_t>(ctx.device_extension_names.size());
+    info.ppEnabledExtensionNames = ctx.device_extension_names.data();
+    info.pEnabledFeatures = &features;
+    if (vkCreateDevice(ctx.physical_device, &info, nullptr, &ctx.device) != VK_SUCCESS) {
+        ctx.device = VK_NULL_HANDLE;
+        return stage_failure("論理デバイス作成中", "論理デバイスの作成に失敗しました。");
+    }
+    trace_exit(TraceStep::create_device);
+    return {};
+}
+
+Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window) {
+    trace_enter(TraceStep::vk_init_swapchain);
+    if (Fatal f = create_surface(ctx, window)) return f;       // B1
+    if (Fatal f = choose_queue_family(ctx)) return f;          // B2, B3
+    if (Fatal f = create_device(ctx)) return f;                // B4
+    if (Fatal f = fetch_swapchain_entry_points(ctx)) return f; // B5
+    vkGetDeviceQueue(ctx.device, ctx.graphics_queue_family, 0, &ctx.graphics_queue);  // B6
+    ctx.present_queue = ctx.graphics_queue;
+    choose_format(ctx);                                        // B7
+    if (Fatal f = create_sync_objects(ctx)) return f;          // B8
+    trace_exit(TraceStep::vk_init_swapchain);
+    return {};
+}
+
+Fatal create_command_pool(Context& ctx) {
+    VkCommandPoolCreateInfo info{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    info.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    info.queueFamilyIndex = ctx.graphics_queue_family;
+    if (vkCreateCommandPool(ctx.device, &info, nullptr, &ctx.command_pool) != VK_SUCCESS) {
+        ctx.command_pool = VK_NULL_HANDLE;
+        return stage_failure("コマンドプール作成中", "コマンドプールの作成に失敗しました。");
+    }
+    return {};
+}
+
+VkSurfaceFormatKHR choose_surface_format(const std::vector<VkSurfaceFormatKHR>& formats) {
+    if (formats.empty()) return {VK_FORMAT_B8G8R8A8_UNORM, VK_COLOR_SPACE_SRGB_NONLINEAR_KHR};
+    if (formats.size() == 1 && formats[0].format == VK_FORMAT_UNDEFINED)
+        return {VK_FORMAT_B8G8R8A8_UNORM, formats[0].colorSpace};
+    for (VkFormat preferred : {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM, VK_FORMAT_A8B8G8R8_UNORM_PACK32})
+        for (const VkSurfaceFormatKHR& f : formats)
+            if (f.format == preferred) return f;
+    return formats[0];
+}
+
+void destroy_sync_objects(Context& ctx) {
+    if (!ctx.device) return;
+    for (int k = 0; k < FRAMES_IN_FLIGHT; ++k) {
+        if (ctx.frame_fence[k]) {
+            vkWaitForFences(ctx.device, 1, &ctx.frame_fence[k], VK_TRUE, UINT64_MAX);
+            vkDestroyFence(ctx.device, ctx.frame_fence[k], nullptr);
+            ctx.frame_fence[k] = VK_NULL_HANDLE;
+        }
+        if (ctx.image_acquired_semaphore[k]) {
+            vkDestroySemaphore(ctx.device, ctx.image_acquired_semaphore[k], nullptr);
+            ctx.image_acquired_semaphore[k] = VK_NULL_HANDLE;
+        }
+        if (ctx.render_complete_semaphore[k]) {
+            vkDestroySemaphore(ctx.device, ctx.render_complete_semaphore[k], nullptr);
+            ctx.render_complete_semaphore[k] = VK_NULL_HANDLE;
+        }
+    }
+    if (ctx.select_fence) {
+        vkWaitForFences(ctx.device, 1, &ctx.select_fence, VK_TRUE, UINT64_MAX);
+        vkDestroyFence(ctx.device, ctx.select_fence, nullptr);
+        ctx.select_fence = VK_NULL_HANDLE;
+    }
+}
+
+void destroy_command_pool(Context& ctx) {
+    if (ctx.device && ctx.command_pool) vkDestroyCommandPool(ctx.device, ctx.command_pool, nullptr);
+    ctx.command_pool = VK_NULL_HANDLE;
+}
+
+void destroy_device(Context& ctx) {
+    ctx.queue_family_properties.clear();
+    if (ctx.device) {
+        vkDeviceWaitIdle(ctx.device);
+        vkDestroyDevice(ctx.device, nullptr);
+    }
+    ctx.device = VK_NULL_HANDLE;
+    ctx.graphics_queue = VK_NULL_HANDLE;
+    ctx.present_queue = VK_NULL_HANDLE;
+}
+
+void destroy_debug_messenger(Context& ctx) {
+    if (ctx.instance && ctx.debug_messenger && ctx.destroy_debug_messenger)
+        ctx.destroy_debug_messenger(ctx.instance, ctx.debug_messenger, nullptr);
+    ctx.debug_messenger = VK_NULL_HANDLE;
+}
+
+void destroy_surface(Context& ctx) {
+    if (ctx.instance && ctx.surface) vkDestroySurfaceKHR(ctx.instance, ctx.surface, nullptr);
+    ctx.surface = VK_NULL_HANDLE;
+}
+
+void destroy_instance(Context& ctx) {
+    if (ctx.instance) vkDestroyInstance(ctx.instance, nullptr);
+    ctx.instance = VK_NULL_HANDLE;
+    ctx.physical_device = VK_NULL_HANDLE;
+}
+
+}  // namespace kelto

@@ -1,0 +1,64 @@
+// Vulkan start-up of the view: instance (with optional validation), first physical device,
+// window surface, the one graphics+present queue, device, entry points, synchronisation
+// objects and command pool, all written into a Context. And the context's teardown pieces.
+//
+// Every step returns a Fatal: empty on success, otherwise the message the view shows before it
+// stops the program. Steps never leave a null handle that later code uses. Validation (layer,
+// VK_EXT_debug_utils, messenger) is on in trace builds, or when a test passes a ValidationHook.
+// UI thread only.
+#pragma once
+
+#include "render/context.h"
+#include "render/fatal.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kelto {
+
+// The view's native window: an xcb connection and window id (Win32: instance and window).
+struct NativeWindow {
+    void* connection = nullptr;
+    std::uintptr_t window = 0;
+};
+
+// Tests only: turn validation on with this messenger callback in place of the trace's.
+struct ValidationHook {
+    PFN_vkDebugUtilsMessengerCallbackEXT callback = nullptr;
+    void* user_data = nullptr;
+    bool synchronization_validation = false;
+};
+
+inline constexpr const char* validation_layer_name = "VK_LAYER_KHRONOS_validation";
+
+// Layers, instance extensions, instance, physical device, device-extension check, messenger,
+// queue family properties, surface entry points.
+[[nodiscard]] Fatal vk_init2(Context& ctx, const ValidationHook* hook);
+
+// Whether the validation layer is among `layers`.
+bool check_layers(const std::vector<VkLayerProperties>& layers);
+
+// Surface, queue family, device, swapchain entry points, queues, surface format,
+// synchronisation objects, memory properties.
+[[nodiscard]] Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window);
+[[nodiscard]] Fatal create_surface(Context& ctx, const NativeWindow& window);
+[[nodiscard]] Fatal create_device(Context& ctx);
+
+// The long-lived pool; its buffers can be reset one by one (re-recording in place).
+[[nodiscard]] Fatal create_command_pool(Context& ctx);
+
+// Surface format: B8G8R8A8_UNORM when offered, else another 8-bit UNORM BGRA/RGBA format, else
+// the first entry; a single VK_FORMAT_UNDEFINED entry means "any" and gives B8G8R8A8_UNORM.
+// Colours are written into the image as display values, so a UNORM format is preferred to sRGB.
+VkSurfaceFormatKHR choose_surface_format(const std::vector<VkSurfaceFormatKHR>& formats);
+
+// Teardown pieces, in the order the final teardown calls them. Each skips null handles and
+// nulls what it destroyed.
+void destroy_sync_objects(Context& ctx);  // waits for every fence first
+void destroy_command_pool(Context& ctx);
+void destroy_device(Context& ctx);        // also forgets the queue family properties
+void destroy_debug_messenger(Context& ctx);
+void destroy_surface(Context& ctx);
+void destroy_instance(Context& ctx);
+
+}  // namespace kelto
