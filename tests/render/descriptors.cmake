@@ -1,0 +1,1 @@
+kelto_add_test(descriptors_test SOURCES descriptors_test.cpp LIBS kelto_gpu kelto_headless_device LABELS gpu)

@@ -1,0 +1,55 @@
+// The 34 shader modules: created under validation with no message, each its own object, from
+// SPIR-V 1.0 compiled into the program.
+#include "render/shader_set.h"
+
+#include "scene/pipeline_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string_view>
+
+namespace kelto {
+namespace {
+
+TEST(ShaderSet, EveryModuleIsCreatedAsItsOwnObjectWithoutValidationMessages) {
+    test::HeadlessDevice dev;
+    ShaderSet set;
+    prepare_shader_modules(dev.ctx.device, set);
+    std::set<VkShaderModule> distinct(set.modules.begin(), set.modules.end());
+    distinct.erase(VK_NULL_HANDLE);
+    EXPECT_EQ(distinct.size(), SHADER_MODULE_COUNT);
+    destroy_shader_modules(dev.ctx.device, set);
+    for (VkShaderModule m : set.modules) EXPECT_EQ(m, VK_NULL_HANDLE);
+    destroy_shader_modules(dev.ctx.device, set);  // a second teardown skips the null handles
+    test::destroy_device_now(dev);                // reports any module left alive
+    EXPECT_NO_VALIDATION_MESSAGES(dev);
+}
+
+TEST(ShaderSet, TableRowsAreSpirvOneZeroOfTheStageTheirNameSays) {
+    std::set<const std::uint32_t*> programs;
+    for (const ShaderModuleRecord& row : shader_module_table()) {
+        const std::string_view name = row.name;
+        SCOPED_TRACE(row.name);
+        ASSERT_GE(row.code_size, 20u);
+        EXPECT_EQ(row.code_size % 4, 0u);
+        EXPECT_EQ(row.code[0], 0x07230203u);  // SPIR-V magic
+        EXPECT_EQ(row.code[1], 0x00010000u);  // version 1.0
+        EXPECT_EQ(row.stage, name.starts_with("vs_") ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT);
+        EXPECT_TRUE(std::string_view(row.created_by).starts_with("prepare_"));
+        programs.insert(row.code);
+    }
+    // Six modules reuse another module's program.
+    EXPECT_EQ(programs.size(), 28u);
+    const auto code_of = [](ShaderModuleId id) { return shader_module_table()[static_cast<std::size_t>(id)].code; };
+    EXPECT_EQ(code_of(ShaderModuleId::vs_stl__depth_only), code_of(ShaderModuleId::vs_stl__no_shading));
+    EXPECT_EQ(code_of(ShaderModuleId::vs_draft_gradationbar_text), code_of(ShaderModuleId::vs_logo));
+    EXPECT_EQ(code_of(ShaderModuleId::vs_stl__no_shading__section),
+              code_of(ShaderModuleId::vs_stl__depth_only__section));
+    EXPECT_EQ(code_of(ShaderModuleId::fs_origin), code_of(ShaderModuleId::fs_coordinate));
+    EXPECT_EQ(code_of(ShaderModuleId::fs_section), code_of(ShaderModuleId::fs_coordinate));
+    EXPECT_EQ(code_of(ShaderModuleId::fs_stl__depth_only__section), code_of(ShaderModuleId::fs_stl__depth_only));
+}
+
+}  // namespace
+}  // namespace kelto
