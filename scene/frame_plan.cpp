@@ -1,0 +1,427 @@
+#include "scene/frame_plan.h"
+
+#include <algorithm>
+#include <string>
+
+namespace kelto {
+namespace {
+
+constexpr std::array<std::string_view, PLANNED_PIPELINE_COUNT> PIPELINE_NAMES{
+    "coordinate",
+    "origin",
+    "bb",
+    "text_coordinate",
+    "text_origin",
+    "logo",
+    "stl_wireframe__front_display__setting_backface_hidden",
+    "stl_wireframe__front_display__setting_backface_model_or_red",
+    "stl_wireframe__back_display",
+    "stl_wireframe__depth_only",
+    "stl_HLR__offsetsolid_display__setting_backface_hidden",
+    "stl_HLR__offsetsolid_display__setting_backface_model_or_red",
+    "stl_HLR__front_wire_display",
+    "stl_HLR__back_wire_display",
+    "stl_shading__front_display",
+    "stl_shading__back_display",
+    "stl_shadingwire__front_wire_display",
+    "stl_shadingwire__back_wire_display",
+    "stl_shadingwire__front_offsetsolid",
+    "stl_shadingwire__back_offsetsolid",
+    "stl_draft_shadingwire__front_offsetsolid",
+    "stl_draft_shadingwire__back_offsetsolid",
+    "draft_gradationbar",
+    "draft_gradationbar_text",
+    "pick_file__front_display",
+    "pick_file__back_display",
+    "pick_facet_A__front_display",
+    "pick_facet_A__back_display",
+    "pick_facet_B__front_display",
+    "pick_facet_B__back_display",
+    "section__depth_test_on",
+    "section__depth_test_off",
+    "section__picsurface",
+    "stl_shading__front_display__section",
+    "stl_shading__back_display__section",
+    "stl_shading__front_display__section__clip_surface",
+    "stl_shading__back_display__section__clip_surface",
+    "stl_wireframe__front_display__setting_backface_hidden__section",
+    "stl_wireframe__front_display__setting_backface_model_or_red__section",
+    "stl_wireframe__back_display__section",
+    "stl_wireframe__depth_only__section",
+    "stl_HLR__offsetsolid_display__setting_backface_hidden__section",
+    "stl_HLR__offsetsolid_display__setting_backface_model_or_red__section",
+    "stl_HLR__front_wire_display__section",
+    "stl_HLR__back_wire_display__section",
+    "stl_shadingwire__front_wire_display__section",
+    "stl_shadingwire__back_wire_display__section",
+    "stl_shadingwire__front_offsetsolid__section",
+    "stl_shadingwire__back_offsetsolid__section",
+    "stl_draft_shadingwire__front_offsetsolid__section",
+    "stl_draft_shadingwire__back_offsetsolid__section",
+    "stl_draft_shadingwire__back2_offsetsolid__section",
+    "pick_file__front_display__section",
+    "pick_file__back_display__section",
+    "pick_facet_A__front_display__section",
+    "pick_facet_A__back_display__section",
+    "pick_facet_B__front_display__section",
+    "pick_facet_B__back_display__section",
+};
+static_assert(PIPELINE_NAMES.size() ==
+              static_cast<std::size_t>(Pipeline::pick_facet_B__back_display__section) + 1);
+
+constexpr std::array<std::string_view, BUFFER_SLOT_COUNT> BUFFER_SLOT_NAMES{
+    "vb_stl",
+    "vb_coordinate",
+    "vb_origin",
+    "vb_text_coordinate",
+    "vb_text_origin",
+    "vb_logo",
+    "vb_bounding",
+    "vb_stl_draft",
+    "vb_stl_draft_inv",
+    "vb_draft_gradationbar",
+    "vb_draft_gradationbar_text",
+    "vb_stl_pick_facet_A",
+    "vb_stl_pick_facet_B",
+    "vb_section",
+    "vb_section_picsurface",
+};
+static_assert(BUFFER_SLOT_NAMES.size() == static_cast<std::size_t>(BufferSlot::vb_section_picsurface) + 1);
+
+constexpr std::uint64_t FACET_BYTES = 72;         // three vertices of position and normal
+constexpr std::uint64_t COLOUR_FACET_BYTES = 36;  // three vertices of RGB
+
+// The colours a model pass pushes, before the file colour is known.
+enum class Tone : std::uint8_t { F, W6, W3, WHITE, RED, GHOST };
+
+std::array<float, 4> tone_colour(Tone tone, const ModelStore::Rgba& rgba) {
+    switch (tone) {
+        case Tone::F: return colour_F(rgba);
+        case Tone::W6: return colour_W6(rgba);
+        case Tone::W3: return colour_W3(rgba);
+        case Tone::WHITE: return COLOUR_WHITE;
+        case Tone::RED: return COLOUR_RED;
+        case Tone::GHOST: return colour_GHOST(rgba);
+    }
+    return COLOUR_WHITE;
+}
+
+// One model pass before the section variant is chosen.
+struct ModelPass {
+    Pipeline pipeline;
+    Tone tone;
+    bool depth_bias = false;
+    std::optional<BufferSlot> colour_slot = std::nullopt;
+};
+
+using P = Pipeline;
+
+std::vector<ModelPass> model_passes_plain(const ViewSettings& s, bool section) {
+    const bool shown = s.backface_mode != BACKFACE_HIDDEN;
+    const Tone bf = s.backface_mode == BACKFACE_RED ? Tone::RED : Tone::F;
+    switch (s.display_mode) {
+        case DISPLAY_WIREFRAME:
+            if (!shown)
+                return {{P::stl_wireframe__front_display__setting_backface_hidden, Tone::W6},
+                        {P::stl_wireframe__depth_only, Tone::F}};
+            return {{P::stl_wireframe__front_display__setting_backface_model_or_red, Tone::W6},
+                    {P::stl_wireframe__back_display, bf},
+                    {P::stl_wireframe__depth_only, Tone::F}};
+        case DISPLAY_HLR:
+            // Inside a section the back edges are always drawn and the fill culls nothing, so
+            // the inside of the cut is covered whatever the back-face setting.
+            if (section)
+                return {{P::stl_HLR__front_wire_display, Tone::W6},
+                        {P::stl_HLR__back_wire_display, s.backface_mode == BACKFACE_RED ? Tone::RED : Tone::W6},
+                        {P::stl_HLR__offsetsolid_display__setting_backface_model_or_red, Tone::WHITE, true}};
+            if (!shown)
+                return {{P::stl_HLR__front_wire_display, Tone::W6},
+                        {P::stl_HLR__offsetsolid_display__setting_backface_hidden, Tone::WHITE, true}};
+            return {{P::stl_HLR__front_wire_display, Tone::W6},
+                    {P::stl_HLR__back_wire_display, bf},
+                    {P::stl_HLR__offsetsolid_display__setting_backface_model_or_red, Tone::WHITE, true}};
+        case DISPLAY_SHADING_WIRE:
+            if (!shown)
+                return {{P::stl_shadingwire__front_wire_display, Tone::W3},
+                        {P::stl_shadingwire__front_offsetsolid, Tone::F, true}};
+            return {{P::stl_shadingwire__front_wire_display, Tone::W3},
+                    {P::stl_shadingwire__back_wire_display, Tone::W3},
+                    {P::stl_shadingwire__front_offsetsolid, Tone::F, true},
+                    {P::stl_shadingwire__back_offsetsolid, bf, true}};
+        case DISPLAY_SHADING:
+        default:
+            if (!shown) return {{P::stl_shading__front_display, Tone::F}};
+            return {{P::stl_shading__front_display, Tone::F}, {P::stl_shading__back_display, bf}};
+    }
+}
+
+std::vector<ModelPass> model_passes_draft(const ViewSettings& s, bool section) {
+    const bool shown = s.backface_mode != BACKFACE_HIDDEN;
+    const BufferSlot front = s.draft_inverse ? BufferSlot::vb_stl_draft_inv : BufferSlot::vb_stl_draft;
+    const BufferSlot back = s.draft_inverse ? BufferSlot::vb_stl_draft : BufferSlot::vb_stl_draft_inv;
+    std::vector<ModelPass> passes;
+    if (s.display_mode != DISPLAY_SHADING) {
+        passes.push_back({P::stl_shadingwire__front_wire_display, Tone::W3});
+        if (shown) passes.push_back({P::stl_shadingwire__back_wire_display, Tone::W3});
+    }
+    passes.push_back({P::stl_draft_shadingwire__front_offsetsolid, Tone::F, true, front});
+    if (shown)
+        passes.push_back({P::stl_draft_shadingwire__back_offsetsolid, Tone::F, true, back});
+    else if (section)
+        // Lights the inside of the cut in the file colour; its vertex stage ignores binding 1.
+        passes.push_back({P::stl_draft_shadingwire__back2_offsetsolid__section, Tone::F, true, back});
+    return passes;
+}
+
+class Planner {
+public:
+    Planner(const ViewSettings& s, const ModelStore& store, const FrameExtras& x)
+        : s_(s), store_(store), x_(x) {
+        plan_.width = std::max<std::uint32_t>(x.view_width, 1);
+        plan_.height = std::max<std::uint32_t>(x.view_height, 1);
+        full_viewport_ = {0.0f, 0.0f, static_cast<float>(plan_.width), static_cast<float>(plan_.height)};
+        full_scissor_ = {0, 0, plan_.width, plan_.height};
+        section_ = s.section_axis != SECTION_NONE;
+        normal_sign_ = s.section_inverse ? -1.0f : 1.0f;
+    }
+
+    FramePlan run() {
+        const bool files = store_.file_count > 0;
+        if (files) models();
+        if (files && section_) clip_surfaces();
+        if (pick_in_range(store_)) picked_facet();
+        if (files && section_ && store_.section_total > 0) section_outline();
+        if (s_.show_coordinate) coordinate_triad();
+        if (s_.show_origin) origin_axes();
+        logo();
+        if (files && s_.bounding_mode != BOUNDING_NONE) bounding_boxes();
+        if (s_.draft_axis != DRAFT_NONE) gradation_bar();
+        if (files && section_ && store_.section_total > 0) section_pick_surface();
+        return std::move(plan_);
+    }
+
+private:
+    PlanPush push(const std::array<float, 4>& colour, float sign) const {
+        PlanPush pc;
+        pc.color = colour;
+        if (section_) {
+            pc.section_type = static_cast<std::uint32_t>(s_.section_axis);
+            pc.section_position = s_.section_position;
+            pc.section_inverse = sign;
+        }
+        return pc;
+    }
+
+    PlanPass& add(Step step, Pipeline pipeline, bool begins_group) {
+        PlanPass& pass = plan_.passes.emplace_back();
+        pass.step = step;
+        pass.pipeline = pipeline;
+        pass.layout = pipeline_push_layout(pipeline);
+        pass.begins_group = begins_group;
+        if (begins_group) {
+            pass.viewport = full_viewport_;
+            pass.scissor = full_scissor_;
+        }
+        return pass;
+    }
+
+    // One draw per loaded file with facets, at the running sums of the facet counts. A file
+    // without facets is skipped: its offset would be the end of the buffer, which Vulkan does
+    // not allow to be bound.
+    void per_file(Step step, const ModelPass& mp, float sign, bool begins_group) {
+        PlanPass& pass = add(step, mp.pipeline, begins_group);
+        pass.depth_bias = mp.depth_bias;
+        pass.colour_slot = mp.colour_slot;
+        std::uint64_t first = 0;
+        for (int k = 0; k < store_.file_count; ++k) {
+            const std::uint64_t count = static_cast<std::uint64_t>(std::max(store_.facet_counts[k], 0));
+            if (count > 0) {
+                PlanDraw& d = pass.draws.emplace_back();
+                d.push = push(tone_colour(mp.tone, store_.model_palette[k % 8]), sign);
+                d.offset = first * FACET_BYTES;
+                d.colour_offset = first * COLOUR_FACET_BYTES;
+                d.vertex_count = static_cast<std::uint32_t>(count * 3);
+            }
+            first += count;
+        }
+    }
+
+    void overlay(Step step, Pipeline pipeline, bool begins_group, BufferSlot slot,
+                 std::uint32_t first_vertex, std::uint32_t vertex_count) {
+        PlanPass& pass = add(step, pipeline, begins_group);
+        pass.viewport = full_viewport_;
+        pass.scissor = full_scissor_;
+        pass.label = true;
+        pass.slot = slot;
+        pass.draws.push_back({std::nullopt, 0, 0, first_vertex, vertex_count});
+    }
+
+    void models() {
+        const bool draft = s_.draft_axis != DRAFT_NONE;
+        std::vector<ModelPass> passes = draft ? model_passes_draft(s_, section_) : model_passes_plain(s_, section_);
+        bool first = true;
+        for (ModelPass& mp : passes) {
+            if (section_) mp.pipeline = section_variant(mp.pipeline);
+            per_file(Step::models, mp, normal_sign_, first);
+            first = false;
+        }
+    }
+
+    void clip_surfaces() {
+        // The opposite sign keeps exactly the half the model passes cut away.
+        per_file(Step::clip_surfaces, {P::stl_shading__front_display__section__clip_surface, Tone::GHOST}, -normal_sign_, true);
+        per_file(Step::clip_surfaces, {P::stl_shading__back_display__section__clip_surface, Tone::GHOST}, -normal_sign_, false);
+    }
+
+    void picked_facet() {
+        std::uint64_t facet = static_cast<std::uint64_t>(store_.picked_facet);
+        for (int k = 0; k < store_.picked_file; ++k)
+            facet += static_cast<std::uint64_t>(std::max(store_.facet_counts[k], 0));
+        const auto& hl = x_.pick_highlight_color;
+        const PlanPush pc = push({hl[0], hl[1], hl[2], 1.0f}, normal_sign_);
+        const auto outline = [&](Pipeline pipeline, bool begins_group) {
+            PlanPass& pass = add(Step::picked_facet, section_ ? section_variant(pipeline) : pipeline, begins_group);
+            pass.draws.push_back({pc, facet * FACET_BYTES, 0, 0, 3});
+        };
+        outline(P::stl_shadingwire__front_wire_display, true);
+        if (s_.backface_mode != BACKFACE_HIDDEN) outline(P::stl_shadingwire__back_wire_display, false);
+    }
+
+    void section_outline() {
+        const Pipeline pipeline = section_outline_on_top(s_.section_axis, s_.section_inverse, x_.axis_depth_dir)
+                                      ? P::section__depth_test_off
+                                      : P::section__depth_test_on;
+        PlanPass& pass = add(Step::section_outline, pipeline, true);
+        pass.slot = BufferSlot::vb_section;
+        const auto& c = SECTION_LINE_COLOUR;
+        pass.draws.push_back({push({c[0], c[1], c[2], 1.0f}, normal_sign_), 0, 0, 0,
+                              static_cast<std::uint32_t>(2 * store_.section_total)});
+    }
+
+    void coordinate_triad() {
+        const std::int32_t side = 2 * x_.triad_size + 60;
+        const std::uint32_t extent = static_cast<std::uint32_t>(std::max(side, 1));
+        overlay(Step::coordinate_triad, P::coordinate, true, BufferSlot::vb_coordinate, 0, 6);
+        plan_.passes.back().viewport = PlanViewport{0.0f, 0.0f, static_cast<float>(extent), static_cast<float>(extent)};
+        plan_.passes.back().scissor = PlanScissor{0, 0, extent, extent};
+        overlay(Step::coordinate_triad, P::text_coordinate, false, BufferSlot::vb_text_coordinate, 0, 18);
+    }
+
+    void origin_axes() {
+        overlay(Step::origin_axes, P::origin, true, BufferSlot::vb_origin, 0, 6);
+        overlay(Step::origin_axes, P::text_origin, false, BufferSlot::vb_text_origin, 0, 18);
+    }
+
+    void logo() {
+        overlay(Step::logo, P::logo, true, BufferSlot::vb_logo, 0,
+                6 * static_cast<std::uint32_t>(std::max(x_.logo_glyph_count, 0)));
+    }
+
+    void bounding_boxes() {
+        // vb_bounding: the box of all files (vertices 0-23), of the current file (24-47), then
+        // one box per file from vertex 48.
+        PlanPass& pass = add(Step::bounding_boxes, P::bb, true);
+        pass.label = true;
+        pass.slot = BufferSlot::vb_bounding;
+        switch (s_.bounding_mode) {
+            case BOUNDING_ALL: pass.draws.push_back({std::nullopt, 0, 0, 0, 24}); break;
+            case BOUNDING_SEL:
+                if (store_.current_file != -1) pass.draws.push_back({std::nullopt, 0, 0, 24, 24});
+                break;
+            case BOUNDING_EACH:
+                pass.draws.push_back({std::nullopt, 0, 0, 48, 24 * static_cast<std::uint32_t>(store_.file_count)});
+                break;
+            default: break;
+        }
+    }
+
+    void gradation_bar() {
+        // The bar's viewport sits at the top right corner.
+        const PlanViewport bar{static_cast<float>(static_cast<std::int64_t>(plan_.width) - x_.gradationbar_width), 0.0f,
+                               static_cast<float>(std::max(x_.gradationbar_width, 1)),
+                               static_cast<float>(std::max(x_.gradationbar_height, 1))};
+        overlay(Step::gradation_bar, P::draft_gradationbar, true, BufferSlot::vb_draft_gradationbar, 0, 96);
+        plan_.passes.back().viewport = bar;
+        overlay(Step::gradation_bar, P::draft_gradationbar_text, false, BufferSlot::vb_draft_gradationbar_text, 0,
+                6 * static_cast<std::uint32_t>(std::max(x_.gradationbar_glyph_count, 0)));
+        plan_.passes.back().viewport = bar;
+    }
+
+    void section_pick_surface() {
+        // Transparent: changes no pixel, writes the section plane into the depth buffer.
+        PlanPass& pass = add(Step::section_pick_surface, P::section__picsurface, true);
+        pass.slot = BufferSlot::vb_section_picsurface;
+        pass.draws.push_back({push({1.0f, 1.0f, 1.0f, 0.0f}, normal_sign_), 0, 0, 0,
+                              6 * static_cast<std::uint32_t>(store_.file_count)});
+    }
+
+    const ViewSettings& s_;
+    const ModelStore& store_;
+    const FrameExtras& x_;
+    FramePlan plan_;
+    PlanViewport full_viewport_;
+    PlanScissor full_scissor_;
+    bool section_ = false;
+    float normal_sign_ = 1.0f;
+};
+
+}  // namespace
+
+std::string_view pipeline_name(Pipeline pipeline) { return PIPELINE_NAMES[static_cast<std::size_t>(pipeline)]; }
+
+std::string_view buffer_slot_name(BufferSlot slot) { return BUFFER_SLOT_NAMES[static_cast<std::size_t>(slot)]; }
+
+Pipeline section_variant(Pipeline pipeline) {
+    const std::string wanted = std::string(pipeline_name(pipeline)) + "__section";
+    for (std::size_t i = 0; i < PIPELINE_NAMES.size(); ++i)
+        if (PIPELINE_NAMES[i] == wanted) return static_cast<Pipeline>(i);
+    return pipeline;
+}
+
+PushLayout pipeline_push_layout(Pipeline pipeline) {
+    // Every entry from the section lines on is created with the section layout (the lines
+    // take their colour from the 28-byte block), the ones before them with the stl layout.
+    return pipeline >= Pipeline::section__depth_test_on ? PushLayout::stl_section : PushLayout::stl;
+}
+
+std::array<float, 4> colour_F(const ModelStore::Rgba& c) {
+    return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,
+            static_cast<float>(c.a) / 255.0f};
+}
+
+std::array<float, 4> colour_W6(const ModelStore::Rgba& c) {
+    const auto w = [](std::int32_t v) { return static_cast<float>(v * 0.6 / 255.0); };
+    return {w(c.r), w(c.g), w(c.b), static_cast<float>(c.a) / 255.0f};
+}
+
+std::array<float, 4> colour_W3(const ModelStore::Rgba& c) {
+    const auto w = [](std::int32_t v) { return static_cast<float>(v * 0.3 / 255.0); };
+    return {w(c.r), w(c.g), w(c.b), w(c.a)};
+}
+
+std::array<float, 4> colour_GHOST(const ModelStore::Rgba& c) {
+    return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,
+            0.1f};
+}
+
+bool section_outline_on_top(std::int32_t section_axis, bool section_inverse, const std::array<float, 3>& axis_depth_dir) {
+    const int axis = section_position_component(section_axis);
+    if (axis < 0) return false;
+    const float d = axis_depth_dir[static_cast<std::size_t>(axis)];
+    // The ZX clip keeps y >= position while XY and YZ keep z <= and x <= position, so the
+    // ZX plane's cut face looks the other way.
+    const bool towards_viewer = section_axis == SECTION_ZX ? d >= 0.0f : d < 0.0f;
+    return section_inverse ? !towards_viewer : towards_viewer;
+}
+
+bool pick_in_range(const ModelStore& store) {
+    const std::int32_t file = store.picked_file;
+    if (file < 0 || file >= store.file_count || file >= MAX_FILES) return false;
+    return store.picked_facet >= 0 && store.picked_facet < store.facet_counts[static_cast<std::size_t>(file)];
+}
+
+FramePlan plan_frame(const ViewSettings& settings, const ModelStore& store, const FrameExtras& extras) {
+    return Planner(settings, store, extras).run();
+}
+
+}  // namespace kelto

@@ -1,0 +1,228 @@
+// FramePlan: what one recorded frame draws, decided from the view settings and the store
+// without touching Vulkan.
+//
+// plan_frame() turns ViewSettings + ModelStore + a few view values into an ordered list of
+// passes; the encoder (scene/recording.h) walks that list and only translates it into commands.
+// Every choice lives here: which pipeline each pass binds, which vertex buffer at which byte
+// offset, the pushed colours and section members, viewports and scissors, depth bias, and where
+// a debug label surrounds the draws.
+//
+// Order of the groups of one frame: models, clip surfaces, picked facet, section outline,
+// coordinate triad, origin axes, logo, bounding boxes, gradation bar, section pick surface.
+//
+// Invariants of a plan:
+//   - a pass that starts a group binds the descriptor set and sets viewport and scissor;
+//     the later passes of a group use the same pipeline layout;
+//   - every per-file pass has exactly one draw per loaded file, file 0 first, bound at the
+//     running sums of the facet counts (72 bytes a facet in vb_stl, 36 in a colour buffer);
+//   - a picked-facet outline is planned only when the pick names a loaded file and one of
+//     its facets;
+//   - the pushed block is 16 bytes (colour) with the stl layout, 28 bytes with the section one.
+// Limits: the view size is at least 1 x 1 (smaller sizes are planned as 1).
+#pragma once
+
+#include "app/view_settings.h"
+#include "model/model_store.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kelto {
+
+// The graphics pipelines, named and ordered as the pipeline catalogue creates them.
+enum class Pipeline : std::uint8_t {
+    coordinate,
+    origin,
+    bb,
+    text_coordinate,
+    text_origin,
+    logo,
+    stl_wireframe__front_display__setting_backface_hidden,
+    stl_wireframe__front_display__setting_backface_model_or_red,
+    stl_wireframe__back_display,
+    stl_wireframe__depth_only,
+    stl_HLR__offsetsolid_display__setting_backface_hidden,
+    stl_HLR__offsetsolid_display__setting_backface_model_or_red,
+    stl_HLR__front_wire_display,
+    stl_HLR__back_wire_display,
+    stl_shading__front_display,
+    stl_shading__back_display,
+    stl_shadingwire__front_wire_display,
+    stl_shadingwire__back_wire_display,
+    stl_shadingwire__front_offsetsolid,
+    stl_shadingwire__back_offsetsolid,
+    stl_draft_shadingwire__front_offsetsolid,
+    stl_draft_shadingwire__back_offsetsolid,
+    draft_gradationbar,
+    draft_gradationbar_text,
+    pick_file__front_display,
+    pick_file__back_display,
+    pick_facet_A__front_display,
+    pick_facet_A__back_display,
+    pick_facet_B__front_display,
+    pick_facet_B__back_display,
+    section__depth_test_on,
+    section__depth_test_off,
+    section__picsurface,
+    stl_shading__front_display__section,
+    stl_shading__back_display__section,
+    stl_shading__front_display__section__clip_surface,
+    stl_shading__back_display__section__clip_surface,
+    stl_wireframe__front_display__setting_backface_hidden__section,
+    stl_wireframe__front_display__setting_backface_model_or_red__section,
+    stl_wireframe__back_display__section,
+    stl_wireframe__depth_only__section,
+    stl_HLR__offsetsolid_display__setting_backface_hidden__section,
+    stl_HLR__offsetsolid_display__setting_backface_model_or_red__section,
+    stl_HLR__front_wire_display__section,
+    stl_HLR__back_wire_display__section,
+    stl_shadingwire__front_wire_display__section,
+    stl_shadingwire__back_wire_display__section,
+    stl_shadingwire__front_offsetsolid__section,
+    stl_shadingwire__back_offsetsolid__section,
+    stl_draft_shadingwire__front_offsetsolid__section,
+    stl_draft_shadingwire__back_offsetsolid__section,
+    stl_draft_shadingwire__back2_offsetsolid__section,
+    pick_file__front_display__section,
+    pick_file__back_display__section,
+    pick_facet_A__front_display__section,
+    pick_facet_A__back_display__section,
+    pick_facet_B__front_display__section,
+    pick_facet_B__back_display__section,
+};
+inline constexpr int PLANNED_PIPELINE_COUNT = 58;
+
+// The vertex-buffer slots of the view, in the order of the slot table.
+enum class BufferSlot : std::uint8_t {
+    vb_stl,
+    vb_coordinate,
+    vb_origin,
+    vb_text_coordinate,
+    vb_text_origin,
+    vb_logo,
+    vb_bounding,
+    vb_stl_draft,
+    vb_stl_draft_inv,
+    vb_draft_gradationbar,
+    vb_draft_gradationbar_text,
+    vb_stl_pick_facet_A,
+    vb_stl_pick_facet_B,
+    vb_section,
+    vb_section_picsurface,
+};
+inline constexpr int BUFFER_SLOT_COUNT = 15;
+
+std::string_view pipeline_name(Pipeline pipeline);
+std::string_view buffer_slot_name(BufferSlot slot);
+// The `__section` variant of a model pipeline (the name with "__section" appended); a pipeline
+// without one is returned unchanged.
+Pipeline section_variant(Pipeline pipeline);
+
+// Which of the two pipeline layouts a pipeline was created with; its push block and its
+// descriptor-set binding go through that layout.
+enum class PushLayout : std::uint8_t { stl, stl_section };
+PushLayout pipeline_push_layout(Pipeline pipeline);
+constexpr std::uint32_t push_size(PushLayout layout) { return layout == PushLayout::stl ? 16u : 28u; }
+
+// The 28-byte push block; the stl layout pushes its first 16 bytes (the colour) only.
+struct PlanPush {
+    std::array<float, 4> color{};
+    std::uint32_t section_type = 0;   // the section axis, 1 to 3
+    float section_position = 0.0f;
+    float section_inverse = 0.0f;     // +1 or -1: which half the clip keeps
+    friend bool operator==(const PlanPush&, const PlanPush&) = default;
+};
+static_assert(sizeof(PlanPush) == 28);
+static_assert(offsetof(PlanPush, section_type) == 16);
+static_assert(offsetof(PlanPush, section_inverse) == 24);
+
+struct PlanViewport {
+    float x = 0, y = 0, width = 0, height = 0;  // depth range always 0 to 1
+    friend bool operator==(const PlanViewport&, const PlanViewport&) = default;
+};
+struct PlanScissor {
+    std::int32_t x = 0, y = 0;
+    std::uint32_t width = 0, height = 0;
+    friend bool operator==(const PlanScissor&, const PlanScissor&) = default;
+};
+
+// What a pass belongs to; the frame's groups in drawing order, then the select renders.
+enum class Step : std::uint8_t {
+    models,
+    clip_surfaces,
+    picked_facet,
+    section_outline,
+    coordinate_triad,
+    origin_axes,
+    logo,
+    bounding_boxes,
+    gradation_bar,
+    section_pick_surface,
+    select_models,
+};
+
+struct PlanDraw {
+    std::optional<PlanPush> push;  // pushed right before this draw when present
+    std::uint64_t offset = 0;           // byte offset of the slot-0 buffer
+    std::uint64_t colour_offset = 0;    // byte offset of the slot-1 buffer, when the pass has one
+    std::uint32_t first_vertex = 0;
+    std::uint32_t vertex_count = 0;
+};
+
+struct PlanPass {
+    Step step = Step::models;
+    Pipeline pipeline = Pipeline::coordinate;
+    PushLayout layout = PushLayout::stl;
+    bool begins_group = false;              // bind descriptor set 0 with `layout`
+    std::optional<PlanViewport> viewport;   // set after the pipeline is bound
+    std::optional<PlanScissor> scissor;
+    bool depth_bias = false;                // vkCmdSetDepthBias(1, 1, 1) after binding
+    bool label = false;                     // the draws sit inside an "ActualDraw" label
+    BufferSlot slot = BufferSlot::vb_stl;   // bound at binding 0 before each draw
+    std::optional<BufferSlot> colour_slot;  // bound at binding 1 before each draw
+    std::vector<PlanDraw> draws;
+};
+
+enum class RenderTarget : std::uint8_t { main, select };
+
+struct FramePlan {
+    RenderTarget target = RenderTarget::main;
+    std::uint32_t width = 1, height = 1;  // render area, from (0, 0)
+    std::vector<PlanPass> passes;
+};
+
+// View values the frame reads besides the settings and the store.
+struct FrameExtras {
+    std::uint32_t view_width = 1, view_height = 1;
+    std::int32_t triad_size = 30;
+    std::int32_t gradationbar_width = 90, gradationbar_height = 350;
+    std::int32_t logo_glyph_count = 0;
+    std::int32_t gradationbar_glyph_count = 0;
+    std::array<float, 3> axis_depth_dir{};       // x, y, z; < 0: the axis points at the viewer
+    std::array<float, 3> pick_highlight_color{};
+};
+
+// The colours pushed by the model passes, for file colour `rgba` of the palette.
+std::array<float, 4> colour_F(const ModelStore::Rgba& rgba);
+std::array<float, 4> colour_W6(const ModelStore::Rgba& rgba);
+std::array<float, 4> colour_W3(const ModelStore::Rgba& rgba);
+std::array<float, 4> colour_GHOST(const ModelStore::Rgba& rgba);
+inline constexpr std::array<float, 4> COLOUR_WHITE{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr std::array<float, 4> COLOUR_RED{1.0f, 0.0f, 0.0f, 0.0f};
+inline constexpr std::array<float, 3> SECTION_LINE_COLOUR{1.0f, 30.0f / 255.0f, 30.0f / 255.0f};
+
+// True when the section outline is drawn over the model (no depth test): the cut face looks
+// towards the viewer.
+bool section_outline_on_top(std::int32_t section_axis, bool section_inverse,
+                            const std::array<float, 3>& axis_depth_dir);
+
+// True when the store's pick names a loaded file and one of its facets.
+bool pick_in_range(const ModelStore& store);
+
+FramePlan plan_frame(const ViewSettings& settings, const ModelStore& store, const FrameExtras& extras);
+
+}  // namespace kelto
