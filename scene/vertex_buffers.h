@@ -1,0 +1,150 @@
+// Vertex buffers: the fifteen device-local vertex-buffer slots of the view, the one staging
+// upload that fills them, the five buffers copied from the store's per-facet arrays and the
+// uploads of the overlay geometry.
+//
+// Invariants: a slot is either empty (both handles null, size 0) or holds a buffer of exactly
+// `byte_size` bytes with its own memory. Slots are rebuilt whole, never patched: a builder
+// expects its slot empty, and destroy_* empties it (null handles are skipped).
+// Limits: byte counts are 64-bit. A buffer larger than one allocation may be
+// (maxMemoryAllocationSize) or than its memory heap, or a failed allocation, is reported as an
+// UploadResult the caller turns into the fatal stop (upload_failure_message); the slot then
+// stays empty. A zero-byte upload leaves the slot empty and succeeds: nothing is drawn from it.
+// Every upload blocks until the GPU copy has finished; UI thread only.
+#pragma once
+
+#include "interact/camera.h"
+#include "model/model_store.h"
+#include "render/context.h"
+#include "render/fatal.h"
+#include "render/font_atlas.h"
+#include "render/trace.h"
+
+#include <vulkan/vulkan.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kelto {
+
+struct VertexBuffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkDeviceSize byte_size = 0;       // exactly the uploaded byte count
+    std::uint64_t vertex_count = 0;   // byte_size / the slot's vertex stride
+};
+
+// The slots, named after the functions that build them (prepare_vertex_buffer_<name>).
+enum class VertexSlot : std::uint8_t {
+    stl,
+    coordinate,
+    origin,
+    text_coordinate,
+    text_origin,
+    logo,
+    bounding,
+    stl_draft,
+    stl_draft_inv,
+    draft_gradationbar,
+    draft_gradationbar_text,
+    stl_pick_facet_A,
+    stl_pick_facet_B,
+    section,
+    section__picsurface,
+    count_
+};
+inline constexpr std::size_t VERTEX_SLOT_COUNT = static_cast<std::size_t>(VertexSlot::count_);
+
+struct VertexSlotInfo {
+    VertexSlot slot;
+    const char* builder;               // the function that fills it
+    TraceStep trace;                   // that function's trace step
+    std::uint32_t floats_per_vertex;
+    bool window_size_dependent;        // rebuilt by a window resize (pixel quads, pick colours)
+};
+
+inline constexpr std::array<VertexSlotInfo, VERTEX_SLOT_COUNT> VERTEX_SLOTS{{
+    {VertexSlot::stl, "prepare_vertex_buffer_stl", TraceStep::prepare_vertex_buffer_stl, 6, false},
+    {VertexSlot::coordinate, "prepare_vertex_buffer_coordinate", TraceStep::prepare_vertex_buffer_coordinate, 6, false},
+    {VertexSlot::origin, "prepare_vertex_buffer_origin", TraceStep::prepare_vertex_buffer_origin, 6, false},
+    {VertexSlot::text_coordinate, "prepare_vertex_buffer_text_coordinate", TraceStep::prepare_vertex_buffer_text_coordinate, 7, true},
+    {VertexSlot::text_origin, "prepare_vertex_buffer_text_origin", TraceStep::prepare_vertex_buffer_text_origin, 7, true},
+    {VertexSlot::logo, "prepare_vertex_buffer_logo", TraceStep::prepare_vertex_buffer_logo, 4, true},
+    {VertexSlot::bounding, "prepare_vertex_buffer_bounding", TraceStep::prepare_vertex_buffer_bounding, 6, false},
+    {VertexSlot::stl_draft, "prepare_vertex_buffer_stl_draft", TraceStep::prepare_vertex_buffer_stl_draft, 3, false},
+    {VertexSlot::stl_draft_inv, "prepare_vertex_buffer_stl_draft_inv", TraceStep::prepare_vertex_buffer_stl_draft_inv, 3, false},
+    {VertexSlot::draft_gradationbar, "prepare_vertex_buffer_draft_gradationbar", TraceStep::prepare_vertex_buffer_draft_gradationbar, 5, false},
+    {VertexSlot::draft_gradationbar_text, "prepare_vertex_buffer_draft_gradationbar_text", TraceStep::prepare_vertex_buffer_draft_gradationbar_text, 4, false},
+    {VertexSlot::stl_pick_facet_A, "prepare_vertex_buffer_stl_pick_facet_A", TraceStep::prepare_vertex_buffer_stl_pick_facet_A, 3, true},
+    {VertexSlot::stl_pick_facet_B, "prepare_vertex_buffer_stl_pick_facet_B", TraceStep::prepare_vertex_buffer_stl_pick_facet_B, 3, true},
+    {VertexSlot::section, "prepare_vertex_buffer_section", TraceStep::prepare_vertex_buffer_section, 3, false},
+    {VertexSlot::section__picsurface, "prepare_vertex_buffer_section__picsurface", TraceStep::prepare_vertex_buffer_section__picsurface, 3, false},
+}};
+static_assert(VERTEX_SLOTS.size() == 15);
+
+constexpr const VertexSlotInfo& slot_info(VertexSlot slot) { return VERTEX_SLOTS[static_cast<std::size_t>(slot)]; }
+
+// How large one allocation may be (VkPhysicalDeviceMaintenance3Properties); the heap sizes
+// come from the context's memory properties.
+struct AllocationLimits {
+    VkDeviceSize max_allocation_size = ~VkDeviceSize{0};
+};
+AllocationLimits query_allocation_limits(const Context& ctx);
+
+struct VertexBuffers {
+    std::array<VertexBuffer, VERTEX_SLOT_COUNT> slots{};
+    AllocationLimits limits;  // set once from query_allocation_limits
+
+    VertexBuffer& operator[](VertexSlot s) { return slots[static_cast<std::size_t>(s)]; }
+    const VertexBuffer& operator[](VertexSlot s) const { return slots[static_cast<std::size_t>(s)]; }
+};
+
+enum class UploadResult {
+    ok,
+    too_large,      // larger than one allocation or its memory heap may be
+    out_of_memory,  // the allocation failed
+};
+// The fatal stop for a failed upload ("[ GPUメモリ取得中 ... ]" ...); empty for ok.
+Fatal upload_failure(UploadResult result);
+
+// The staging upload: copies byte_count bytes of `data` into a new device-local vertex buffer
+// in `target`, which must be empty. vertex_stride is the bytes per vertex of the slot.
+// On failure everything made so far is released and the target stays empty.
+UploadResult prepare_vertex_buffer_upload_float(const Context& ctx, const AllocationLimits& limits, const float* data,
+                                                VkDeviceSize byte_count, std::uint32_t vertex_stride,
+                                                VertexBuffer& target);
+// The same for one of the view's slots, from a whole float array (no trace of its own: the
+// builder that calls it writes its trace pair).
+UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot,
+                                std::span<const float> data);
+
+// The five buffers copied from the store's per-facet arrays.
+UploadResult prepare_vertex_buffer_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
+UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
+UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
+UploadResult prepare_vertex_buffer_stl_pick_facet_A(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
+UploadResult prepare_vertex_buffer_stl_pick_facet_B(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
+
+// The overlays (geometry in scene/overlay_geometry.h).
+UploadResult prepare_vertex_buffer_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera);
+UploadResult prepare_vertex_buffer_origin(const Context& ctx, VertexBuffers& buffers, const Camera& camera);
+UploadResult prepare_vertex_buffer_text_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera,
+                                                   const GlyphTable& font_a, std::int32_t view_width,
+                                                   std::int32_t view_height);
+UploadResult prepare_vertex_buffer_text_origin(const Context& ctx, VertexBuffers& buffers, const Camera& camera,
+                                               const GlyphTable& font_a, std::int32_t view_width,
+                                               std::int32_t view_height);
+UploadResult prepare_vertex_buffer_logo(const Context& ctx, VertexBuffers& buffers, const GlyphTable& font_b,
+                                        std::int32_t view_width, std::int32_t view_height,
+                                        std::int32_t& logo_glyph_count);
+UploadResult prepare_vertex_buffer_bounding(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
+
+// Destroys the buffer, then frees the memory, each only when not null; the slot is empty after.
+void destroy_vertex_buffer(VkDevice device, VertexBuffer& slot);
+// All fifteen slots (the full teardown of a rebuild).
+void destroy_vertex_buffers(VkDevice device, VertexBuffers& buffers);
+// Only the slots a window resize rebuilds: the three pixel-quad buffers and the pick colours.
+void destroy_window_size_vertex_buffers(VkDevice device, VertexBuffers& buffers);
+
+}  // namespace kelto

@@ -1,0 +1,157 @@
+// Vertex-buffer uploads on the headless device: sizes, contents read back through a copy, the
+// too-large path, the slot table and the teardown of slots.
+#include "scene/vertex_buffers.h"
+
+#include "support/headless_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace kelto {
+namespace {
+
+// Copies a device-local buffer into host-visible memory and returns its floats.
+std::vector<float> read_back(test::HeadlessDevice& dev, const VertexBuffer& slot) {
+    const VkDevice device = dev.ctx.device;
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = slot.byte_size;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    EXPECT_EQ(vkCreateBuffer(device, &info, nullptr, &buffer), VK_SUCCESS);
+    VkMemoryRequirements req;
+    vkGetBufferMemoryRequirements(device, buffer, &req);
+    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    alloc.allocationSize = req.size;
+    alloc.memoryTypeIndex = memory_type_index(dev.ctx.memory_properties, req.memoryTypeBits,
+                                              VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    EXPECT_EQ(vkAllocateMemory(device, &alloc, nullptr, &memory), VK_SUCCESS);
+    vkBindBufferMemory(device, buffer, memory, 0);
+    dev.submit_and_wait([&](VkCommandBuffer cb) {
+        const VkBufferCopy region{0, 0, slot.byte_size};
+        vkCmdCopyBuffer(cb, slot.buffer, buffer, 1, &region);
+        VkMemoryBarrier to_host{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+        to_host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+        to_host.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &to_host, 0,
+                             nullptr, 0, nullptr);
+    });
+    std::vector<float> out(static_cast<std::size_t>(slot.byte_size / sizeof(float)));
+    void* mapped = nullptr;
+    vkMapMemory(device, memory, 0, slot.byte_size, 0, &mapped);
+    std::memcpy(out.data(), mapped, static_cast<std::size_t>(slot.byte_size));
+    vkUnmapMemory(device, memory);
+    vkDestroyBuffer(device, buffer, nullptr);
+    vkFreeMemory(device, memory, nullptr);
+    return out;
+}
+
+VkDeviceSize allocation_size(VkDevice device, VkBuffer buffer) {
+    VkMemoryRequirements req;
+    vkGetBufferMemoryRequirements(device, buffer, &req);
+    return req.size;
+}
+
+class VertexBufferUpload : public ::testing::Test {
+protected:
+    test::HeadlessDevice dev{{.synchronization_validation = true}};
+    VertexBuffers buffers;
+
+    void SetUp() override { buffers.limits = query_allocation_limits(dev.ctx); }
+    void TearDown() override {
+        destroy_vertex_buffers(dev.ctx.device, buffers);
+        EXPECT_NO_VALIDATION_MESSAGES(dev);
+    }
+};
+
+TEST_F(VertexBufferUpload, OneFacetGivesA72ByteBufferWithItsBytes) {
+    std::vector<float> facet(18);
+    std::iota(facet.begin(), facet.end(), -4.5f);
+    ASSERT_EQ(upload_vertex_slot(dev.ctx, buffers, VertexSlot::stl, facet), UploadResult::ok);
+    const VertexBuffer& slot = buffers[VertexSlot::stl];
+    ASSERT_NE(slot.buffer, VK_NULL_HANDLE);
+    ASSERT_NE(slot.memory, VK_NULL_HANDLE);
+    EXPECT_EQ(slot.byte_size, 72u);
+    EXPECT_EQ(slot.vertex_count, 3u);
+    EXPECT_GE(allocation_size(dev.ctx.device, slot.buffer), 72u);
+    EXPECT_EQ(read_back(dev, slot), facet);
+}
+
+TEST_F(VertexBufferUpload, EverySlotTakesItsOwnBufferAndTeardownEmptiesThem) {
+    const std::vector<float> data(3 * 7 * 4, 0.25f);  // a whole number of vertices for every stride
+    for (const VertexSlotInfo& info : VERTEX_SLOTS) {
+        ASSERT_EQ(upload_vertex_slot(dev.ctx, buffers, info.slot, data), UploadResult::ok) << info.builder;
+        EXPECT_EQ(buffers[info.slot].vertex_count, data.size() / info.floats_per_vertex) << info.builder;
+    }
+    EXPECT_EQ(read_back(dev, buffers[VertexSlot::section__picsurface]), data);
+
+    // A window resize empties exactly the pixel-quad and pick-colour slots.
+    destroy_window_size_vertex_buffers(dev.ctx.device, buffers);
+    for (const VertexSlotInfo& info : VERTEX_SLOTS)
+        EXPECT_EQ(buffers[info.slot].buffer == VK_NULL_HANDLE, info.window_size_dependent) << info.builder;
+
+    destroy_vertex_buffers(dev.ctx.device, buffers);
+    destroy_vertex_buffers(dev.ctx.device, buffers);  // empty slots are skipped
+    for (const VertexBuffer& slot : buffers.slots) {
+        EXPECT_EQ(slot.buffer, VK_NULL_HANDLE);
+        EXPECT_EQ(slot.memory, VK_NULL_HANDLE);
+        EXPECT_EQ(slot.byte_size, 0u);
+    }
+}
+
+TEST_F(VertexBufferUpload, TooLargeForOneAllocationLeavesTheSlotEmpty) {
+    const std::vector<float> facet(18, 1.0f);
+    buffers.limits.max_allocation_size = 64;  // smaller than the 72 bytes asked for
+    EXPECT_EQ(upload_vertex_slot(dev.ctx, buffers, VertexSlot::stl, facet), UploadResult::too_large);
+    EXPECT_EQ(buffers[VertexSlot::stl].buffer, VK_NULL_HANDLE);
+    EXPECT_EQ(buffers[VertexSlot::stl].memory, VK_NULL_HANDLE);
+
+    // The same when the memory heap itself is too small.
+    Context small = dev.ctx;
+    for (std::uint32_t i = 0; i < small.memory_properties.memoryHeapCount; ++i)
+        small.memory_properties.memoryHeaps[i].size = 64;
+    buffers.limits = query_allocation_limits(dev.ctx);
+    EXPECT_EQ(upload_vertex_slot(small, buffers, VertexSlot::stl, facet), UploadResult::too_large);
+    EXPECT_EQ(buffers[VertexSlot::stl].buffer, VK_NULL_HANDLE);
+
+    // Byte counts are 64-bit: 3 GiB is refused by the limit, not wrapped into a small buffer.
+    buffers.limits.max_allocation_size = VkDeviceSize{1} << 31;
+    EXPECT_EQ(prepare_vertex_buffer_upload_float(dev.ctx, buffers.limits, facet.data(), VkDeviceSize{3} << 30, 24,
+                                                 buffers[VertexSlot::stl]),
+              UploadResult::too_large);
+    EXPECT_EQ(buffers[VertexSlot::stl].buffer, VK_NULL_HANDLE);
+}
+
+TEST_F(VertexBufferUpload, AnEmptyArrayLeavesTheSlotEmpty) {
+    EXPECT_EQ(upload_vertex_slot(dev.ctx, buffers, VertexSlot::section, {}), UploadResult::ok);
+    EXPECT_EQ(buffers[VertexSlot::section].buffer, VK_NULL_HANDLE);
+    EXPECT_EQ(buffers[VertexSlot::section].vertex_count, 0u);
+}
+
+TEST(VertexBufferSlots, OneRowPerSlotNamedAfterItsBuilder) {
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < VERTEX_SLOTS.size(); ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(VERTEX_SLOTS[i].slot), i);
+        EXPECT_TRUE(std::string_view(VERTEX_SLOTS[i].builder).starts_with("prepare_vertex_buffer_"));
+        names.insert(VERTEX_SLOTS[i].builder);
+    }
+    EXPECT_EQ(names.size(), VERTEX_SLOTS.size());
+}
+
+TEST(VertexBufferMessages, FailuresFollowTheFatalPattern) {
+    EXPECT_EQ(upload_failure(UploadResult::ok).message, "");
+    EXPECT_EQ(upload_failure(UploadResult::out_of_memory).message,
+              "[ GPUメモリ取得中 ... ]\n\n   > \"メモリの取得ができませんでした。\n   > 終了します。");
+    const std::string large = upload_failure(UploadResult::too_large).message;
+    EXPECT_TRUE(large.starts_with("[ GPUメモリ取得中 ... ]\n\n   > "));
+    EXPECT_TRUE(large.ends_with("\n   > 終了します。"));
+}
+
+}  // namespace
+}  // namespace kelto
