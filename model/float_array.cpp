@@ -1,24 +1,41 @@
 #include "model/float_array.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <new>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace kelto {
 namespace {
+
 constexpr std::size_t kHugePage = std::size_t{2} << 20;  // 2 MiB
-}
+
+std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+}  // namespace
 
 void* huge_page_allocate(std::size_t bytes) {
     if (bytes < kHugePage) {
-        void* p = std::malloc(bytes ? bytes : 1);
+        void* p = std::calloc(bytes ? bytes : 1, 1);
         if (!p) throw std::bad_alloc();
         return p;
     }
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    // Map one huge page more than needed and trim both ends, so the block starts on a huge-page
+    // boundary and the kernel can back all of it with huge pages.
+    const std::size_t length = round_up(bytes, kHugePage);
+    const std::size_t mapped = length + kHugePage;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = round_up(start, kHugePage);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + length;
+    const std::uintptr_t mapped_end = start + mapped;
+    if (mapped_end > tail) munmap(reinterpret_cast<void*>(tail), mapped_end - tail);
+    void* p = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-    madvise(p, bytes, MADV_HUGEPAGE);
+    madvise(p, length, MADV_HUGEPAGE);
 #endif
     return p;
 }
@@ -28,7 +45,92 @@ void huge_page_free(void* p, std::size_t bytes) noexcept {
     if (bytes < kHugePage)
         std::free(p);
     else
-        munmap(p, bytes);
+        munmap(p, round_up(bytes, kHugePage));
+}
+
+void FloatArray::release() noexcept {
+    huge_page_free(data_, capacity_ * sizeof(float));
+    data_ = nullptr;
+    size_ = capacity_ = zero_from_ = 0;
+}
+
+void FloatArray::grow_storage(size_type min_capacity) {
+    if (min_capacity > static_cast<size_type>(-1) / sizeof(float) / 2)
+        throw std::bad_array_new_length();
+    const size_type new_capacity = std::max(min_capacity, capacity_ * 2);
+    auto* fresh = static_cast<float*>(huge_page_allocate(new_capacity * sizeof(float)));
+    if (size_) std::memcpy(fresh, data_, size_ * sizeof(float));
+    const size_type kept = size_;
+    release();
+    data_ = fresh;
+    size_ = kept;
+    capacity_ = new_capacity;
+    zero_from_ = kept;  // fresh storage is zero beyond the copied elements
+}
+
+void FloatArray::reserve(size_type n) {
+    if (n > capacity_) grow_storage(n);
+}
+
+void FloatArray::shrink_to_fit() {
+    if (capacity_ == size_) return;
+    FloatArray copy(begin(), end());
+    swap(copy);
+}
+
+void FloatArray::shrink_to(size_type n) noexcept {
+    // The dropped elements keep their values in storage: they join the part not known to be
+    // zero, which ends at zero_from_ as before.
+    size_ = n;
+}
+
+void FloatArray::resize(size_type n) {
+    if (n <= size_) {
+        shrink_to(n);
+        return;
+    }
+    if (n > capacity_) grow_storage(n);
+    const size_type dirty_end = std::min(zero_from_, n);
+    if (dirty_end > size_) std::memset(data_ + size_, 0, (dirty_end - size_) * sizeof(float));
+    size_ = n;
+    zero_from_ = std::max(zero_from_, n);
+}
+
+void FloatArray::resize(size_type n, float value) {
+    const size_type old = size_;
+    resize_for_overwrite(n);
+    std::fill(data_ + std::min(old, n), data_ + n, value);
+}
+
+void FloatArray::resize_for_overwrite(size_type n) {
+    if (n <= size_) {
+        shrink_to(n);
+        return;
+    }
+    if (n > capacity_) grow_storage(n);
+    size_ = n;
+    zero_from_ = std::max(zero_from_, n);
+}
+
+void FloatArray::open_gap(size_type at_index, size_type count) {
+    if (count == 0) return;
+    const size_type old = size_;
+    if (old + count > capacity_) grow_storage(old + count);
+    std::memmove(data_ + at_index + count, data_ + at_index, (old - at_index) * sizeof(float));
+    size_ = old + count;
+    if (zero_from_ < size_) zero_from_ = size_;
+}
+
+FloatArray::iterator FloatArray::erase(const_iterator first, const_iterator last) noexcept {
+    const size_type from = static_cast<size_type>(first - data_);
+    const size_type to = static_cast<size_type>(last - data_);
+    std::memmove(data_ + from, data_ + to, (size_ - to) * sizeof(float));
+    shrink_to(size_ - (to - from));
+    return data_ + from;
+}
+
+bool operator==(const FloatArray& a, const FloatArray& b) noexcept {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
 }  // namespace kelto

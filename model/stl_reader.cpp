@@ -1,1 +1,254 @@
 #include "model/stl_reader.h"
+
+#include "model/mapped_file.h"
+#include "model/model_store.h"
+#include "model/utf16_text.h"
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace kelto {
+namespace {
+
+constexpr std::size_t BINARY_HEADER_BYTES = 84;  // 80-byte header, then the 32-bit count
+constexpr std::size_t BINARY_FACET_BYTES = 50;   // normal, three vertices, attribute field
+constexpr int TEXT_LINES_PER_FACET = 7;
+
+// The load progress of one read: shown for counts above 100,000, moved before every block of
+// 1000 facets, closed when the read ends however it ends.
+class LoadProgress {
+public:
+    LoadProgress(Ui& ui, std::uint64_t facet_count)
+        : ui_(ui),
+          shown_(facet_count >= PROGRESS_MIN_FACETS),
+          blocks_(facet_count / READ_BLOCK_FACETS + 1) {
+        if (shown_) ui_.progress_show(format_thousands(static_cast<std::int64_t>(facet_count)) + " facets");
+    }
+    ~LoadProgress() {
+        if (shown_) ui_.progress_close();
+    }
+    LoadProgress(const LoadProgress&) = delete;
+    LoadProgress& operator=(const LoadProgress&) = delete;
+
+    std::uint64_t blocks() const { return blocks_; }
+    void before_block(std::uint64_t block) {
+        if (shown_)
+            ui_.progress_set(static_cast<int>(static_cast<double>(block) * 100.0 /
+                                              static_cast<double>(blocks_)));
+    }
+
+private:
+    Ui& ui_;
+    bool shown_;
+    std::uint64_t blocks_;
+};
+
+// Sizes the per-facet arrays to `facets` facets: the facets and pick colours are written by
+// the reader itself, the draft colours start at zero.
+void size_facet_arrays(ModelStore& store, std::uint64_t facets) {
+    store.facets.resize_for_overwrite(facets * FLOATS_PER_FACET);
+    store.pick_ids_a.resize_for_overwrite(facets * COLOUR_FLOATS_PER_FACET);
+    store.pick_ids_b.resize_for_overwrite(facets * COLOUR_FLOATS_PER_FACET);
+    store.draft_colours.resize(facets * COLOUR_FLOATS_PER_FACET);
+    store.draft_colours_inv.resize(facets * COLOUR_FLOATS_PER_FACET);
+}
+
+// After a failed read the per-facet arrays are cut back to the loaded facets, so the store's
+// invariants hold and nothing of the failed file is ever drawn.
+class CutBackUnlessLoaded {
+public:
+    explicit CutBackUnlessLoaded(ModelStore& store) : store_(store) {}
+    ~CutBackUnlessLoaded() {
+        if (!loaded) size_facet_arrays(store_, static_cast<std::uint64_t>(store_.total_facets));
+    }
+    CutBackUnlessLoaded(const CutBackUnlessLoaded&) = delete;
+    CutBackUnlessLoaded& operator=(const CutBackUnlessLoaded&) = delete;
+    bool loaded = false;
+
+private:
+    ModelStore& store_;
+};
+
+constexpr std::array<float, 256> make_byte_units() {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(i) / 255.0f;
+    return t;
+}
+constexpr std::array<float, 256> BYTE_UNIT = make_byte_units();  // i / 255
+
+// The pick colours of file-local facet k, the same for its three vertices.
+inline void write_pick_colours(float* a, float* b, std::uint32_t k) {
+    const float a0 = BYTE_UNIT[(k >> 24) & 255u];
+    const float a1 = BYTE_UNIT[(k >> 16) & 255u];
+    const float a2 = BYTE_UNIT[(k >> 8) & 255u];
+    const float b0 = BYTE_UNIT[k & 255u];
+    for (int v = 0; v < 3; ++v) {
+        a[v * 3 + 0] = a0;
+        a[v * 3 + 1] = a1;
+        a[v * 3 + 2] = a2;
+        b[v * 3 + 0] = b0;
+        b[v * 3 + 1] = 0.0f;
+        b[v * 3 + 2] = 0.0f;
+    }
+}
+
+// One facet into its 18 floats: each vertex's position followed by the facet normal.
+inline void write_facet(float* out, const float normal[3], const float vertices[9]) {
+    for (int v = 0; v < 3; ++v) {
+        out[v * 6 + 0] = vertices[v * 3 + 0];
+        out[v * 6 + 1] = vertices[v * 3 + 1];
+        out[v * 6 + 2] = vertices[v * 3 + 2];
+        out[v * 6 + 3] = normal[0];
+        out[v * 6 + 4] = normal[1];
+        out[v * 6 + 5] = normal[2];
+    }
+}
+
+// Skips tokens up to `keyword`, then converts the three tokens after it.
+bool read_keyword_and_three_numbers(Utf16View line, std::size_t& pos, std::string_view keyword,
+                                    float values[3]) {
+    for (;;) {
+        const Utf16View token = next_token(line, pos);
+        if (token.empty()) return false;
+        if (token_is(token, keyword)) break;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const Utf16View token = next_token(line, pos);
+        if (token.empty() || !parse_float(token, values[i])) return false;
+    }
+    return true;
+}
+
+// "facet" ... "normal" nx ny nz
+bool parse_facet_line(Utf16View line, float normal[3]) {
+    std::size_t pos = 0;
+    for (;;) {
+        const Utf16View token = next_token(line, pos);
+        if (token.empty()) return false;
+        if (token_is(token, "facet")) break;
+    }
+    return read_keyword_and_three_numbers(line, pos, "normal", normal);
+}
+
+// "vertex" x y z
+bool parse_vertex_line(Utf16View line, float position[3]) {
+    std::size_t pos = 0;
+    return read_keyword_and_three_numbers(line, pos, "vertex", position);
+}
+
+// One facet of the 7-line layout, the facet line first. False when a line is missing or a
+// facet or vertex line does not hold what it must.
+bool read_text_facet(Utf16LineReader& lines, float normal[3], float vertices[9]) {
+    Utf16View line;
+    if (!lines.next_non_blank(line) || !parse_facet_line(line, normal)) return false;
+    if (!lines.next_non_blank(line)) return false;  // outer loop
+    for (int v = 0; v < 3; ++v)
+        if (!lines.next_non_blank(line) || !parse_vertex_line(line, vertices + v * 3)) return false;
+    return lines.next_non_blank(line) && lines.next_non_blank(line);  // end loop, end facet
+}
+
+}  // namespace
+
+bool read_stl(ModelStore& store, int index, const std::string& path) {
+    if (path.empty()) return false;
+    CutBackUnlessLoaded cut_back(store);
+    store.file_paths[static_cast<std::size_t>(index)] = path;
+    const MappedFile file(path);
+    if (file.size() < static_cast<std::size_t>(MIN_FILE_BYTES)) {
+        store.ui.message_box(STL_READ_FAILED_MESSAGE);
+        return false;
+    }
+    Utf16LineReader lines(utf16_units(file.data(), file.size()));
+    Utf16View first, second;
+    lines.next(first);
+    const bool text = lines.next(second) && contains_facet_any_case(second);
+    cut_back.loaded = text ? read_stl_ascii(store, index, file) : read_stl_binary(store, index, file);
+    return cut_back.loaded;
+}
+
+bool read_stl_ascii(ModelStore& store, int index, const MappedFile& file) {
+    Utf16LineReader lines(utf16_units(file.data(), file.size()));
+    Utf16View line;
+    lines.next(line);  // the solid line
+    lines.next(line);  // the first facet line
+    const std::uint64_t n = lines.count_remaining() / TEXT_LINES_PER_FACET;
+    store.facet_counts[static_cast<std::size_t>(index)] =
+        static_cast<std::int32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::int32_t>::max()));
+    if (n > MAX_FILE_FACETS) return false;
+
+    LoadProgress progress(store.ui, n);
+    const auto base = static_cast<std::uint64_t>(store.total_facets);
+    size_facet_arrays(store, base + n);
+    float* out = store.facets.data() + base * FLOATS_PER_FACET;
+    float* pick_a = store.pick_ids_a.data() + base * COLOUR_FLOATS_PER_FACET;
+    float* pick_b = store.pick_ids_b.data() + base * COLOUR_FLOATS_PER_FACET;
+
+    lines.rewind();
+    lines.next(line);  // the solid line, whatever it holds
+    std::uint32_t k = 0;
+    for (std::uint64_t block = 0; block < progress.blocks(); ++block) {
+        progress.before_block(block);
+        const std::uint32_t block_end =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(n, (block + 1) * READ_BLOCK_FACETS));
+        for (; k < block_end; ++k) {
+            float normal[3], vertices[9];
+            if (!read_text_facet(lines, normal, vertices)) return false;
+            write_facet(out, normal, vertices);
+            write_pick_colours(pick_a, pick_b, k);
+            out += FLOATS_PER_FACET;
+            pick_a += COLOUR_FLOATS_PER_FACET;
+            pick_b += COLOUR_FLOATS_PER_FACET;
+        }
+    }
+    return lines.next_non_blank(line);  // the closing line
+}
+
+bool read_stl_binary(ModelStore& store, int index, const MappedFile& file) {
+    const unsigned char* bytes = file.data();
+    if (file.size() < BINARY_HEADER_BYTES)
+        throw FileEndError(file.path() + "\nファイルが途中で終わっています。(" +
+                           std::to_string(file.size()) + " バイト)");
+    std::uint32_t n = 0;
+    std::memcpy(&n, bytes + 80, sizeof n);
+    store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(n);
+    if (n > MAX_FILE_FACETS) return false;
+    // A count the file cannot hold ends the read before anything is sized for it.
+    const std::uint64_t needed = BINARY_HEADER_BYTES + BINARY_FACET_BYTES * std::uint64_t{n};
+    if (needed > file.size())
+        throw FileEndError(file.path() + "\nファイルが途中で終わっています。(" +
+                           format_thousands(n) + " facets には " +
+                           format_thousands(static_cast<std::int64_t>(needed)) + " バイトが必要ですが、" +
+                           format_thousands(static_cast<std::int64_t>(file.size())) +
+                           " バイトしかありません)");
+
+    LoadProgress progress(store.ui, n);
+    const auto base = static_cast<std::uint64_t>(store.total_facets);
+    size_facet_arrays(store, base + n);
+    float* out = store.facets.data() + base * FLOATS_PER_FACET;
+    float* pick_a = store.pick_ids_a.data() + base * COLOUR_FLOATS_PER_FACET;
+    float* pick_b = store.pick_ids_b.data() + base * COLOUR_FLOATS_PER_FACET;
+    const unsigned char* in = bytes + BINARY_HEADER_BYTES;
+
+    std::uint32_t k = 0;
+    for (std::uint64_t block = 0; block < progress.blocks(); ++block) {
+        progress.before_block(block);
+        const std::uint32_t block_end =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(n, (block + 1) * READ_BLOCK_FACETS));
+        for (; k < block_end; ++k) {
+            float record[12];  // normal, then three vertices
+            std::memcpy(record, in, sizeof record);
+            write_facet(out, record, record + 3);
+            write_pick_colours(pick_a, pick_b, k);
+            in += BINARY_FACET_BYTES;
+            out += FLOATS_PER_FACET;
+            pick_a += COLOUR_FLOATS_PER_FACET;
+            pick_b += COLOUR_FLOATS_PER_FACET;
+        }
+    }
+    return true;
+}
+
+}  // namespace kelto

@@ -1,0 +1,79 @@
+// FloatArray keeps std::vector's value semantics while skipping work on fresh storage.
+#include "model/float_array.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+
+namespace kelto {
+namespace {
+
+bool all_zero(const FloatArray& a, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        if (a[i] != 0.0f) return false;
+    return true;
+}
+
+TEST(FloatArray, GrownElementsAreZeroEvenInReusedStorage) {
+    for (const std::size_t n : {std::size_t{100}, std::size_t{3} << 20}) {  // calloc'd and mapped
+        FloatArray a(n);
+        EXPECT_TRUE(all_zero(a, 0, n));
+        std::iota(a.begin(), a.end(), 1.0f);
+        a.resize(n / 2);
+        a.resize(n);  // storage reused: the old values must not come back
+        EXPECT_EQ(a[n / 2 - 1], static_cast<float>(n / 2));
+        EXPECT_TRUE(all_zero(a, n / 2, n)) << n;
+
+        a.clear();
+        a.resize(n / 4, 2.0f);
+        a.resize(n / 2);
+        EXPECT_EQ(a[n / 4 - 1], 2.0f);
+        EXPECT_TRUE(all_zero(a, n / 4, n / 2));
+    }
+}
+
+TEST(FloatArray, LargeStorageIsHugePageAligned) {
+    FloatArray a;
+    a.resize_for_overwrite(std::size_t{5} << 20);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.data()) % (std::uintptr_t{2} << 20), 0u);
+    a.back() = 1.0f;  // the whole length is writable
+}
+
+TEST(FloatArray, ResizeForOverwriteKeepsOldElementsAndGrowthCopiesThem) {
+    FloatArray a{1.0f, 2.0f, 3.0f};
+    a.resize_for_overwrite(1000000);
+    EXPECT_EQ(a[0], 1.0f);
+    EXPECT_EQ(a[2], 3.0f);
+    EXPECT_EQ(a.size(), 1000000u);
+    a[999999] = 9.0f;
+    a.resize_for_overwrite(2);
+    EXPECT_EQ(a, (FloatArray{1.0f, 2.0f}));
+    a.resize(1000000);  // everything after the kept two is zero again
+    EXPECT_TRUE(all_zero(a, 2, a.size()));
+}
+
+TEST(FloatArray, VectorLikeEditing) {
+    FloatArray a;
+    for (int i = 0; i < 10; ++i) a.push_back(static_cast<float>(i));
+    const float extra[] = {20.0f, 21.0f};
+    a.insert(a.begin() + 2, std::begin(extra), std::end(extra));
+    a.erase(a.begin(), a.begin() + 1);
+    EXPECT_EQ(a, (FloatArray{1, 20, 21, 2, 3, 4, 5, 6, 7, 8, 9}));
+    FloatArray copy = a;
+    FloatArray moved = std::move(a);
+    EXPECT_EQ(copy, moved);
+    EXPECT_TRUE(a.empty());
+    a = copy;
+    a.insert(a.end(), {1.5f});
+    a.pop_back();
+    a.pop_back();
+    a.resize(a.size() + 1);
+    EXPECT_EQ(a.back(), 0.0f);
+    a.shrink_to_fit();
+    EXPECT_EQ(a.capacity(), a.size());
+    EXPECT_THROW(a.at(a.size()), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace kelto

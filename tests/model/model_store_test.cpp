@@ -1,0 +1,142 @@
+// The model store: adding and clearing files, bounds, the status line and the file limits.
+#include "model/model_store.h"
+#include "store_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+namespace kelto::test {
+namespace {
+
+constexpr Vec3 HIGHEST{FLT_MAX, FLT_MAX, FLT_MAX};
+constexpr Vec3 LOWEST{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+
+// A binary file whose facets span [lo, hi] with the given facet count.
+std::string box_file(Vec3 lo, Vec3 hi, int facets) {
+    std::vector<Facet> list(static_cast<std::size_t>(facets), facet_between(lo.x, lo.y, lo.z, lo.x, lo.y, lo.z));
+    list.front() = facet_between(lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
+    return binary_stl(list);
+}
+
+TEST(FormatThousands, GroupsDigitsInThrees) {
+    const std::vector<std::pair<std::int64_t, std::string>> cases = {
+        {0, "0"},           {999, "999"},           {1000, "1,000"},
+        {1001, "1,001"},    {100001, "100,001"},    {1000000, "1,000,000"},
+        {1234567, "1,234,567"}, {150000000, "150,000,000"},
+    };
+    for (const auto& [n, text] : cases) EXPECT_EQ(format_thousands(n), text) << n;
+}
+
+TEST_F(StoreTest, StartsEmpty) {
+    EXPECT_EQ(store.file_count, 0);
+    EXPECT_EQ(store.current_file, -1);
+    EXPECT_EQ(store.picked_file, -1);
+    EXPECT_EQ(store.picked_facet, -1);
+    EXPECT_EQ(store.all_min, HIGHEST);
+    EXPECT_EQ(store.all_max, LOWEST);
+    EXPECT_EQ(store.file_min[511], HIGHEST);
+    EXPECT_EQ(store.file_max[0], LOWEST);
+    EXPECT_EQ(store.model_palette[0].r, 88);
+    EXPECT_EQ(store.model_palette[7].g, 182);
+    EXPECT_EQ(store.draft_zero_band, 0.01f);
+    EXPECT_EQ(store.draft_angle_min, -4);
+    EXPECT_EQ(store.draft_angle_max, 4);
+}
+
+TEST_F(StoreTest, StatusLineOfALoadedFile) {
+    const std::string path = dir.write("part.stl", box_file({1, 2, 3}, {11, 22, 33}, 1234));
+    ASSERT_TRUE(store.add_file(path));
+    ASSERT_EQ(ui.status_texts.size(), 1u);
+    EXPECT_EQ(ui.status_texts[0], "[ 選択ファイル ]  :  " + path +
+                                      "      [  10.000000   x   20.000000   x   30.000000  ]      1,234  facets");
+    EXPECT_EQ(store.status_line(0), ui.status_texts[0]);
+    EXPECT_EQ(store.current_path, path);
+    EXPECT_EQ(store.current_file, 0);
+    EXPECT_FALSE(store.draft_done[0]);
+}
+
+TEST_F(StoreTest, BoundsGrowOverTheLoadedFiles) {
+    ASSERT_TRUE(store.add_file(dir.write("a.stl", box_file({1, 2, 3}, {5, 4, 7}, 3))));
+    EXPECT_EQ(store.all_min, (Vec3{1, 2, 3}));
+    EXPECT_EQ(store.all_max, (Vec3{5, 4, 7}));
+    EXPECT_EQ(store.all_size, (Vec3{4, 2, 4}));
+    EXPECT_EQ(store.all_centre, (Vec3{3, 3, 5}));
+    EXPECT_EQ(store.all_max_size, 4.0f);
+    EXPECT_EQ(store.file_max_size[0], 4.0f);
+    EXPECT_EQ(store.total_facets, 3);
+
+    ASSERT_TRUE(store.add_file(dir.write("b.stl", box_file({-1, 3, 6}, {2, 10, 8}, 2))));
+    EXPECT_EQ(store.all_min, (Vec3{-1, 2, 3}));
+    EXPECT_EQ(store.all_max, (Vec3{5, 10, 8}));
+    EXPECT_EQ(store.all_max_size, 8.0f);
+    EXPECT_EQ(store.first_facet(1), 3);
+
+    // A file without facets has zero bounds and pulls the model to the origin.
+    ASSERT_TRUE(store.add_file(dir.write("empty.stl", binary_stl({}) + std::string(16, '\0'))));
+    EXPECT_EQ(store.file_min[2], (Vec3{}));
+    EXPECT_EQ(store.file_size[2], (Vec3{}));
+    EXPECT_EQ(store.all_min, (Vec3{-1, 0, 0}));
+    EXPECT_TRUE(ui.status_texts.back().ends_with("[  0.000000   x   0.000000   x   0.000000  ]      0  facets"))
+        << ui.status_texts.back();
+}
+
+TEST_F(StoreTest, TheFiveHundredThirteenthFileIsRefused) {
+    const std::string empty = binary_stl({}) + std::string(16, '\0');
+    for (int i = 0; i < MAX_FILES; ++i)
+        ASSERT_TRUE(store.add_file(dir.write("f" + std::to_string(i) + ".stl", empty))) << i;
+    EXPECT_EQ(store.file_count, 512);
+    EXPECT_FALSE(store.add_file(dir.write("one-more.stl", box_file({0, 0, 0}, {1, 1, 1}, 1))));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"ファイル数が制限値を超えています。"});
+    EXPECT_EQ(store.file_count, 512);
+    EXPECT_EQ(store.current_file, 511);
+    EXPECT_EQ(store.total_facets, 0);
+}
+
+TEST_F(StoreTest, AnExactlyEqualPathIsLoadedOnlyOnce) {
+    const std::string bytes = box_file({0, 0, 0}, {1, 1, 1}, 2);
+    const std::string path = dir.write("part.stl", bytes);
+    const std::string upper = dir.write("PART.stl", bytes);
+    ASSERT_TRUE(store.add_file(path));
+    EXPECT_FALSE(store.add_file(path));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"すでにロード済みです。"});
+    // Another spelling is another path, even when it names the same file.
+    EXPECT_TRUE(store.add_file(upper));
+    EXPECT_TRUE(store.add_file((dir.path() / "." / "part.stl").string()));
+    EXPECT_EQ(store.file_count, 3);
+    EXPECT_EQ(store.total_facets, 6);
+    EXPECT_FALSE(store.add_file(""));
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
+TEST_F(StoreTest, ClearEmptiesTheStoreAndTheSamePathLoadsAgain) {
+    const std::string path = dir.write("part.stl", box_file({0, 0, 0}, {2, 3, 4}, 7));
+    ASSERT_TRUE(store.add_file(path));
+    store.picked_file = 0;
+    store.picked_facet = 3;
+    store.draft_done[0] = true;
+    store.clear();
+    EXPECT_EQ(store.file_count, 0);
+    EXPECT_EQ(store.total_facets, 0);
+    EXPECT_EQ(store.current_file, -1);
+    EXPECT_TRUE(store.file_paths[0].empty());
+    EXPECT_EQ(store.facet_counts[0], 0);
+    EXPECT_FALSE(store.draft_done[0]);
+    EXPECT_EQ(store.all_min, HIGHEST);
+    EXPECT_EQ(store.sel_max, LOWEST);
+    EXPECT_EQ(store.file_min[0], HIGHEST);
+    // What clear leaves alone.
+    EXPECT_EQ(store.current_path, path);
+    EXPECT_EQ(store.picked_file, 0);
+    EXPECT_EQ(store.picked_facet, 3);
+    expect_store_invariants(store);
+
+    ASSERT_TRUE(store.add_file(path));
+    EXPECT_EQ(store.total_facets, 7);
+    EXPECT_EQ(store.all_size, (Vec3{2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace kelto::test

@@ -1,0 +1,113 @@
+// Small STL files written by the tests themselves: binary files from facet lists, UTF-16LE text
+// files from 8-bit text, and a temporary folder that is removed with the fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelto::test {
+
+struct Facet {
+    float normal[3];
+    float v[3][3];
+};
+
+// A facet whose vertices span the box [lo, hi] diagonally.
+inline Facet facet_between(float lx, float ly, float lz, float hx, float hy, float hz) {
+    return {{0.0f, 0.0f, 1.0f}, {{lx, ly, lz}, {hx, ly, lz}, {hx, hy, hz}}};
+}
+
+// Facet k of a deterministic test mesh, all numbers exactly representable in text.
+inline Facet numbered_facet(std::uint32_t k) {
+    const float a = static_cast<float>(k % 1000) * 0.25f;
+    const float b = static_cast<float>(k / 1000) * 0.5f;
+    return {{0.0f, -1.0f, 0.5f}, {{a, b, -1.0f}, {a + 1.0f, b - 2.5f, 3.0f}, {-a, 1e-3f, b * 2.0f}}};
+}
+
+inline std::string binary_stl(const std::vector<Facet>& facets, std::string header = "kelto test part",
+                              std::int64_t declared = -1) {
+    header.resize(80, ' ');
+    std::string out = header;
+    const auto n = static_cast<std::uint32_t>(declared < 0 ? static_cast<std::int64_t>(facets.size()) : declared);
+    out.append(reinterpret_cast<const char*>(&n), 4);
+    for (const Facet& f : facets) {
+        out.append(reinterpret_cast<const char*>(f.normal), 12);
+        out.append(reinterpret_cast<const char*>(f.v), 36);
+        out.append(2, '\0');
+    }
+    return out;
+}
+
+inline std::string number(float x) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(x));
+    return buf;
+}
+
+// The usual text layout, 8-bit, with "\n" line ends.
+inline std::string text_stl(const std::vector<Facet>& facets, bool closing_line = true) {
+    std::string out = "solid part\n";
+    for (const Facet& f : facets) {
+        out += "  facet normal " + number(f.normal[0]) + " " + number(f.normal[1]) + " " +
+               number(f.normal[2]) + "\n    outer loop\n";
+        for (const auto& v : f.v)
+            out += "      vertex " + number(v[0]) + " " + number(v[1]) + " " + number(v[2]) + "\n";
+        out += "    endloop\n  endfacet\n";
+    }
+    if (closing_line) out += "endsolid part\n";
+    return out;
+}
+
+// 8-bit text (ASCII, or UTF-8 that only holds ASCII where it matters) as UTF-16LE bytes.
+inline std::string utf16le(const std::string& text, bool bom = false) {
+    std::string out;
+    if (bom) out += "\xFF\xFE";
+    for (unsigned char c : text) {
+        out.push_back(static_cast<char>(c));
+        out.push_back('\0');
+    }
+    return out;
+}
+
+inline std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelto-model-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // Writes the bytes to a file of this folder and returns its absolute path.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        const std::string p = (path_ / name).string();
+        std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return p;
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace kelto::test

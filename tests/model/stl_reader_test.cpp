@@ -1,0 +1,242 @@
+// Reading binary and UTF-16LE text STL files into the store, through add_file as the program
+// does. Every test ends by checking the store's invariants (StoreTest::TearDown).
+#include "model/stl_reader.h"
+#include "store_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kelto::test {
+namespace {
+
+using ReaderTest = StoreTest;
+
+std::vector<Facet> numbered_facets(std::uint32_t n) {
+    std::vector<Facet> facets;
+    for (std::uint32_t k = 0; k < n; ++k) facets.push_back(numbered_facet(k));
+    return facets;
+}
+
+// What the store should hold for one facet: positions with the normal after each vertex.
+std::vector<float> expected_floats(const Facet& f) {
+    std::vector<float> out;
+    for (const auto& v : f.v) out.insert(out.end(), {v[0], v[1], v[2], f.normal[0], f.normal[1], f.normal[2]});
+    return out;
+}
+
+void expect_facets(const ModelStore& store, std::size_t first, const std::vector<Facet>& facets) {
+    for (std::size_t k = 0; k < facets.size(); ++k) {
+        const std::vector<float> want = expected_floats(facets[k]);
+        const std::vector<float> got(store.facets.begin() + static_cast<std::ptrdiff_t>((first + k) * 18),
+                                     store.facets.begin() + static_cast<std::ptrdiff_t>((first + k + 1) * 18));
+        ASSERT_EQ(got, want) << "facet " << k;
+    }
+}
+
+// Pick colours of global facet g, file-local index k: (k bytes 3, 2, 1) and (k byte 0, 0, 0).
+void expect_pick(const ModelStore& store, std::size_t g, std::uint32_t k) {
+    for (int v = 0; v < 3; ++v) {
+        const float* a = store.pick_ids_a.data() + g * 9 + static_cast<std::size_t>(v) * 3;
+        const float* b = store.pick_ids_b.data() + g * 9 + static_cast<std::size_t>(v) * 3;
+        EXPECT_EQ(a[0], static_cast<float>((k >> 24) & 255) / 255.0f);
+        EXPECT_EQ(a[1], static_cast<float>((k >> 16) & 255) / 255.0f);
+        EXPECT_EQ(a[2], static_cast<float>((k >> 8) & 255) / 255.0f);
+        EXPECT_EQ(b[0], static_cast<float>(k & 255) / 255.0f);
+        EXPECT_EQ(b[1], 0.0f);
+        EXPECT_EQ(b[2], 0.0f);
+    }
+}
+
+TEST_F(ReaderTest, TextAndBinaryOfOneMeshFillTheSameArrays) {
+    const std::vector<Facet> mesh = numbered_facets(1500);  // two blocks
+    const std::string text = text_stl(mesh);
+    struct Variant {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Variant> variants = {
+        {"binary", binary_stl(mesh)},
+        {"text", utf16le(text)},
+        {"text with byte-order mark", utf16le(text, true)},
+        {"text with CR LF", utf16le(replace_all(text, "\n", "\r\n"))},
+        // Blank lines are skipped as long as the line count still gives 1500 facets.
+        {"text with tabs and blank lines", utf16le(replace_all(replace_all(text, "endsolid", "\n \t\n\nendsolid"), " ", "\t "))},
+    };
+    for (const Variant& v : variants) {
+        RecordingUi local_ui;
+        ModelStore local(local_ui);
+        ASSERT_TRUE(local.add_file(dir.write("mesh.stl", v.bytes))) << v.name;
+        EXPECT_EQ(local.total_facets, 1500) << v.name;
+        expect_facets(local, 0, mesh);
+        expect_pick(local, 1499, 1499);
+        EXPECT_TRUE(std::all_of(local.draft_colours.begin(), local.draft_colours.end(), [](float x) { return x == 0; }));
+        EXPECT_TRUE(local_ui.messages.empty()) << v.name;
+        expect_store_invariants(local);
+    }
+}
+
+TEST_F(ReaderTest, ShortFilesShowTheReadFailureMessage) {
+    const std::vector<std::string> files = {
+        std::string(99, 'x'),  // shorter than any STL file
+        binary_stl({}),        // a binary header with no facets is only 84 bytes
+    };
+    for (const std::string& bytes : files) {
+        ui.messages.clear();
+        EXPECT_FALSE(store.add_file(dir.write("short.stl", bytes)));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{STL_READ_FAILED_MESSAGE});
+        EXPECT_EQ(store.file_count, 0);
+    }
+}
+
+TEST_F(ReaderTest, FilesTheReadersRefuseGiveFalseWithoutAMessage) {
+    const std::vector<Facet> mesh = numbered_facets(3);
+    const std::string text = text_stl(mesh);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        // 8-bit text is one long UTF-16 line; the binary reader takes "    " as the count.
+        {"8-bit text", text},
+        {"capital keywords", utf16le(replace_all(replace_all(replace_all(text, "facet", "FACET"), "normal", "NORMAL"), "vertex", "VERTEX"))},
+        {"seven blank lines more than the layout allows", utf16le(replace_all(text, "endloop\n", "endloop\n\n\n\n\n\n\n\n"))},
+        {"a number with no valid prefix", utf16le(replace_all(text, "vertex 0 ", "vertex a "))},
+        {"a number out of float range", utf16le(replace_all(text, "vertex 0 ", "vertex 1e39 "))},
+        {"too few numbers", utf16le(replace_all(text, "normal 0 -1 0.5", "normal 0 -1"))},
+        {"no normal keyword", utf16le(replace_all(text, "normal", "norm"))},
+        {"no vertex keyword", utf16le(replace_all(text, "vertex 0 ", "vertice 0 "))},
+        {"binary count above 150,000,000", binary_stl(mesh, "part", 150'000'001)},
+    };
+    for (const Case& c : cases) {
+        ui.messages.clear();
+        EXPECT_FALSE(store.add_file(dir.write("refused.stl", c.bytes))) << c.name;
+        EXPECT_TRUE(ui.messages.empty()) << c.name;
+        EXPECT_EQ(store.file_count, 0) << c.name;
+        expect_store_invariants(store);
+    }
+}
+
+TEST_F(ReaderTest, TextLayoutEdgeCases) {
+    const std::vector<Facet> mesh = numbered_facets(4);
+    // Without the closing line the last facet's first line closes the file instead.
+    ASSERT_TRUE(store.add_file(dir.write("open.stl", utf16le(text_stl(mesh, false)))));
+    EXPECT_EQ(store.facet_counts[0], 3);
+    // Fewer blank lines than the spare lines of the count are simply skipped.
+    ASSERT_TRUE(store.add_file(dir.write("blank.stl", utf16le(replace_all(text_stl(mesh), "endsolid", "\n\nendsolid")))));
+    EXPECT_EQ(store.facet_counts[1], 4);
+    // A unit after a lone CR is part of the line it ends.
+    std::string joined = replace_all(text_stl(mesh), "outer loop\n", "outer loop\rX");
+    ASSERT_TRUE(store.add_file(dir.write("cr.stl", utf16le(joined))));
+    EXPECT_EQ(store.facet_counts[2], 4);
+    expect_facets(store, 7, mesh);
+}
+
+TEST_F(ReaderTest, NumbersKeepTheirValidPrefixAndNormalsStayAsWritten) {
+    const std::string text =
+        "solid units\n facet normal 0 0 0\n outer loop\n  vertex 1.5mm -2 +3\n  vertex 0x10 1e1 inf\n"
+        "  vertex 4 5 6\n endloop\n endfacet\nendsolid\n";
+    ASSERT_TRUE(store.add_file(dir.write("units.stl", utf16le(text))));
+    const std::vector<float> first_vertex(store.facets.begin(), store.facets.begin() + 6);
+    EXPECT_EQ(first_vertex, (std::vector<float>{1.5f, -2.0f, 3.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(store.facets[6], 16.0f);
+    EXPECT_EQ(store.facets[7], 10.0f);
+    EXPECT_TRUE(std::isinf(store.facets[8]));
+    for (int v = 0; v < 3; ++v)
+        for (int c = 3; c < 6; ++c) EXPECT_EQ(store.facets[static_cast<std::size_t>(v * 6 + c)], 0.0f);
+}
+
+TEST_F(ReaderTest, BinaryHeaderStartingWithSolidIsStillBinary) {
+    const std::vector<Facet> mesh = numbered_facets(20);
+    for (const char* header : {"solid part", "solid part\nfacet normal\n", "solid\r\nfacet"}) {
+        RecordingUi local_ui;
+        ModelStore local(local_ui);
+        ASSERT_TRUE(local.add_file(dir.write("solid.stl", binary_stl(mesh, header)))) << header;
+        EXPECT_EQ(local.total_facets, 20);
+        expect_facets(local, 0, mesh);
+    }
+}
+
+TEST_F(ReaderTest, ProgressIsShownAboveOneHundredThousandFacets) {
+    const std::vector<Facet> many = numbered_facets(100'001);
+    ASSERT_TRUE(store.add_file(dir.write("100000.stl", binary_stl({many.begin(), many.end() - 1}))));
+    EXPECT_TRUE(ui.progress_shown.empty());
+    EXPECT_TRUE(ui.progress_positions.empty());
+
+    ASSERT_TRUE(store.add_file(dir.write("100001.stl", binary_stl(many))));
+    EXPECT_EQ(ui.progress_shown, std::vector<std::string>{"100,001 facets"});
+    std::vector<int> positions;  // 101 blocks: before block b, b * 100 / 101
+    for (int b = 0; b <= 100; ++b) positions.push_back(b * 100 / 101);
+    EXPECT_EQ(ui.progress_positions, positions);
+    EXPECT_EQ(ui.progress_closes, 1);
+    EXPECT_FALSE(ui.progress_open);
+    // The second file's pick colours restart at its own first facet.
+    expect_pick(store, 100'000, 0);
+    expect_pick(store, 100'000 + 100'000, 100'000);
+    expect_facets(store, 100'000, {many[0], many[1]});
+    expect_facets(store, 200'000, {many[100'000]});
+}
+
+TEST_F(ReaderTest, ProgressClosesWhenATextReadFails) {
+    std::string text = "solid\n";
+    for (int k = 0; k < 100'001; ++k)
+        text += "facet normal 0 0 1\nouter\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nend\nend\n";
+    text += "endsolid\n";
+    text.replace(text.rfind("vertex 0 1 0"), 12, "vertex 0 1 z");
+    EXPECT_FALSE(store.add_file(dir.write("big.stl", utf16le(text))));
+    EXPECT_EQ(ui.progress_shown, std::vector<std::string>{"100,001 facets"});
+    EXPECT_EQ(ui.progress_positions.size(), 101u);
+    EXPECT_EQ(ui.progress_closes, 1);
+    EXPECT_FALSE(ui.progress_open);
+}
+
+TEST_F(ReaderTest, FileErrorsEndTheReadAndLeaveTheStoreAsItWas) {
+    ASSERT_TRUE(store.add_file(dir.write("first.stl", binary_stl(numbered_facets(5)))));
+    const std::size_t capacity = store.facets.capacity();
+
+    EXPECT_THROW(store.add_file((dir.path() / "missing.stl").string()), FileOpenError);
+    EXPECT_THROW(store.add_file(dir.path().string()), FileOpenError);  // a folder
+    // A 300-byte file that claims 100,000,000 facets fails before anything is sized for it.
+    std::string lying = binary_stl(numbered_facets(4), "liar", 100'000'000);
+    EXPECT_EQ(lying.size(), 284u);
+    lying.append(16, '\0');
+    EXPECT_THROW(store.add_file(dir.write("lying.stl", lying)), FileEndError);
+    EXPECT_EQ(store.facets.capacity(), capacity);
+    // One facet short.
+    std::string short_by_one = binary_stl(numbered_facets(9), "short", 10);
+    short_by_one.append(40, '\0');
+    EXPECT_THROW(store.add_file(dir.write("short.stl", short_by_one)), FileEndError);
+
+    EXPECT_TRUE(ui.progress_shown.empty());
+    EXPECT_EQ(store.file_count, 1);
+    EXPECT_EQ(store.total_facets, 5);
+    EXPECT_EQ(store.current_path, store.file_paths[0]);
+}
+
+TEST_F(ReaderTest, AFailedReadIsCutBackAndTheNextFileTakesItsSlot) {
+    const std::vector<Facet> first = numbered_facets(10);
+    ASSERT_TRUE(store.add_file(dir.write("first.stl", binary_stl(first))));
+    // Fails at its last facet, after 199 facets were written past the loaded ones.
+    std::string broken = text_stl(numbered_facets(200));
+    broken.replace(broken.rfind("vertex"), 6, "vertx");
+    EXPECT_FALSE(store.add_file(dir.write("broken.stl", utf16le(broken))));
+    EXPECT_EQ(store.file_count, 1);
+    EXPECT_EQ(store.total_facets, 10);
+    expect_store_invariants(store);
+
+    const std::vector<Facet> next = {facet_between(-1, -2, -3, 4, 5, 6), facet_between(0, 0, 0, 1, 1, 1)};
+    ASSERT_TRUE(store.add_file(dir.write("next.stl", binary_stl(next))));
+    EXPECT_EQ(store.file_count, 2);
+    EXPECT_EQ(store.file_paths[1], (dir.path() / "next.stl").string());
+    EXPECT_EQ(store.facet_counts[1], 2);
+    expect_facets(store, 0, first);
+    expect_facets(store, 10, next);
+    expect_pick(store, 11, 1);
+    EXPECT_EQ(store.file_size[1], (Vec3{5, 7, 9}));
+}
+
+}  // namespace
+}  // namespace kelto::test
