@@ -1,7 +1,121 @@
 #include "app/reports.h"
 
-namespace kelto {
+#include "model/model_store.h"
+#include "scene/draft.h"
+#include "scene/section.h"
 
-void print_reports(const Options&, ModelStore&, std::FILE*) {}
+#include <cmath>
+#include <cstddef>
+
+namespace kelto {
+namespace {
+
+constexpr std::array<const char*, DRAFT_ROW_COUNT> DRAFT_ROW_LABELS{
+    ">=+4.00",      "+3.50..+4.00", "+3.00..+3.50", "+2.50..+3.00", "+2.00..+2.50",
+    "+1.50..+2.00", "+1.00..+1.50", "+0.50..+1.00", "+0.00..+0.50", "-0.50..+0.00",
+    "-1.00..-0.50", "-1.50..-1.00", "-2.00..-1.50", "-2.50..-2.00", "-3.00..-2.50",
+    "-3.50..-3.00", "-4.00..-3.50", "<=-4.00",      "no-normal",
+};
+
+constexpr const char* AXIS_LETTER[] = {"?", "X", "Y", "Z"};
+constexpr const char* PLANE_NAME[] = {"?", "XY", "YZ", "ZX"};
+
+// Half the length of the cross product of two edges, in double.
+double facet_area(const float* f) {
+    const double ax = f[0], ay = f[1], az = f[2];
+    const double ux = f[6] - ax, uy = f[7] - ay, uz = f[8] - az;
+    const double vx = f[12] - ax, vy = f[13] - ay, vz = f[14] - az;
+    const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+    return 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+}
+
+// A share in percent; 0 when there is nothing to share (a model of degenerate facets).
+double percent(double part, double whole) { return whole > 0.0 ? 100.0 * part / whole : 0.0; }
+
+}  // namespace
+
+DraftTally draft_tally(const ModelStore& store, std::int32_t axis, bool inverse) {
+    DraftTally tally;
+    const DraftScale scale = draft_scale(store);
+    const Vec3 d = draft_direction(axis);
+    const std::int64_t n = store.total_facets;
+    for (std::int64_t g = 0; g < n; ++g) {
+        const float* facet = store.facets.data() + g * FLOATS_PER_FACET;
+        // The same angle and the same band search that colour the facet in draft_colours
+        // (or draft_colours_inv when reversed).
+        const float e = draft_colour_angle(facet + 3, d, inverse, scale);
+        const int row = draft_band(e, scale).row;
+        const double area = facet_area(facet);
+        tally.facets[static_cast<std::size_t>(row)] += 1;
+        tally.area[static_cast<std::size_t>(row)] += area;
+        tally.total_area += area;
+        if (e < 0.0f) {
+            tally.undercut_facets += 1;
+            tally.undercut_area += area;
+        }
+    }
+    tally.total_facets = n;
+    return tally;
+}
+
+void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse, std::FILE* out) {
+    const DraftTally t = draft_tally(store, axis, inverse);
+    std::fprintf(out, "draft %s%s: %lld facets\n", inverse ? "-" : "", AXIS_LETTER[axis],
+                 static_cast<long long>(t.total_facets));
+    for (std::size_t r = 0; r < DRAFT_ROW_LABELS.size(); ++r)
+        std::fprintf(out, "%-12s %10lld %6.2f%%\n", DRAFT_ROW_LABELS[r], static_cast<long long>(t.facets[r]),
+                     percent(t.area[r], t.total_area));
+    std::fprintf(out, "undercut: %lld facets, %.2f%% of area\n", static_cast<long long>(t.undercut_facets),
+                 percent(t.undercut_area, t.total_area));
+}
+
+float section_report_position(const ModelStore& store, std::int32_t axis, const float* requested) {
+    const int c = section_position_component(axis);
+    if (store.file_count <= 0 || c < 0) return requested ? *requested : 0.0f;
+    if (!requested) return store.sel_centre[c];
+    const PositionRange range = section_position_range(store, axis);
+    const float v = *requested;
+    return v > range.hi ? range.hi : (v > range.lo ? v : range.lo);
+}
+
+void print_section_report(ModelStore& store, std::int32_t axis, float position, std::FILE* out) {
+    compute_section(store, axis, position);
+    const std::int32_t total = store.file_count > 0 ? store.section_total : 0;
+    double length = 0.0;
+    for (int i = 0; i < store.file_count; ++i) {
+        const auto& s = store.section_segments[static_cast<std::size_t>(i)];
+        const auto n = static_cast<std::size_t>(store.section_counts[static_cast<std::size_t>(i)]) * 6;
+        for (std::size_t k = 0; k < n; k += 6) {
+            const double dx = double(s[k + 3]) - s[k], dy = double(s[k + 4]) - s[k + 1],
+                         dz = double(s[k + 5]) - s[k + 2];
+            length += std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+    }
+    std::fprintf(out, "section %s at %f: %d segments, length %f\n", PLANE_NAME[axis], double(position), total,
+                 length);
+    for (int i = 0; i < store.file_count; ++i) {
+        const auto f = static_cast<std::size_t>(i);
+        const auto& r = store.section_rects[f];
+        float mn[3] = {r[0], r[1], r[2]}, mx[3] = {r[0], r[1], r[2]};
+        for (std::size_t p = 3; p < 18; p += 3)
+            for (std::size_t k = 0; k < 3; ++k) {
+                mn[k] = std::fmin(mn[k], r[p + k]);
+                mx[k] = std::fmax(mx[k], r[p + k]);
+            }
+        std::fprintf(out, "file %d: %d segments, rect (%f, %f, %f)-(%f, %f, %f)\n", i, store.section_counts[f],
+                     double(mn[0]), double(mn[1]), double(mn[2]), double(mx[0]), double(mx[1]), double(mx[2]));
+    }
+}
+
+void print_reports(const Options& options, ModelStore& store, std::FILE* out) {
+    const ViewSettings& s = options.settings;
+    if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z)
+        print_draft_report(store, s.draft_axis, s.draft_inverse, out);
+    if (s.section_axis >= SECTION_XY && s.section_axis <= SECTION_ZX) {
+        const float* requested = options.section_position ? &*options.section_position : nullptr;
+        print_section_report(store, s.section_axis, section_report_position(store, s.section_axis, requested),
+                             out);
+    }
+}
 
 }  // namespace kelto

@@ -1,9 +1,17 @@
 // Text reports of `kelto --info`: the draft report (--draft) and the section report
-// (--section), computed by the same functions the view uses.
+// (--section), computed by the same functions the view uses, so a script sees exactly the
+// bands and the outline the window would show.
+//
+// Draft report: "draft X: N facets" (or "-X" with --draft-inverse), 19 rows "label count
+// area%" from the top of the scale down ending in "no-normal", then "undercut: N facets, P%
+// of area". Section report: "section XY at POS: N segments, length L", then one line per file.
+// Limits: writes only to the given stream; prints nothing for options that ask for neither.
 #pragma once
 
 #include "app/options.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace kelto {
@@ -12,5 +20,23 @@ struct ModelStore;
 
 // Runs the analyses the options ask for over the loaded files and prints their reports.
 void print_reports(const Options& options, ModelStore& store, std::FILE* out);
+
+// The draft report's numbers: facets and area per row (top of the scale first), the totals
+// and the undercut (E < 0) share.
+struct DraftTally {
+    std::array<std::int64_t, 19> facets{};
+    std::array<double, 19> area{};
+    std::int64_t total_facets = 0;
+    double total_area = 0.0;
+    std::int64_t undercut_facets = 0;
+    double undercut_area = 0.0;
+};
+DraftTally draft_tally(const ModelStore& store, std::int32_t axis, bool inverse);
+void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse, std::FILE* out);
+
+// The plane's position for the section report: the given one clamped into the models'
+// range along the axis, as the combo box clamps; without one, the centre of the bounds.
+float section_report_position(const ModelStore& store, std::int32_t axis, const float* requested);
+void print_section_report(ModelStore& store, std::int32_t axis, float position, std::FILE* out);
 
 }  // namespace kelto

@@ -1,6 +1,7 @@
 #include "scene/gradation_bar.h"
 
 #include "scene/draft.h"
+#include "scene/overlay_geometry.h"
 
 namespace kelto {
 
@@ -42,6 +43,22 @@ std::array<GradationLabel, 9> gradationbar_labels(int height) {
         {"+3.00", 26, pen(span * 0.125 + 33)},
         {"+4.00", 26, 35},
     }};
+}
+
+GradationText gradationbar_text_vertices(const GlyphTable& font_a, int width, int height) {
+    GradationText text;
+    text.vertices.reserve(static_cast<std::size_t>(GRADATIONBAR_GLYPH_COUNT) * GRADATIONBAR_GLYPH_FLOATS);
+    for (const GradationLabel& label : gradationbar_labels(height)) {
+        int pen_x = label.pen_x;
+        for (char ch : label.text) {
+            const GlyphRecord& g = font_a[static_cast<std::size_t>(static_cast<unsigned char>(ch) - FIRST_GLYPH_CODE)];
+            append_glyph_quad(text.vertices, g, static_cast<float>(pen_x), static_cast<float>(label.pen_y), width,
+                              height);
+            pen_x += g.advance_px;
+            ++text.glyph_count;
+        }
+    }
+    return text;
 }
 
 }  // namespace kelto

@@ -63,15 +63,15 @@ TEST(GradationBar, LabelsAreFortyFiveGlyphQuadsAdvancingThePen) {
         g.quad_bottom = 0;
         g.advance_px = 5 + k % 3;
     }
-    const GradationText text = gradationbar_text_vertices(font.data());
+    const GradationText text = gradationbar_text_vertices(font);
     EXPECT_EQ(text.glyph_count, GRADATIONBAR_GLYPH_COUNT);
-    ASSERT_EQ(text.vertices.size(), std::size_t(45 * GLYPH_QUAD_FLOATS));
+    ASSERT_EQ(text.vertices.size(), std::size_t(45 * GRADATIONBAR_GLYPH_FLOATS));
 
     auto px = [](float x) { return (double(x) + 1.0) * GRADATIONBAR_WIDTH / 2.0; };
     // The label "+4.00" comes last: pen (26, 35); '+' advances 5 + 11 % 3 = 7, so '4' (code
     // 52, entry 20, advance 7) starts at x = 33.
-    const float* plus = text.vertices.data() + 40 * GLYPH_QUAD_FLOATS;
-    const float* four = plus + GLYPH_QUAD_FLOATS;
+    const float* plus = text.vertices.data() + 40 * GRADATIONBAR_GLYPH_FLOATS;
+    const float* four = plus + GRADATIONBAR_GLYPH_FLOATS;
     EXPECT_NEAR(px(plus[0]), 26.0, 1e-4);
     EXPECT_NEAR(row_px(plus[1]), 25.0, 1e-4);
     EXPECT_NEAR(px(four[0]), 33.0, 1e-4);
@@ -81,7 +81,7 @@ TEST(GradationBar, LabelsAreFortyFiveGlyphQuadsAdvancingThePen) {
     EXPECT_FLOAT_EQ(four[22], font[20].tex_right);
     EXPECT_FLOAT_EQ(four[23], font[20].tex_bottom);
     // The space of " 0.00" makes a quad of its own (entry 0), at pen x 28.
-    const float* space = text.vertices.data() + 20 * GLYPH_QUAD_FLOATS;
+    const float* space = text.vertices.data() + 20 * GRADATIONBAR_GLYPH_FLOATS;
     EXPECT_NEAR(px(space[0]), 28.0, 1e-4);
     EXPECT_FLOAT_EQ(space[2], 0.0f);
 }
