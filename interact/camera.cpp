@@ -116,6 +116,18 @@ CameraUniformValues camera_uniform_values(Camera& camera) {
     return values;
 }
 
+void update_uniform_blocks(Camera& camera, UniformData& uniform_data, UniformDataCoordinate& uniform_data_coordinate) {
+    const CameraUniformValues values = camera_uniform_values(camera);
+    uniform_data.mvp = values.mvp;
+    uniform_data.mv = values.mv;
+    uniform_data.light0_position = values.light_position[0];
+    uniform_data.light1_position = values.light_position[1];
+    uniform_data.light2_position = values.light_position[2];
+    uniform_data.light3_position = values.light_position[3];
+    uniform_data_coordinate.mvp = values.triad_mvp;
+    uniform_data_coordinate.mv = values.triad_mv;
+}
+
 void reset_scene_matrices(Camera& camera) {
     camera.projection = glm::mat4(1.0f);
     camera.rotation = glm::mat4(1.0f);

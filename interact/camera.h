@@ -14,6 +14,7 @@
 #pragma once
 
 #include "model/model_store.h"
+#include "render/uniforms.h"
 
 #include <glm/glm.hpp>
 
@@ -87,6 +88,10 @@ bool camera_resize(Camera& camera, const CameraBounds& bounds, std::int32_t view
 // Brings the triad copy of `rotation` up to date (re-pivoted to the triad pivot) and returns
 // the values for both uniform blocks.
 CameraUniformValues camera_uniform_values(Camera& camera);
+
+// Writes the camera into the host copies of both uniform blocks: mvp and mv of each, and the
+// four light positions of the scene block (the material members are left alone).
+void update_uniform_blocks(Camera& camera, UniformData& uniform_data, UniformDataCoordinate& uniform_data_coordinate);
 
 // Resets the four scene matrices to identity (the clear command); the triad keeps its own.
 void reset_scene_matrices(Camera& camera);

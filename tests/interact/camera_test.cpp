@@ -190,5 +190,24 @@ TEST(Camera, EdgeCasesLeaveAFiniteCamera) {
         for (int r = 0; r < 4; ++r) EXPECT_TRUE(std::isfinite(u.mvp[c][r]));
 }
 
+TEST(Camera, UniformBlocksReceiveTheMatricesAndLightsOnly) {
+    Camera cam;
+    camera_resize(cam, cube_bounds(100.0f), 800, 600, true);
+    UniformData scene;
+    UniformDataCoordinate triad;
+    const UniformData untouched;
+    update_uniform_blocks(cam, scene, triad);
+    const CameraUniformValues u = camera_uniform_values(cam);
+    expect_near(scene.mvp, u.mvp, 0.0f);
+    expect_near(scene.mv, u.mv, 0.0f);
+    expect_near(triad.mvp, u.triad_mvp, 0.0f);
+    expect_near(triad.mv, u.triad_mv, 0.0f);
+    EXPECT_EQ(scene.light0_position, cam.light_position[0]);
+    EXPECT_EQ(scene.light3_position, cam.light_position[3]);
+    EXPECT_EQ(scene.material_ambient, untouched.material_ambient);
+    EXPECT_EQ(scene.light1_diffuse, untouched.light1_diffuse);
+    EXPECT_EQ(scene.material_shininess, 25.0f);
+}
+
 }  // namespace
 }  // namespace kelto
