@@ -2,13 +2,15 @@
 // copies of the two uniform blocks, the per-image uniform buffers, the pool and the sets.
 //
 // Layouts are made once on the first paint and live until the final teardown. Uniform buffers,
-// the pool and the sets are rebuilt with the swapchain: the per-image functions work over plain
-// spans (one element per swapchain image) so the caller keeps them in its image records. New
+// the pool and the sets are rebuilt with the swapchain into the swapchain image records. New
 // buffers always start from the current host copies, so a rebuild keeps the camera. Sets are
 // never freed one by one; destroying the pool frees them. Handles are null until created and
 // after destroy; null handles are skipped.
 #pragma once
 
+#include "render/context.h"
+#include "render/fonts_vk.h"
+#include "render/targets.h"
 #include "render/uniforms.h"
 
 #include <vulkan/vulkan.h>
@@ -34,46 +36,35 @@ struct Descriptors {
     UniformDataCoordinate uniform_data_coordinate;                  // host copy of binding 1
 };
 
-// A host-visible, host-coherent uniform buffer and its memory.
-struct UniformBuffer {
-    VkBuffer buffer = VK_NULL_HANDLE;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-};
-
-// A font texture as a descriptor sees it (image in SHADER_READ_ONLY_OPTIMAL).
-struct FontBinding {
-    VkSampler sampler = VK_NULL_HANDLE;
-    VkImageView view = VK_NULL_HANDLE;
-};
-
 void prepare_descriptor_layout(VkDevice device, Descriptors& d);
 void prepare_pipeline_layout_stl(VkDevice device, Descriptors& d);
 void prepare_pipeline_layout_stl_section(VkDevice device, Descriptors& d);
 
 // One uniform buffer of `size` bytes in the lowest HOST_VISIBLE | HOST_COHERENT memory type,
 // filled with `data`.
-UniformBuffer prepare_host_uniform_buffer(VkDevice device, const VkPhysicalDeviceMemoryProperties& memory,
-                                          const void* data, VkDeviceSize size);
-// Overwrites the whole buffer with `size` bytes of `data` (coherent memory: no flush).
-void write_uniform_buffer(VkDevice device, const UniformBuffer& buffer, const void* data, VkDeviceSize size);
+void prepare_host_uniform_buffer(const Context& ctx, const void* data, VkDeviceSize size, VkBuffer& buffer,
+                                 VkDeviceMemory& memory);
+// Overwrites the start of a host-coherent buffer's memory with `size` bytes of `data` (no flush).
+void write_uniform_buffer(VkDevice device, VkDeviceMemory memory, const void* data, VkDeviceSize size);
 
-// One binding-0 buffer per image, each filled with `uniform_data`.
-void prepare_uniform_buffer(VkDevice device, const VkPhysicalDeviceMemoryProperties& memory,
-                            const UniformData& uniform_data, std::span<UniformBuffer> per_image);
-// One binding-1 buffer per image, each filled with `uniform_data_coordinate`.
-void prepare_uniform_buffer_coordinate(VkDevice device, const VkPhysicalDeviceMemoryProperties& memory,
-                                       const UniformDataCoordinate& uniform_data_coordinate,
-                                       std::span<UniformBuffer> per_image);
+// Every image's binding-0 buffer (`uniform_buffer`, `uniform_memory`), filled from `uniform_data`.
+void prepare_uniform_buffer(const Context& ctx, const UniformData& uniform_data,
+                            std::span<SwapchainImageRecord> images);
+// Every image's binding-1 buffer (`uniform_buffer_coordinate`, `uniform_memory_coordinate`),
+// filled from `uniform_data_coordinate`.
+void prepare_uniform_buffer_coordinate(const Context& ctx, const UniformDataCoordinate& uniform_data_coordinate,
+                                       std::span<SwapchainImageRecord> images);
 
-// The pool for `image_count` sets: 2 uniform buffers and 2 combined image samplers per set.
+// The pool for `image_count` sets: two uniform buffers and two combined image samplers each.
 void prepare_descriptor_pool(VkDevice device, std::uint32_t image_count, Descriptors& d);
 
-// Allocates one set per image from the pool and writes its four bindings.
-void prepare_descriptor_set(VkDevice device, const Descriptors& d, std::span<const UniformBuffer> uniform,
-                            std::span<const UniformBuffer> uniform_coordinate, FontBinding font_a,
-                            FontBinding font_b, std::span<VkDescriptorSet> per_image_sets);
+// Allocates each image's `descriptor_set` from the pool and writes its four bindings: the
+// image's two uniform buffers, font A and font B.
+void prepare_descriptor_set(VkDevice device, const Descriptors& d, const FontTexture& font_a,
+                            const FontTexture& font_b, std::span<SwapchainImageRecord> images);
 
-void destroy_uniform_buffers(VkDevice device, std::span<UniformBuffer> per_image);
+// Every image's two uniform buffers and their memory; the handles are nulled.
+void destroy_uniform_buffers(VkDevice device, std::span<SwapchainImageRecord> images);
 void destroy_descriptor_pool(VkDevice device, Descriptors& d);  // frees the sets with it
 // The set layout and both pipeline layouts (final teardown).
 void destroy_descriptor_layouts(VkDevice device, Descriptors& d);

@@ -1,5 +1,6 @@
 #include "render/shader_set.h"
 
+#include "render/trace.h"
 #include "render/vk_check.h"
 
 namespace kelto {
@@ -42,70 +43,66 @@ constexpr VkShaderStageFlagBits FS = VK_SHADER_STAGE_FRAGMENT_BIT;
 #define KELTO_SPIRV(program) spirv::program, sizeof(spirv::program)
 
 constexpr ShaderModuleRecord MODULES[] = {
-    {M::vs_coordinate, "vs_coordinate", "prepare_vs_coordinate", "[34-1-A]", VS, KELTO_SPIRV(vs_coordinate)},
-    {M::vs_origin, "vs_origin", "prepare_vs_origin", "[34-1-B]", VS, KELTO_SPIRV(vs_origin)},
-    {M::vs_text, "vs_text", "prepare_vs_text", "[34-1-C]", VS, KELTO_SPIRV(vs_text)},
-    {M::vs_logo, "vs_logo", "prepare_vs_logo", "[34-1-D]", VS, KELTO_SPIRV(vs_logo)},
-    {M::vs_stl__shading, "vs_stl__shading", "prepare_vs_stl__shading", "[34-1-stl-A]", VS,
+    {M::vs_coordinate, "vs_coordinate", TraceStep::prepare_vs_coordinate, VS, KELTO_SPIRV(vs_coordinate)},
+    {M::vs_origin, "vs_origin", TraceStep::prepare_vs_origin, VS, KELTO_SPIRV(vs_origin)},
+    {M::vs_text, "vs_text", TraceStep::prepare_vs_text, VS, KELTO_SPIRV(vs_text)},
+    {M::vs_logo, "vs_logo", TraceStep::prepare_vs_logo, VS, KELTO_SPIRV(vs_logo)},
+    {M::vs_stl__shading, "vs_stl__shading", TraceStep::prepare_vs_stl__shading, VS,
      KELTO_SPIRV(vs_stl__shading)},
     {M::vs_stl__shading__normal_inverse, "vs_stl__shading__normal_inverse",
-     "prepare_vs_stl__shading__normal_inverse", "[34-1-stl-B]", VS, KELTO_SPIRV(vs_stl__shading__normal_inverse)},
-    {M::vs_stl__no_shading, "vs_stl__no_shading", "prepare_vs_stl__shader_module__no_shading", "[34-1-stl-C]", VS,
+     TraceStep::prepare_vs_stl__shading__normal_inverse, VS, KELTO_SPIRV(vs_stl__shading__normal_inverse)},
+    {M::vs_stl__no_shading, "vs_stl__no_shading", TraceStep::prepare_vs_stl__shader_module__no_shading, VS,
      KELTO_SPIRV(vs_stl__no_shading)},
-    {M::vs_stl__depth_only, "vs_stl__depth_only", "prepare_vs_stl__depth_only", "[34-1-stl-D]", VS,
+    {M::vs_stl__depth_only, "vs_stl__depth_only", TraceStep::prepare_vs_stl__depth_only, VS,
      KELTO_SPIRV(vs_stl__no_shading)},
-    {M::vs_stl__draft, "vs_stl__draft", "prepare_vs_stl__draft", "[34-1-stl-E]", VS, KELTO_SPIRV(vs_stl__draft)},
-    {M::vs_draft_gradationbar, "vs_draft_gradationbar", "prepare_vs_draft_gradationbar", "[34-1-G]", VS,
+    {M::vs_stl__draft, "vs_stl__draft", TraceStep::prepare_vs_stl__draft, VS, KELTO_SPIRV(vs_stl__draft)},
+    {M::vs_draft_gradationbar, "vs_draft_gradationbar", TraceStep::prepare_vs_draft_gradationbar, VS,
      KELTO_SPIRV(vs_draft_gradationbar)},
-    {M::vs_draft_gradationbar_text, "vs_draft_gradationbar_text", "prepare_vs_draft_gradationbar", "[34-1-E]", VS,
+    {M::vs_draft_gradationbar_text, "vs_draft_gradationbar_text", TraceStep::prepare_vs_draft_gradationbar_E, VS,
      KELTO_SPIRV(vs_logo)},
-    {M::vs_stl__facet_info_B_front, "vs_stl__facet_info_B_front", "prepare_vs_stl__facet_info_B_front",
-     "[34-1-F1]", VS, KELTO_SPIRV(vs_stl__facet_info_B_front)},
-    {M::vs_stl__facet_info_B_back, "vs_stl__facet_info_B_back", "prepare_vs_stl__facet_info_B_back", "[34-1-F2]",
+    {M::vs_stl__facet_info_B_front, "vs_stl__facet_info_B_front", TraceStep::prepare_vs_stl__facet_info_B_front, VS, KELTO_SPIRV(vs_stl__facet_info_B_front)},
+    {M::vs_stl__facet_info_B_back, "vs_stl__facet_info_B_back", TraceStep::prepare_vs_stl__facet_info_B_back,
      VS, KELTO_SPIRV(vs_stl__facet_info_B_back)},
-    {M::vs_section, "vs_section", "prepare_vs_section", "[34-1-G]", VS, KELTO_SPIRV(vs_section)},
-    {M::vs_stl__shading__section, "vs_stl__shading__section", "prepare_vs_stl__shading__section",
-     "[34-1-G-stl-A]", VS, KELTO_SPIRV(vs_stl__shading__section)},
+    {M::vs_section, "vs_section", TraceStep::prepare_vs_section, VS, KELTO_SPIRV(vs_section)},
+    {M::vs_stl__shading__section, "vs_stl__shading__section", TraceStep::prepare_vs_stl__shading__section, VS, KELTO_SPIRV(vs_stl__shading__section)},
     {M::vs_stl__shading__normal_inverse__section, "vs_stl__shading__normal_inverse__section",
-     "prepare_vs_stl__shading__normal_inverse__section", "[34-1-G-stl-B]", VS,
+     TraceStep::prepare_vs_stl__shading__normal_inverse__section, VS,
      KELTO_SPIRV(vs_stl__shading__normal_inverse__section)},
     {M::vs_stl__shading__section__clip_surface, "vs_stl__shading__section__clip_surface",
-     "prepare_vs_stl__shading__section__clip_surface", "[34-1-G-stl-C]", VS,
+     TraceStep::prepare_vs_stl__shading__section__clip_surface, VS,
      KELTO_SPIRV(vs_stl__shading__section__clip_surface)},
     {M::vs_stl__shading__normal_inverse__section__clip_surface,
      "vs_stl__shading__normal_inverse__section__clip_surface",
-     "prepare_vs_stl__shading__normal_inverse__section__clip_surface", "[34-1-G-stl-D]", VS,
+     TraceStep::prepare_vs_stl__shading__normal_inverse__section__clip_surface, VS,
      KELTO_SPIRV(vs_stl__shading__normal_inverse__section__clip_surface)},
-    {M::vs_stl__depth_only__section, "vs_stl__depth_only__section", "prepare_vs_stl__depth_only__section",
-     "[34-1-G-stl-E]", VS, KELTO_SPIRV(vs_stl__depth_only__section)},
+    {M::vs_stl__depth_only__section, "vs_stl__depth_only__section", TraceStep::prepare_vs_stl__depth_only__section, VS, KELTO_SPIRV(vs_stl__depth_only__section)},
     {M::vs_stl__no_shading__section, "vs_stl__no_shading__section",
-     "prepare_vs_stl__shader_module__no_shading__section", "[34-1-G-stl-F]", VS,
+     TraceStep::prepare_vs_stl__shader_module__no_shading__section, VS,
      KELTO_SPIRV(vs_stl__depth_only__section)},
-    {M::vs_stl__draft__section, "vs_stl__draft__section", "prepare_vs_stl__draft__section", "[34-1-G-stl-E2]", VS,
+    {M::vs_stl__draft__section, "vs_stl__draft__section", TraceStep::prepare_vs_stl__draft__section, VS,
      KELTO_SPIRV(vs_stl__draft__section)},
     {M::vs_stl__facet_info_B_front__section, "vs_stl__facet_info_B_front__section",
-     "prepare_vs_stl__facet_info_B_front__section", "[34-1-H1]", VS,
+     TraceStep::prepare_vs_stl__facet_info_B_front__section, VS,
      KELTO_SPIRV(vs_stl__facet_info_B_front__section)},
     {M::vs_stl__facet_info_B_back__section, "vs_stl__facet_info_B_back__section",
-     "prepare_vs_stl__facet_info_B_back__section", "[34-1-H2]", VS,
+     TraceStep::prepare_vs_stl__facet_info_B_back__section, VS,
      KELTO_SPIRV(vs_stl__facet_info_B_back__section)},
-    {M::vs_section__picsurface, "vs_section__picsurface", "prepare_vs_section__picsurface", "[34-1-H]", VS,
+    {M::vs_section__picsurface, "vs_section__picsurface", TraceStep::prepare_vs_section__picsurface, VS,
      KELTO_SPIRV(vs_section__picsurface)},
-    {M::fs_coordinate, "fs_coordinate", "prepare_fs_coordinate", "[34-2-A]", FS, KELTO_SPIRV(fs_coordinate)},
-    {M::fs_origin, "fs_origin", "prepare_fs_origin", "[34-2-B]", FS, KELTO_SPIRV(fs_coordinate)},
-    {M::fs_text, "fs_text", "prepare_fs_text", "[34-2-C]", FS, KELTO_SPIRV(fs_text)},
-    {M::fs_logo, "fs_logo", "prepare_fs_logo", "[34-2-D]", FS, KELTO_SPIRV(fs_logo)},
-    {M::fs_in3pos_in4col_out4col, "fs_in3pos_in4col_out4col", "prepare_fs_in3pos_in4col_out4col", "[34-2-]", FS,
+    {M::fs_coordinate, "fs_coordinate", TraceStep::prepare_fs_coordinate, FS, KELTO_SPIRV(fs_coordinate)},
+    {M::fs_origin, "fs_origin", TraceStep::prepare_fs_origin, FS, KELTO_SPIRV(fs_coordinate)},
+    {M::fs_text, "fs_text", TraceStep::prepare_fs_text, FS, KELTO_SPIRV(fs_text)},
+    {M::fs_logo, "fs_logo", TraceStep::prepare_fs_logo, FS, KELTO_SPIRV(fs_logo)},
+    {M::fs_in3pos_in4col_out4col, "fs_in3pos_in4col_out4col", TraceStep::prepare_fs_in3pos_in4col_out4col, FS,
      KELTO_SPIRV(fs_in3pos_in4col_out4col)},
-    {M::fs_stl__depth_only, "fs_stl__depth_only", "prepare_fs_stl__depth_only", "[34-2-stl-D]", FS,
+    {M::fs_stl__depth_only, "fs_stl__depth_only", TraceStep::prepare_fs_stl__depth_only, FS,
      KELTO_SPIRV(fs_stl__depth_only)},
-    {M::fs_draft_gradationbar, "fs_draft_gradationbar", "prepare_fs_draft_gradationbar", "[34-2-stl-G]", FS,
+    {M::fs_draft_gradationbar, "fs_draft_gradationbar", TraceStep::prepare_fs_draft_gradationbar, FS,
      KELTO_SPIRV(fs_draft_gradationbar)},
-    {M::fs_draft_gradationbar_text, "fs_draft_gradationbar_text", "prepare_fs_draft_gradationbar", "[34-2-E]", FS,
+    {M::fs_draft_gradationbar_text, "fs_draft_gradationbar_text", TraceStep::prepare_fs_draft_gradationbar_E, FS,
      KELTO_SPIRV(fs_draft_gradationbar_text)},
-    {M::fs_section, "fs_section", "prepare_fs_section", "[34-2-G]", FS, KELTO_SPIRV(fs_coordinate)},
-    {M::fs_stl__depth_only__section, "fs_stl__depth_only__section", "prepare_fs_stl__depth_only__section",
-     "[34-2-G-stl-E]", FS, KELTO_SPIRV(fs_stl__depth_only)},
+    {M::fs_section, "fs_section", TraceStep::prepare_fs_section, FS, KELTO_SPIRV(fs_coordinate)},
+    {M::fs_stl__depth_only__section, "fs_stl__depth_only__section", TraceStep::prepare_fs_stl__depth_only__section, FS, KELTO_SPIRV(fs_stl__depth_only)},
 };
 #undef KELTO_SPIRV
 
@@ -130,13 +127,18 @@ VkShaderModule prepare_shader_module(VkDevice device, const std::uint32_t* code,
     info.codeSize = code_size;
     info.pCode = code;
     VkShaderModule module = VK_NULL_HANDLE;
+    trace_enter(TraceStep::prepare_shader_module);
     VK_CHECK(vkCreateShaderModule(device, &info, nullptr, &module));
+    trace_exit(TraceStep::prepare_shader_module);
     return module;
 }
 
 void prepare_shader_modules(VkDevice device, ShaderSet& set) {
-    for (const ShaderModuleRecord& row : MODULES)
+    for (const ShaderModuleRecord& row : MODULES) {
+        trace_enter(row.trace);
         set.modules[static_cast<std::size_t>(row.id)] = prepare_shader_module(device, row.code, row.code_size);
+        trace_exit(row.trace);
+    }
 }
 
 void destroy_shader_modules(VkDevice device, ShaderSet& set) {

@@ -1,10 +1,12 @@
 // ShaderSet: the renderer's 34 shader modules (24 vertex, 10 fragment), created once on the first
 // paint from SPIR-V compiled into the program, destroyed by the final teardown.
 //
-// One table (shader_module_table) lists the modules in creation order with their creating step,
-// trace tag and stage; ShaderModuleId indexes it. Several modules share one SPIR-V program and
-// are still separate VkShaderModule objects. Handles are null until created and after destroy.
+// One table (shader_module_table) lists the modules in creation order with their creating step
+// (whose trace record names the function and tag) and stage; ShaderModuleId indexes it. Several
+// modules share one SPIR-V program and are still separate VkShaderModule objects. Handles are null until created and after destroy.
 #pragma once
+
+#include "render/trace.h"
 
 #include <vulkan/vulkan.h>
 
@@ -59,8 +61,7 @@ static_assert(SHADER_MODULE_COUNT == 34);
 struct ShaderModuleRecord {
     ShaderModuleId id;
     const char* name;        // the view member, e.g. "vs_stl__shading"
-    const char* created_by;  // the creating step, e.g. "prepare_vs_stl__shading"
-    const char* trace_tag;   // e.g. "[34-1-stl-A]"
+    TraceStep trace;         // the creating step: its function name and tag
     VkShaderStageFlagBits stage;
     const std::uint32_t* code;  // SPIR-V 1.0, entry point "main"
     std::size_t code_size;      // bytes

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <string>
 #include <string_view>
 
 namespace kelto {
@@ -36,7 +38,6 @@ TEST(ShaderSet, TableRowsAreSpirvOneZeroOfTheStageTheirNameSays) {
         EXPECT_EQ(row.code[0], 0x07230203u);  // SPIR-V magic
         EXPECT_EQ(row.code[1], 0x00010000u);  // version 1.0
         EXPECT_EQ(row.stage, name.starts_with("vs_") ? VK_SHADER_STAGE_VERTEX_BIT : VK_SHADER_STAGE_FRAGMENT_BIT);
-        EXPECT_TRUE(std::string_view(row.created_by).starts_with("prepare_"));
         programs.insert(row.code);
     }
     // Six modules reuse another module's program.
@@ -49,6 +50,33 @@ TEST(ShaderSet, TableRowsAreSpirvOneZeroOfTheStageTheirNameSays) {
     EXPECT_EQ(code_of(ShaderModuleId::fs_origin), code_of(ShaderModuleId::fs_coordinate));
     EXPECT_EQ(code_of(ShaderModuleId::fs_section), code_of(ShaderModuleId::fs_coordinate));
     EXPECT_EQ(code_of(ShaderModuleId::fs_stl__depth_only__section), code_of(ShaderModuleId::fs_stl__depth_only));
+}
+
+TEST(ShaderSet, ModulesAreCreatedInTheOrderAndUnderTheTagsOfTheTrace) {
+    const char* const tags[] = {
+        "[34-1-A]", "[34-1-B]", "[34-1-C]", "[34-1-D]", "[34-1-stl-A]", "[34-1-stl-B]", "[34-1-stl-C]",
+        "[34-1-stl-D]", "[34-1-stl-E]", "[34-1-G]", "[34-1-E]", "[34-1-F1]", "[34-1-F2]", "[34-1-G]",
+        "[34-1-G-stl-A]", "[34-1-G-stl-B]", "[34-1-G-stl-C]", "[34-1-G-stl-D]", "[34-1-G-stl-E]",
+        "[34-1-G-stl-F]", "[34-1-G-stl-E2]", "[34-1-H1]", "[34-1-H2]", "[34-1-H]", "[34-2-A]", "[34-2-B]",
+        "[34-2-C]", "[34-2-D]", "[34-2-]", "[34-2-stl-D]", "[34-2-stl-G]", "[34-2-E]", "[34-2-G]",
+        "[34-2-G-stl-E]"};
+    static_assert(std::size(tags) == SHADER_MODULE_COUNT);
+    for (std::size_t i = 0; i < SHADER_MODULE_COUNT; ++i) {
+        const ShaderModuleRecord& row = shader_module_table()[i];
+        const TraceRecord& trace = trace_record(row.trace);
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(trace.tag, tags[i]);
+        // Each module is made by the step named after it, except the flat-colour pair and the
+        // gradation-bar label pair, whose steps carry other names.
+        const std::string_view function = trace.function;
+        const std::string own = std::string("prepare_") + row.name;
+        if (function != own) {
+            EXPECT_TRUE(function == "prepare_vs_stl__shader_module__no_shading" ||
+                        function == "prepare_vs_stl__shader_module__no_shading__section" ||
+                        function == "prepare_vs_draft_gradationbar" || function == "prepare_fs_draft_gradationbar")
+                << function;
+        }
+    }
 }
 
 }  // namespace

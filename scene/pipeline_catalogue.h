@@ -1,0 +1,179 @@
+// PipelineCatalogue: the 58 baked graphics pipelines every recording draws with, each with its
+// own pipeline cache, created in one sequence on the first paint and destroyed by the final
+// teardown.
+//
+// pipeline_table() holds one plain record per entry, in creation order (PipelineId indexes it):
+// shaders, vertex input format, raster, cull, front face, depth, bias, blend, layout and pass.
+// Viewport and scissor are dynamic everywhere, depth bias where the entry has it; nothing else
+// depends on the window. Only the three size-dependent entries (text_coordinate, text_origin,
+// logo) are ever rebuilt, on a window resize, after their old pipeline and cache are destroyed.
+// The two entries with CullRule::backface_setting read `backface_mode` when they are created and
+// keep that culling for as long as they live. Handles are null until created and after destroy.
+#pragma once
+
+#include "render/shader_set.h"
+#include "render/trace.h"
+
+#include <vulkan/vulkan.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kelto {
+
+enum class PipelineId : std::uint8_t {
+    coordinate,
+    origin,
+    bb,
+    text_coordinate,
+    text_origin,
+    logo,
+    stl_wireframe__front_display__setting_backface_hidden,
+    stl_wireframe__front_display__setting_backface_model_or_red,
+    stl_wireframe__back_display,
+    stl_wireframe__depth_only,
+    stl_HLR__offsetsolid_display__setting_backface_hidden,
+    stl_HLR__offsetsolid_display__setting_backface_model_or_red,
+    stl_HLR__front_wire_display,
+    stl_HLR__back_wire_display,
+    stl_shading__front_display,
+    stl_shading__back_display,
+    stl_shadingwire__front_wire_display,
+    stl_shadingwire__back_wire_display,
+    stl_shadingwire__front_offsetsolid,
+    stl_shadingwire__back_offsetsolid,
+    stl_draft_shadingwire__front_offsetsolid,
+    stl_draft_shadingwire__back_offsetsolid,
+    draft_gradationbar,
+    draft_gradationbar_text,
+    pick_file__front_display,
+    pick_file__back_display,
+    pick_facet_A__front_display,
+    pick_facet_A__back_display,
+    pick_facet_B__front_display,
+    pick_facet_B__back_display,
+    section__depth_test_on,
+    section__depth_test_off,
+    section__picsurface,
+    stl_shading__front_display__section,
+    stl_shading__back_display__section,
+    stl_shading__front_display__section__clip_surface,
+    stl_shading__back_display__section__clip_surface,
+    stl_wireframe__front_display__setting_backface_hidden__section,
+    stl_wireframe__front_display__setting_backface_model_or_red__section,
+    stl_wireframe__back_display__section,
+    stl_wireframe__depth_only__section,
+    stl_HLR__offsetsolid_display__setting_backface_hidden__section,
+    stl_HLR__offsetsolid_display__setting_backface_model_or_red__section,
+    stl_HLR__front_wire_display__section,
+    stl_HLR__back_wire_display__section,
+    stl_shadingwire__front_wire_display__section,
+    stl_shadingwire__back_wire_display__section,
+    stl_shadingwire__front_offsetsolid__section,
+    stl_shadingwire__back_offsetsolid__section,
+    stl_draft_shadingwire__front_offsetsolid__section,
+    stl_draft_shadingwire__back_offsetsolid__section,
+    stl_draft_shadingwire__back2_offsetsolid__section,
+    pick_file__front_display__section,
+    pick_file__back_display__section,
+    pick_facet_A__front_display__section,
+    pick_facet_A__back_display__section,
+    pick_facet_B__front_display__section,
+    pick_facet_B__back_display__section,
+    COUNT
+};
+
+inline constexpr std::size_t PIPELINE_COUNT = static_cast<std::size_t>(PipelineId::COUNT);
+static_assert(PIPELINE_COUNT == 58);
+
+// Vertex input formats (binding 0 = vertex buffer slot 0, binding 1 = slot 1).
+enum class VertexFormat : std::uint8_t {
+    F,   // facets: position, normal (stride 24)
+    FC,  // facets plus a per-vertex colour buffer (24 + 12)
+    L,   // lines: position, colour (24)
+    T,   // text quads: position, uv, colour (28)
+    Q,   // textured quads: position, uv (16)
+    G,   // gradation bar: position, colour (20)
+    P,   // positions only (12)
+};
+
+enum class Raster : std::uint8_t {
+    lines,   // LINE_LIST, polygon mode LINE
+    filled,  // TRIANGLE_LIST, polygon mode FILL
+    edges,   // TRIANGLE_LIST, polygon mode LINE
+};
+
+enum class CullRule : std::uint8_t {
+    none,
+    back,
+    front,
+    backface_setting,  // BACK unless backface_mode is BACKFACE_HIDDEN at creation, then NONE
+};
+
+enum class Depth : std::uint8_t { off, test, test_write };
+enum class LayoutKind : std::uint8_t { stl, section };
+enum class PassKind : std::uint8_t { main, select };
+
+struct PipelineRecord {
+    PipelineId id;
+    const char* name;  // the entry's name
+    TraceStep trace;   // its creating step, "prepare_pipeline_" + name, with its trace tag
+    ShaderModuleId vertex;
+    ShaderModuleId fragment;
+    VertexFormat format;
+    Raster raster;
+    CullRule cull;
+    VkFrontFace front_face;
+    Depth depth;
+    bool depth_bias;  // enabled, and dynamic
+    bool blend;       // src-alpha over
+    bool write_colour;  // false for the depth-only passes: colour write mask 0
+    LayoutKind layout;
+    PassKind pass;
+};
+
+// The entries in creation order; row i has id i.
+std::span<const PipelineRecord, PIPELINE_COUNT> pipeline_table();
+
+// The entries a window resize rebuilds.
+inline constexpr std::array<PipelineId, 3> SIZE_DEPENDENT_PIPELINES{
+    PipelineId::text_coordinate, PipelineId::text_origin, PipelineId::logo};
+
+struct PipelineCatalogue {
+    std::array<VkPipeline, PIPELINE_COUNT> pipeline{};
+    std::array<VkPipelineCache, PIPELINE_COUNT> cache{};
+
+    VkPipeline operator[](PipelineId id) const { return pipeline[static_cast<std::size_t>(id)]; }
+};
+
+// What the catalogue is built from; all created before it.
+struct PipelineInputs {
+    VkDevice device = VK_NULL_HANDLE;
+    const ShaderSet* shaders = nullptr;
+    VkPipelineLayout pipeline_layout_stl = VK_NULL_HANDLE;
+    VkPipelineLayout pipeline_layout_stl_section = VK_NULL_HANDLE;
+    VkRenderPass render_pass = VK_NULL_HANDLE;
+    VkRenderPass render_pass_select = VK_NULL_HANDLE;
+    std::int32_t backface_mode = 0;  // BackfaceMode at the moment of creation
+};
+
+// The cull mode an entry gets when created with `backface_mode`.
+VkCullModeFlags pipeline_cull_mode(const PipelineRecord& row, std::int32_t backface_mode);
+
+// Creates one entry: its empty cache, then its pipeline with that cache. A live pipeline or
+// cache of the entry is destroyed first.
+void prepare_pipeline(const PipelineInputs& in, PipelineId id, PipelineCatalogue& catalogue);
+// Creates all 58 entries in table order.
+void prepare_pipelines(const PipelineInputs& in, PipelineCatalogue& catalogue);
+
+// The window-resize pair: destroy the three size-dependent entries, then build them again.
+void destroy_pipelines_for_window_resize(VkDevice device, PipelineCatalogue& catalogue);
+void prepare_pipelines_for_window_resize(const PipelineInputs& in, PipelineCatalogue& catalogue);
+
+void destroy_pipeline(VkDevice device, PipelineId id, PipelineCatalogue& catalogue);
+// Every pipeline with its cache (final teardown).
+void destroy_pipelines(VkDevice device, PipelineCatalogue& catalogue);
+
+}  // namespace kelto

@@ -1,0 +1,159 @@
+// The 58 pipelines built on the headless device against passes compatible with the view's,
+// the catalogue's rules checked against the entries' names, and the window-resize rebuild.
+#include "scene/pipeline_catalogue.h"
+
+#include "app/view_settings.h"
+#include "render/descriptors.h"
+#include "render/shader_set.h"
+#include "scene/pipeline_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace kelto {
+namespace {
+
+bool ends_with(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// Everything the catalogue is built from, on one headless device.
+class PipelineCatalogueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device = dev.ctx.device;
+        prepare_shader_modules(device, shaders);
+        prepare_descriptor_layout(device, descriptors);
+        prepare_pipeline_layout_stl(device, descriptors);
+        prepare_pipeline_layout_stl_section(device, descriptors);
+        render_pass = test::make_compatible_pass(device, VK_FORMAT_B8G8R8A8_UNORM);
+        render_pass_select = test::make_compatible_pass(device, VK_FORMAT_B8G8R8A8_UNORM);
+        inputs = {device, &shaders, descriptors.pipeline_layout_stl, descriptors.pipeline_layout_stl_section,
+                  render_pass, render_pass_select, BACKFACE_HIDDEN};
+    }
+
+    // Destroys what SetUp made, then the device, so that a leaked pipeline or cache is reported.
+    void teardown_and_check() {
+        destroy_pipelines(device, catalogue);
+        vkDestroyRenderPass(device, render_pass, nullptr);
+        vkDestroyRenderPass(device, render_pass_select, nullptr);
+        destroy_descriptor_layouts(device, descriptors);
+        destroy_shader_modules(device, shaders);
+        test::destroy_device_now(dev);
+        EXPECT_NO_VALIDATION_MESSAGES(dev);
+    }
+
+    int live_pipelines() const {
+        std::set<VkPipeline> distinct;
+        for (VkPipeline p : catalogue.pipeline)
+            if (p != VK_NULL_HANDLE) distinct.insert(p);
+        return static_cast<int>(distinct.size());
+    }
+    int live_caches() const {
+        std::set<VkPipelineCache> distinct;
+        for (VkPipelineCache c : catalogue.cache)
+            if (c != VK_NULL_HANDLE) distinct.insert(c);
+        return static_cast<int>(distinct.size());
+    }
+
+    test::HeadlessDevice dev;
+    VkDevice device = VK_NULL_HANDLE;
+    ShaderSet shaders;
+    Descriptors descriptors;
+    VkRenderPass render_pass = VK_NULL_HANDLE;
+    VkRenderPass render_pass_select = VK_NULL_HANDLE;
+    PipelineInputs inputs;
+    PipelineCatalogue catalogue;
+};
+
+TEST_F(PipelineCatalogueTest, AllEntriesBuildWithoutValidationMessages) {
+    prepare_pipelines(inputs, catalogue);
+    EXPECT_EQ(live_pipelines(), 58);
+    EXPECT_EQ(live_caches(), 58);
+    teardown_and_check();
+}
+
+TEST_F(PipelineCatalogueTest, WindowResizesKeepFiftyEightPipelinesAndCaches) {
+    prepare_pipelines(inputs, catalogue);
+    const VkPipeline shading = catalogue[PipelineId::stl_shading__front_display];
+    for (int resize = 0; resize < 5; ++resize) {
+        destroy_pipelines_for_window_resize(device, catalogue);
+        EXPECT_EQ(live_pipelines(), 55);
+        EXPECT_EQ(live_caches(), 55);
+        prepare_pipelines_for_window_resize(inputs, catalogue);
+        EXPECT_EQ(live_pipelines(), 58);
+        EXPECT_EQ(live_caches(), 58);
+    }
+    // A rebuild without the destroy step first still replaces, not leaks, the old handles.
+    prepare_pipelines_for_window_resize(inputs, catalogue);
+    EXPECT_EQ(live_pipelines(), 58);
+    EXPECT_EQ(catalogue[PipelineId::stl_shading__front_display], shading);  // never rebuilt
+    teardown_and_check();  // the device reports anything left behind
+}
+
+TEST_F(PipelineCatalogueTest, DestroyNullsEveryHandleAndToleratesASecondCall) {
+    prepare_pipelines(inputs, catalogue);
+    destroy_pipelines(device, catalogue);
+    EXPECT_EQ(live_pipelines(), 0);
+    EXPECT_EQ(live_caches(), 0);
+    destroy_pipelines(device, catalogue);
+    teardown_and_check();
+}
+
+// The rules the names carry, checked row by row.
+TEST(PipelineTable, NamesAgreeWithLayoutPassCullAndShaders) {
+    for (const PipelineRecord& row : pipeline_table()) {
+        const std::string_view name = row.name;
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(trace_record(row.trace).function, "prepare_pipeline_" + std::string(name));
+        // The section block reaches every clipped entry, the pick surface and the section lines.
+        const bool section = ends_with(name, "__section") || ends_with(name, "__section__clip_surface") ||
+                             name.starts_with("section__");
+        EXPECT_EQ(row.layout == LayoutKind::section, section);
+        EXPECT_EQ(row.pass == PassKind::select, name.starts_with("pick_"));
+        // Vertex modules that clip at the section plane go only with the section layout.
+        const std::string_view vs = shader_module_table()[static_cast<std::size_t>(row.vertex)].name;
+        if (vs.find("__section") != std::string_view::npos) {
+            EXPECT_EQ(row.layout, LayoutKind::section);
+        }
+        EXPECT_EQ(shader_module_table()[static_cast<std::size_t>(row.vertex)].stage, VK_SHADER_STAGE_VERTEX_BIT);
+        EXPECT_EQ(shader_module_table()[static_cast<std::size_t>(row.fragment)].stage,
+                  VK_SHADER_STAGE_FRAGMENT_BIT);
+        // Back entries cull front faces; clockwise front faces only on the label quads.
+        if (name.find("__back") != std::string_view::npos) {
+            EXPECT_EQ(row.cull, CullRule::front);
+        }
+        EXPECT_EQ(row.front_face == VK_FRONT_FACE_CLOCKWISE,
+                  name.starts_with("text_") || name == "logo" || name == "draft_gradationbar_text");
+        // Depth-biased fills are exactly the offset-solid entries.
+        EXPECT_EQ(row.depth_bias, name.find("offsetsolid") != std::string_view::npos);
+        // Only the depth-only passes write no colour.
+        EXPECT_EQ(row.write_colour, name.find("depth_only") == std::string_view::npos);
+    }
+    const auto table = pipeline_table();
+    EXPECT_STREQ(trace_record(table.front().trace).tag, "[4-7-A]");
+    EXPECT_STREQ(trace_record(table.back().trace).tag, "[4-7-J-6]");
+}
+
+TEST(PipelineTable, BackfaceSettingCullsOnlyWhenBackFacesAreShownAtCreation) {
+    int entries = 0;
+    for (const PipelineRecord& row : pipeline_table()) {
+        if (row.cull != CullRule::backface_setting) continue;
+        ++entries;
+        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_HIDDEN), VkCullModeFlags(VK_CULL_MODE_NONE)) << row.name;
+        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_MODEL), VkCullModeFlags(VK_CULL_MODE_BACK_BIT)) << row.name;
+        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_RED), VkCullModeFlags(VK_CULL_MODE_BACK_BIT)) << row.name;
+    }
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(pipeline_table()[static_cast<std::size_t>(PipelineId::stl_shading__front_display__section)].cull,
+              CullRule::backface_setting);
+    EXPECT_EQ(
+        pipeline_table()[static_cast<std::size_t>(PipelineId::stl_shadingwire__front_offsetsolid__section)].cull,
+        CullRule::backface_setting);
+}
+
+}  // namespace
+}  // namespace kelto
