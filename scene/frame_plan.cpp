@@ -253,7 +253,8 @@ private:
         pass.scissor = full_scissor_;
         pass.label = true;
         pass.slot = slot;
-        pass.draws.push_back({std::nullopt, 0, 0, first_vertex, vertex_count});
+        // An empty buffer (no glyphs) stays unbound: nothing to draw from it.
+        if (vertex_count > 0) pass.draws.push_back({std::nullopt, 0, 0, first_vertex, vertex_count});
     }
 
     void models() {

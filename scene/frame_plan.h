@@ -17,7 +17,9 @@
 //     running sums of the facet counts (72 bytes a facet in vb_stl, 36 in a colour buffer);
 //   - a picked-facet outline is planned only when the pick names a loaded file and one of
 //     its facets;
-//   - the pushed block is 16 bytes (colour) with the stl layout, 28 bytes with the section one.
+//   - the pushed block is 16 bytes (colour) with the stl layout, 28 bytes with the section one;
+//   - no draw has zero vertices, so no empty buffer is ever bound (a file without facets, a
+//     logo without glyphs: the pass is planned, the draw is not).
 // Limits: the view size is at least 1 x 1 (smaller sizes are planned as 1).
 #pragma once
 

@@ -228,6 +228,7 @@ TEST(FramePlanInvariants, EveryCombination) {
                                 EXPECT_EQ(p.layout, pipeline_push_layout(p.pipeline));
                                 EXPECT_EQ(p.depth_bias, contains(name(p), "offsetsolid")) << where << " " << name(p);
                                 EXPECT_EQ(p.colour_slot.has_value(), contains(name(p), "stl_draft_")) << where;
+                                for (const PlanDraw& d : p.draws) EXPECT_GT(d.vertex_count, 0u) << where << " " << name(p);
                             }
 
                             // Per-file passes: one draw per file with facets, at the running sums.

@@ -1,0 +1,53 @@
+// Recording: encodes a FramePlan (scene/frame_plan.h) into a command buffer.
+//
+// Everything a frame draws is decided by the plan; this layer only begins the buffer, opens the
+// render pass over the whole render area with the clear values (white, depth 1.0), walks the
+// passes binding pipelines, descriptor set, vertex buffers, push constants, viewports and depth
+// bias, and ends. It takes the Vulkan objects as plain handles, so it needs no view.
+//
+// Preconditions, kept by the callers: no submission of the command buffer is pending (the frame
+// fences or the device have been waited on), and its pool allows resetting single buffers —
+// vkBeginCommandBuffer then resets an earlier recording. Every buffer a plan names is live.
+// Debug labels (trace builds): every label opened is closed before the buffer ends — the
+// "ActualDraw" label around a pass's draws, "InsideRenderPass" before the render pass ends,
+// "DrawBegin" right before vkEndCommandBuffer.
+#pragma once
+
+#include "scene/frame_plan.h"
+
+#include <vulkan/vulkan.h>
+
+#include <array>
+#include <span>
+
+namespace kelto {
+
+// Debug-utils entry points for object names and labels; all null when labels are off.
+struct DebugLabels {
+    VkDevice device = VK_NULL_HANDLE;  // for the object name
+    PFN_vkSetDebugUtilsObjectNameEXT set_object_name = nullptr;
+    PFN_vkCmdBeginDebugUtilsLabelEXT begin_label = nullptr;
+    PFN_vkCmdEndDebugUtilsLabelEXT end_label = nullptr;
+
+    bool on() const { return set_object_name && begin_label && end_label; }
+};
+
+// The objects one recording binds.
+struct RecordingHandles {
+    VkRenderPass render_pass = VK_NULL_HANDLE;    // render_pass, or render_pass_select for a select plan
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;   // the image's framebuffer, or the select one
+    VkDescriptorSet descriptor_set = VK_NULL_HANDLE;
+    VkPipelineLayout pipeline_layout_stl = VK_NULL_HANDLE;
+    VkPipelineLayout pipeline_layout_stl_section = VK_NULL_HANDLE;
+    std::span<const VkPipeline, PLANNED_PIPELINE_COUNT> pipelines;  // indexed by Pipeline
+    std::array<VkBuffer, BUFFER_SLOT_COUNT> buffers{};              // indexed by BufferSlot
+    DebugLabels labels;                                             // trace builds only
+};
+
+// Records `plan` into `command_buffer`: begin (simultaneous use), render pass, the passes, end.
+void encode_plan(VkCommandBuffer command_buffer, const FramePlan& plan, const RecordingHandles& handles);
+
+// The frame of one swapchain image (trace step draw_build_cmd).
+void draw_build_cmd(VkCommandBuffer command_buffer, const FramePlan& plan, const RecordingHandles& handles);
+
+}  // namespace kelto
