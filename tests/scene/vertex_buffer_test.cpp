@@ -2,10 +2,12 @@
 // too-large path, the slot table and the teardown of slots.
 #include "scene/vertex_buffers.h"
 
+#include "platform/recording_ui.h"
 #include "support/headless_device.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <set>
@@ -126,6 +128,74 @@ TEST_F(VertexBufferUpload, TooLargeForOneAllocationLeavesTheSlotEmpty) {
                                                  buffers[VertexSlot::stl]),
               UploadResult::too_large);
     EXPECT_EQ(buffers[VertexSlot::stl].buffer, VK_NULL_HANDLE);
+}
+
+TEST_F(VertexBufferUpload, TheFiveFacetBuffersCopyTheStoreArrays) {
+    RecordingUi ui;
+    ModelStore store(ui);
+    constexpr int facets = 5;
+    auto fill = [](FloatArray& array, std::size_t size, float base) {
+        array.resize(size);
+        for (std::size_t i = 0; i < size; ++i) array[i] = base + static_cast<float>(i) / 64.0f;
+    };
+    fill(store.facets, 18 * facets, 1.0f);
+    fill(store.draft_colours, 9 * facets, 2.0f);
+    fill(store.draft_colours_inv, 9 * facets, 3.0f);
+    fill(store.pick_ids_a, 9 * facets, 4.0f);
+    fill(store.pick_ids_b, 9 * facets, 5.0f);
+
+    using Builder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&);
+    struct Case {
+        Builder build;
+        VertexSlot slot;
+        const FloatArray& source;
+    };
+    const Case cases[] = {
+        {prepare_vertex_buffer_stl, VertexSlot::stl, store.facets},
+        {prepare_vertex_buffer_stl_draft, VertexSlot::stl_draft, store.draft_colours},
+        {prepare_vertex_buffer_stl_draft_inv, VertexSlot::stl_draft_inv, store.draft_colours_inv},
+        {prepare_vertex_buffer_stl_pick_facet_A, VertexSlot::stl_pick_facet_A, store.pick_ids_a},
+        {prepare_vertex_buffer_stl_pick_facet_B, VertexSlot::stl_pick_facet_B, store.pick_ids_b},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.build(dev.ctx, buffers, store), UploadResult::ok) << slot_info(c.slot).builder;
+        const VertexBuffer& slot = buffers[c.slot];
+        EXPECT_EQ(slot.byte_size, c.source.size() * sizeof(float));
+        EXPECT_EQ(slot.vertex_count, 3u * facets);  // one vertex of each buffer per facet corner
+        const std::vector<float> back = read_back(dev, slot);
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), c.source.begin(), c.source.end())) << slot_info(c.slot).builder;
+    }
+}
+
+TEST_F(VertexBufferUpload, OverlayBuffersHaveTheirFixedSizes) {
+    RecordingUi ui;
+    ModelStore store(ui);
+    Camera camera;
+    camera_resize(camera, camera_bounds(store), 800, 600, true);
+    const ExpandedFont font_a = expand_font_a();
+    const ExpandedFont font_b = expand_font_b();
+    std::int32_t logo_glyph_count = 0;
+    ASSERT_EQ(prepare_vertex_buffer_coordinate(dev.ctx, buffers, camera), UploadResult::ok);
+    ASSERT_EQ(prepare_vertex_buffer_origin(dev.ctx, buffers, camera), UploadResult::ok);
+    ASSERT_EQ(prepare_vertex_buffer_text_coordinate(dev.ctx, buffers, camera, font_a.glyphs, 800, 600), UploadResult::ok);
+    ASSERT_EQ(prepare_vertex_buffer_text_origin(dev.ctx, buffers, camera, font_a.glyphs, 800, 600), UploadResult::ok);
+    ASSERT_EQ(prepare_vertex_buffer_logo(dev.ctx, buffers, font_b.glyphs, 800, 600, logo_glyph_count), UploadResult::ok);
+    ASSERT_EQ(prepare_vertex_buffer_bounding(dev.ctx, buffers, store), UploadResult::ok);
+
+    EXPECT_EQ(buffers[VertexSlot::coordinate].byte_size, 144u);
+    EXPECT_EQ(buffers[VertexSlot::origin].byte_size, 144u);
+    EXPECT_EQ(buffers[VertexSlot::text_coordinate].byte_size, 504u);
+    EXPECT_EQ(buffers[VertexSlot::text_origin].byte_size, 504u);
+    EXPECT_EQ(logo_glyph_count, 13);
+    EXPECT_EQ(buffers[VertexSlot::logo].vertex_count, 6u * 13u);
+    EXPECT_EQ(buffers[VertexSlot::bounding].byte_size, 296064u);
+    EXPECT_EQ(buffers[VertexSlot::bounding].vertex_count, 12336u);
+    // No file: the origin axes span +-20 and every box is zero.
+    const std::vector<float> origin = read_back(dev, buffers[VertexSlot::origin]);
+    EXPECT_EQ(origin[0], -20.0f);
+    EXPECT_EQ(origin[6], 20.0f);
+    const std::vector<float> boxes = read_back(dev, buffers[VertexSlot::bounding]);
+    EXPECT_TRUE(std::all_of(boxes.begin(), boxes.end(), [](float f) { return f == 0.0f; }));
 }
 
 TEST_F(VertexBufferUpload, AnEmptyArrayLeavesTheSlotEmpty) {
