@@ -1,0 +1,467 @@
+// Frames recorded from plans, run on the device under validation: every display mode with the
+// back-face, draft and section settings records and executes without a validation message,
+// debug labels balance, and the picture holds what the plan asked for.
+#include "scene/recording.h"
+
+#include "platform/recording_ui.h"
+#include "render/descriptors.h"
+#include "render/shader_set.h"
+#include "render/vk_check.h"
+#include "scene/pipeline_catalogue.h"
+#include "support/headless_device.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kelto {
+namespace {
+
+constexpr std::uint32_t WIDTH = 64, HEIGHT = 48;
+constexpr VkFormat COLOUR_FORMAT = VK_FORMAT_B8G8R8A8_UNORM;
+constexpr VkDeviceSize SLOT_BYTES = 64 * 1024;
+
+struct Buffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+};
+
+struct Image {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+};
+
+// Everything a frame needs, made the way the view makes it, with an offscreen framebuffer
+// whose colour image ends in TRANSFER_SRC_OPTIMAL for the read-back.
+class Bench {
+public:
+    Bench() {
+        const VkDevice device = dev.ctx.device;
+        prepare_shader_modules(device, shaders);
+        prepare_descriptor_layout(device, descriptors);
+        prepare_pipeline_layout_stl(device, descriptors);
+        prepare_pipeline_layout_stl_section(device, descriptors);
+        make_render_pass();
+        colour = make_image(COLOUR_FORMAT, WIDTH, HEIGHT,
+                            VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                            VK_IMAGE_ASPECT_COLOR_BIT);
+        depth = make_image(VK_FORMAT_D16_UNORM, WIDTH, HEIGHT, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
+                           VK_IMAGE_ASPECT_DEPTH_BIT);
+        const VkImageView views[] = {colour.view, depth.view};
+        VkFramebufferCreateInfo fci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+        fci.renderPass = render_pass;
+        fci.attachmentCount = 2;
+        fci.pAttachments = views;
+        fci.width = WIDTH;
+        fci.height = HEIGHT;
+        fci.layers = 1;
+        VK_CHECK(vkCreateFramebuffer(device, &fci, nullptr, &framebuffer));
+
+        PipelineInputs in;
+        in.device = device;
+        in.shaders = &shaders;
+        in.pipeline_layout_stl = descriptors.pipeline_layout_stl;
+        in.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
+        in.render_pass = render_pass;
+        in.render_pass_select = render_pass;
+        in.backface_mode = BACKFACE_HIDDEN;
+        prepare_pipelines(in, catalogue);
+
+        make_font();
+        prepare_uniform_buffer(dev.ctx, descriptors.uniform_data, {&image, 1});
+        prepare_uniform_buffer_coordinate(dev.ctx, descriptors.uniform_data_coordinate, {&image, 1});
+        prepare_descriptor_pool(device, 1, descriptors);
+        prepare_descriptor_set(device, descriptors, font, font, {&image, 1});
+        for (Buffer& b : slots) b = make_buffer(SLOT_BYTES, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        readback = make_buffer(WIDTH * HEIGHT * 4, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+
+        VkCommandBufferAllocateInfo ai{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+        ai.commandPool = dev.ctx.command_pool;
+        ai.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        ai.commandBufferCount = 1;
+        VK_CHECK(vkAllocateCommandBuffers(device, &ai, &command_buffer));
+        setup_messages = dev.validation_messages();
+    }
+
+    ~Bench() {
+        const VkDevice device = dev.ctx.device;
+        vkDeviceWaitIdle(device);
+        vkFreeCommandBuffers(device, dev.ctx.command_pool, 1, &command_buffer);
+        for (Buffer& b : slots) destroy(b);
+        destroy(readback);
+        destroy_descriptor_pool(device, descriptors);
+        destroy_uniform_buffers(device, {&image, 1});
+        vkDestroySampler(device, font.sampler, nullptr);
+        destroy(font_image);
+        destroy_pipelines(device, catalogue);
+        vkDestroyFramebuffer(device, framebuffer, nullptr);
+        destroy(colour);
+        destroy(depth);
+        vkDestroyRenderPass(device, render_pass, nullptr);
+        destroy_descriptor_layouts(device, descriptors);
+        destroy_shader_modules(device, shaders);
+    }
+
+    // Messages raised from here on: the set-up (pipeline creation) is not what these tests check.
+    void expect_no_new_messages() const {
+        EXPECT_EQ(dev.validation_messages(), setup_messages);
+        for (std::size_t i = static_cast<std::size_t>(setup_messages); i < dev.messages().size(); ++i)
+            ADD_FAILURE() << dev.messages()[i];
+    }
+
+    RecordingHandles handles() const {
+        RecordingHandles h{.pipelines = std::span<const VkPipeline, PLANNED_PIPELINE_COUNT>(catalogue.pipeline)};
+        h.render_pass = render_pass;
+        h.framebuffer = framebuffer;
+        h.descriptor_set = image.descriptor_set;
+        h.pipeline_layout_stl = descriptors.pipeline_layout_stl;
+        h.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
+        for (int i = 0; i < BUFFER_SLOT_COUNT; ++i) h.buffers[static_cast<std::size_t>(i)] = slots[static_cast<std::size_t>(i)].buffer;
+        return h;
+    }
+
+    // Replaces a slot with a buffer of exactly `bytes` bytes (0: no buffer, as an empty upload).
+    void resize_slot(BufferSlot slot, VkDeviceSize bytes) {
+        Buffer& b = slots[static_cast<std::size_t>(slot)];
+        destroy(b);
+        if (bytes > 0) b = make_buffer(bytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+    }
+
+    void fill(BufferSlot slot, const std::vector<float>& data) {
+        void* p = nullptr;
+        VK_CHECK(vkMapMemory(dev.ctx.device, slots[static_cast<std::size_t>(slot)].memory, 0, VK_WHOLE_SIZE, 0, &p));
+        std::memcpy(p, data.data(), data.size() * sizeof(float));
+        vkUnmapMemory(dev.ctx.device, slots[static_cast<std::size_t>(slot)].memory);
+    }
+
+    void submit() {
+        VkSubmitInfo si{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+        si.commandBufferCount = 1;
+        si.pCommandBuffers = &command_buffer;
+        VK_CHECK(vkQueueSubmit(dev.ctx.graphics_queue, 1, &si, VK_NULL_HANDLE));
+        VK_CHECK(vkQueueWaitIdle(dev.ctx.graphics_queue));
+    }
+
+    // BGRA bytes of pixel (x, y) of the colour image, as a 0xAARRGGBB value.
+    std::uint32_t pixel(std::uint32_t x, std::uint32_t y) {
+        dev.submit_and_wait([&](VkCommandBuffer cb) {
+            VkBufferImageCopy region{};
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            region.imageExtent = {WIDTH, HEIGHT, 1};
+            vkCmdCopyImageToBuffer(cb, colour.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, readback.buffer, 1, &region);
+        });
+        void* p = nullptr;
+        VK_CHECK(vkMapMemory(dev.ctx.device, readback.memory, 0, VK_WHOLE_SIZE, 0, &p));
+        std::uint32_t value = 0;
+        std::memcpy(&value, static_cast<const char*>(p) + (y * WIDTH + x) * 4, 4);
+        vkUnmapMemory(dev.ctx.device, readback.memory);
+        return value;
+    }
+
+    test::HeadlessDevice dev;
+    ShaderSet shaders;
+    Descriptors descriptors;
+    PipelineCatalogue catalogue;
+    VkRenderPass render_pass = VK_NULL_HANDLE;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    Image colour, depth, font_image;
+    FontTexture font;                // both fonts: a 1 x 1 texture
+    SwapchainImageRecord image;      // the uniform buffers and descriptor set of the one image
+    std::array<Buffer, BUFFER_SLOT_COUNT> slots;
+    Buffer readback;
+    VkCommandBuffer command_buffer = VK_NULL_HANDLE;
+    int setup_messages = 0;
+
+private:
+    std::uint32_t memory_type(std::uint32_t bits, VkMemoryPropertyFlags flags) const {
+        return memory_type_index(dev.ctx.memory_properties, bits, flags);
+    }
+
+    Buffer make_buffer(VkDeviceSize size, VkBufferUsageFlags usage) {
+        Buffer b;
+        VkBufferCreateInfo bci{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+        bci.size = size;
+        bci.usage = usage;
+        VK_CHECK(vkCreateBuffer(dev.ctx.device, &bci, nullptr, &b.buffer));
+        VkMemoryRequirements req;
+        vkGetBufferMemoryRequirements(dev.ctx.device, b.buffer, &req);
+        VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+        mai.allocationSize = req.size;
+        mai.memoryTypeIndex = memory_type(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                                                                  VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+        VK_CHECK(vkAllocateMemory(dev.ctx.device, &mai, nullptr, &b.memory));
+        VK_CHECK(vkBindBufferMemory(dev.ctx.device, b.buffer, b.memory, 0));
+        void* p = nullptr;
+        VK_CHECK(vkMapMemory(dev.ctx.device, b.memory, 0, VK_WHOLE_SIZE, 0, &p));
+        std::memset(p, 0, req.size);
+        vkUnmapMemory(dev.ctx.device, b.memory);
+        return b;
+    }
+
+    Image make_image(VkFormat format, std::uint32_t w, std::uint32_t h, VkImageUsageFlags usage,
+                     VkImageAspectFlags aspect) {
+        Image img;
+        VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+        ici.imageType = VK_IMAGE_TYPE_2D;
+        ici.format = format;
+        ici.extent = {w, h, 1};
+        ici.mipLevels = 1;
+        ici.arrayLayers = 1;
+        ici.samples = VK_SAMPLE_COUNT_1_BIT;
+        ici.tiling = VK_IMAGE_TILING_OPTIMAL;
+        ici.usage = usage;
+        VK_CHECK(vkCreateImage(dev.ctx.device, &ici, nullptr, &img.image));
+        VkMemoryRequirements req;
+        vkGetImageMemoryRequirements(dev.ctx.device, img.image, &req);
+        VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+        mai.allocationSize = req.size;
+        mai.memoryTypeIndex = memory_type(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+        VK_CHECK(vkAllocateMemory(dev.ctx.device, &mai, nullptr, &img.memory));
+        VK_CHECK(vkBindImageMemory(dev.ctx.device, img.image, img.memory, 0));
+        VkImageViewCreateInfo vci{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+        vci.image = img.image;
+        vci.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        vci.format = format;
+        vci.subresourceRange = {aspect, 0, 1, 0, 1};
+        VK_CHECK(vkCreateImageView(dev.ctx.device, &vci, nullptr, &img.view));
+        return img;
+    }
+
+    void destroy(Buffer& b) {
+        vkDestroyBuffer(dev.ctx.device, b.buffer, nullptr);
+        vkFreeMemory(dev.ctx.device, b.memory, nullptr);
+        b = {};
+    }
+    void destroy(Image& img) {
+        vkDestroyImageView(dev.ctx.device, img.view, nullptr);
+        vkDestroyImage(dev.ctx.device, img.image, nullptr);
+        vkFreeMemory(dev.ctx.device, img.memory, nullptr);
+        img = {};
+    }
+
+    void make_render_pass() {
+        VkAttachmentDescription att[2]{};
+        att[0].format = COLOUR_FORMAT;
+        att[0].samples = VK_SAMPLE_COUNT_1_BIT;
+        att[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+        att[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+        att[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+        att[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        att[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        att[0].finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        att[1] = att[0];
+        att[1].format = VK_FORMAT_D16_UNORM;
+        att[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        att[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+        const VkAttachmentReference colour_ref{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+        const VkAttachmentReference depth_ref{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
+        VkSubpassDescription sub{};
+        sub.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+        sub.colorAttachmentCount = 1;
+        sub.pColorAttachments = &colour_ref;
+        sub.pDepthStencilAttachment = &depth_ref;
+        VkSubpassDependency out{};
+        out.srcSubpass = 0;
+        out.dstSubpass = VK_SUBPASS_EXTERNAL;
+        out.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+        out.dstStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
+        out.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+        out.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+        VkRenderPassCreateInfo rci{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
+        rci.attachmentCount = 2;
+        rci.pAttachments = att;
+        rci.subpassCount = 1;
+        rci.pSubpasses = &sub;
+        rci.dependencyCount = 1;
+        rci.pDependencies = &out;
+        VK_CHECK(vkCreateRenderPass(dev.ctx.device, &rci, nullptr, &render_pass));
+    }
+
+    // A 1 x 1 texture standing in for both fonts.
+    void make_font() {
+        font_image = make_image(VK_FORMAT_R8_UNORM, 1, 1, VK_IMAGE_USAGE_SAMPLED_BIT, VK_IMAGE_ASPECT_COLOR_BIT);
+        dev.submit_and_wait([&](VkCommandBuffer cb) {
+            VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+            b.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+            b.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+            b.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+            b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            b.image = font_image.image;
+            b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+            vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 0,
+                                 nullptr, 0, nullptr, 1, &b);
+        });
+        VkSamplerCreateInfo sci{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+        VK_CHECK(vkCreateSampler(dev.ctx.device, &sci, nullptr, &font.sampler));
+        font.view = font_image.view;
+    }
+};
+
+// Two facets on one triangle, one of each winding, so one survives either culling; the draft
+// colour buffer paints both green.
+struct Fixture {
+    Fixture() : store(ui) {
+        store.file_count = 1;
+        store.facet_counts[0] = 2;
+        store.total_facets = 2;
+        store.current_file = 0;
+        const float a[3] = {-0.9f, -0.9f, 0.5f}, b[3] = {0.9f, -0.9f, 0.5f}, c[3] = {0.0f, 0.9f, 0.5f};
+        for (const float* v : {a, b, c, a, c, b}) {
+            facets.insert(facets.end(), v, v + 3);
+            facets.insert(facets.end(), {0.0f, 0.0f, -1.0f});
+        }
+        for (int i = 0; i < 6; ++i) green.insert(green.end(), {0.0f, 1.0f, 0.0f});
+    }
+    RecordingUi ui;
+    ModelStore store;
+    std::vector<float> facets, green;
+};
+
+TEST(Recording, EveryDisplayModeRecordsAndRunsWithoutValidationMessages) {
+    Bench bench;
+    Fixture f;
+    bench.fill(BufferSlot::vb_stl, f.facets);
+    bench.fill(BufferSlot::vb_stl_draft, f.green);
+    bench.fill(BufferSlot::vb_stl_draft_inv, f.green);
+    f.store.section_total = 1;
+    f.store.picked_file = 0;
+    f.store.picked_facet = 1;
+    FrameExtras extras{.view_width = WIDTH, .view_height = HEIGHT, .logo_glyph_count = 2, .gradationbar_glyph_count = 3};
+    int frames = 0;
+    for (std::int32_t display : {DISPLAY_WIREFRAME, DISPLAY_HLR, DISPLAY_SHADING, DISPLAY_SHADING_WIRE})
+        for (std::int32_t backface : {BACKFACE_HIDDEN, BACKFACE_RED})
+            for (std::int32_t draft : {DRAFT_NONE, DRAFT_Z})
+                for (std::int32_t section : {SECTION_NONE, SECTION_XY, SECTION_ZX}) {
+                    ViewSettings s;
+                    s.display_mode = display;
+                    s.backface_mode = backface;
+                    s.draft_axis = draft;
+                    s.section_axis = section;
+                    s.section_inverse = section == SECTION_ZX;
+                    s.show_origin = true;
+                    s.bounding_mode = BOUNDING_EACH;
+                    // The same command buffer is recorded again each time: the pool allows it.
+                    draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, extras), bench.handles());
+                    bench.submit();
+                    ++frames;
+                }
+    EXPECT_EQ(frames, 48);
+    bench.expect_no_new_messages();
+}
+
+TEST(Recording, EmptyFilesAndEmptyBuffersAreNeverBound) {
+    // vb_stl holds exactly the two facets of file 0; file 1 has none, so its offset would be
+    // the end of the buffer. The logo and section buffers are empty uploads (no buffer).
+    Bench bench;
+    Fixture f;
+    f.store.file_count = 2;
+    f.store.facet_counts[1] = 0;
+    f.store.current_file = 1;
+    bench.resize_slot(BufferSlot::vb_stl, f.facets.size() * sizeof(float));
+    bench.fill(BufferSlot::vb_stl, f.facets);
+    bench.resize_slot(BufferSlot::vb_logo, 0);
+    bench.resize_slot(BufferSlot::vb_section, 0);
+    for (std::int32_t display : {DISPLAY_HLR, DISPLAY_SHADING_WIRE}) {
+        ViewSettings s;
+        s.display_mode = display;
+        s.backface_mode = BACKFACE_MODEL;
+        s.section_axis = SECTION_YZ;  // the plane misses: section_total stays 0
+        s.bounding_mode = BOUNDING_EACH;
+        draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, {.view_width = WIDTH, .view_height = HEIGHT}),
+                       bench.handles());
+        bench.submit();
+    }
+    bench.expect_no_new_messages();
+}
+
+// Label calls seen by the recording, forwarded to the layer after being noted.
+struct LabelLog {
+    PFN_vkCmdBeginDebugUtilsLabelEXT begin = nullptr;
+    PFN_vkCmdEndDebugUtilsLabelEXT end = nullptr;
+    std::vector<std::string> opened;
+    int depth = 0, lowest = 0;
+};
+LabelLog label_log;
+
+VKAPI_ATTR void VKAPI_CALL log_begin(VkCommandBuffer cb, const VkDebugUtilsLabelEXT* label) {
+    label_log.opened.emplace_back(label->pLabelName);
+    ++label_log.depth;
+    label_log.begin(cb, label);
+}
+VKAPI_ATTR void VKAPI_CALL log_end(VkCommandBuffer cb) {
+    label_log.lowest = std::min(label_log.lowest, --label_log.depth);
+    label_log.end(cb);
+}
+
+TEST(Recording, EveryDebugLabelIsClosedBeforeTheBufferEnds) {
+    Bench bench;
+    Fixture f;
+    bench.fill(BufferSlot::vb_stl, f.facets);
+    RecordingHandles h = bench.handles();
+    const VkInstance instance = bench.dev.ctx.instance;
+    label_log = {};
+    label_log.begin = reinterpret_cast<PFN_vkCmdBeginDebugUtilsLabelEXT>(
+        vkGetInstanceProcAddr(instance, "vkCmdBeginDebugUtilsLabelEXT"));
+    label_log.end = reinterpret_cast<PFN_vkCmdEndDebugUtilsLabelEXT>(
+        vkGetInstanceProcAddr(instance, "vkCmdEndDebugUtilsLabelEXT"));
+    h.labels.device = bench.dev.ctx.device;
+    h.labels.set_object_name = reinterpret_cast<PFN_vkSetDebugUtilsObjectNameEXT>(
+        vkGetInstanceProcAddr(instance, "vkSetDebugUtilsObjectNameEXT"));
+    h.labels.begin_label = &log_begin;
+    h.labels.end_label = &log_end;
+    ASSERT_TRUE(label_log.begin && label_log.end && h.labels.on());
+    ViewSettings s;
+    s.show_origin = true;
+    s.draft_axis = DRAFT_X;
+    s.bounding_mode = BOUNDING_ALL;
+    const FramePlan plan = plan_frame(s, f.store, {.view_width = WIDTH, .view_height = HEIGHT});
+    draw_build_cmd(bench.command_buffer, plan, h);
+    bench.submit();
+    // Triad and its labels, origin axes and theirs, logo, bounding box, bar and its labels.
+    const std::vector<std::string> expected = {"DrawBegin",  "InsideRenderPass", "ActualDraw", "ActualDraw",
+                                               "ActualDraw", "ActualDraw",       "ActualDraw", "ActualDraw",
+                                               "ActualDraw", "ActualDraw"};
+    EXPECT_EQ(label_log.opened, expected);
+    EXPECT_EQ(label_log.depth, 0);
+    EXPECT_EQ(label_log.lowest, 0);
+    bench.expect_no_new_messages();
+}
+
+TEST(Recording, WhiteBackgroundAndTheDraftColourOfTheFacet) {
+    // 64 x 48 view, the triangle covers the middle:
+    //   +----------------+
+    //   |      /\        |   corner (2, 46): cleared white
+    //   |     /  \       |   centre (32, 24): draft colour green
+    //   |    /____\      |
+    //   +----------------+
+    Bench bench;
+    Fixture f;
+    bench.fill(BufferSlot::vb_stl, f.facets);
+    bench.fill(BufferSlot::vb_stl_draft, f.green);
+    ViewSettings s;
+    s.display_mode = DISPLAY_SHADING;
+    s.draft_axis = DRAFT_Z;
+    s.show_coordinate = false;
+    draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, {.view_width = WIDTH, .view_height = HEIGHT}),
+                   bench.handles());
+    bench.submit();
+    EXPECT_EQ(bench.pixel(2, HEIGHT - 2), 0xFFFFFFFFu);
+    EXPECT_EQ(bench.pixel(WIDTH / 2, HEIGHT / 2), 0xFF00FF00u);
+    bench.expect_no_new_messages();
+}
+
+TEST(Recording, PlanNamesAndLayoutsMatchTheCatalogue) {
+    const auto table = pipeline_table();
+    for (int i = 0; i < PLANNED_PIPELINE_COUNT; ++i) {
+        const auto p = static_cast<Pipeline>(i);
+        EXPECT_EQ(pipeline_name(p), table[static_cast<std::size_t>(i)].name);
+        EXPECT_EQ(pipeline_push_layout(p) == PushLayout::stl_section,
+                  table[static_cast<std::size_t>(i)].layout == LayoutKind::section)
+            << pipeline_name(p);
+    }
+}
+
+}  // namespace
+}  // namespace kelto
