@@ -1,15 +1,19 @@
-// Speed of the two linear analyses over large in-memory meshes: the section cut (targets:
-// at most 10 ms per million facets, a drag step must stay interactive) and the draft
-// colouring of both directions (at most 20 ms per million facets).
+// Speed of the two linear analyses over large in-memory meshes (a torus of 1M or 10M facets):
+// compute_section (target: at most 10 ms per million facets, a drag step must stay
+// interactive) and draft_pass, both directions (at most 20 ms per million facets); the
+// single-threaded cores section_cut and draft_colour_facets_both for comparison.
 //
 //   bench/scene/scene_bench --benchmark_filter=1M
 #include "scene/draft.h"
 #include "scene/section.h"
 
+#include "platform/recording_ui.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -50,6 +54,13 @@ std::vector<float> torus(int rings, int sides) {
     return f;
 }
 
+// Facets per second; a million facets in 10 ms is 100M/s, in 20 ms 50M/s. Wall time is what
+// a user waits for, so the benchmarks run on real time (the machine may be shared: compare
+// the CPU column too).
+void per_million_facets(benchmark::State& state, std::int64_t facets) {
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * facets);
+}
+
 const std::vector<float>& mesh(std::int64_t millions) {
     static std::map<std::int64_t, std::vector<float>> cache;
     auto& m = cache[millions];
@@ -67,8 +78,7 @@ void BM_section_cut(benchmark::State& state) {
         benchmark::DoNotOptimize(section_cut(m.data(), count, 2, p, 52.0f * 1e-5f, segments));
         p = p > 11.0f ? -11.0f : p + 0.37f;
     }
-    state.counters["ms_per_Mfacet"] = benchmark::Counter(
-        double(state.iterations()) * 1e3 * 1e6 / double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    per_million_facets(state, count);
 }
 
 void BM_draft_both_directions(benchmark::State& state) {
@@ -86,12 +96,54 @@ void BM_draft_both_directions(benchmark::State& state) {
         draft_colour_facets_both(m.data(), count, d, scale, colours.data(), inv.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ms_per_Mfacet"] = benchmark::Counter(
-        double(state.iterations()) * 1e3 * 1e6 / double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    per_million_facets(state, count);
 }
 
-BENCHMARK(BM_section_cut)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_draft_both_directions)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+// A store holding the mesh as one loaded file, as add_file leaves it.
+struct BenchStore {
+    RecordingUi ui;
+    std::unique_ptr<ModelStore> store = std::make_unique<ModelStore>(ui);
+    explicit BenchStore(const std::vector<float>& m) {
+        ModelStore& s = *store;
+        const auto count = std::int32_t(m.size() / FLOATS_PER_FACET);
+        s.facets.assign(m.begin(), m.end());
+        s.draft_colours.resize(std::size_t(count) * COLOUR_FLOATS_PER_FACET);
+        s.draft_colours_inv.resize(std::size_t(count) * COLOUR_FLOATS_PER_FACET);
+        s.facet_counts[0] = count;
+        s.total_facets = count;
+        s.file_count = 1;
+        s.file_selected[0] = true;
+        s.sel_min = s.all_min = {-52.0f, -52.0f, -12.0f};
+        s.sel_max = s.all_max = {52.0f, 52.0f, 12.0f};
+        s.sel_size = s.all_size = {104.0f, 104.0f, 24.0f};
+    }
+};
+
+void BM_compute_section(benchmark::State& state) {
+    BenchStore b(mesh(state.range(0)));
+    float p = -11.0f;
+    for (auto _ : state) {
+        compute_section(*b.store, SECTION_XY, p);
+        benchmark::DoNotOptimize(b.store->section_total);
+        p = p > 11.0f ? -11.0f : p + 0.37f;
+    }
+    per_million_facets(state, b.store->total_facets);
+}
+
+void BM_draft_pass(benchmark::State& state) {
+    BenchStore b(mesh(state.range(0)));
+    for (auto _ : state) {
+        b.store->draft_done[0] = false;  // as the draft command clears it before the pass
+        draft_pass(*b.store, DRAFT_Z);
+        benchmark::ClobberMemory();
+    }
+    per_million_facets(state, b.store->total_facets);
+}
+
+BENCHMARK(BM_compute_section)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_draft_pass)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_section_cut)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_draft_both_directions)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kelto

@@ -1,0 +1,125 @@
+// The text reports of `kelto --info --draft ...` and `--section ...` on small fixtures.
+#include "app/reports.h"
+
+#include "model/model_store.h"
+#include "scene_store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace kelto {
+namespace {
+
+using test::box;
+using test::Facet;
+using test::SceneStore;
+
+std::string report(const Options& options, ModelStore& store) {
+    std::FILE* f = std::tmpfile();
+    print_reports(options, store, f);
+    std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
+    std::rewind(f);
+    const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    text.resize(got);
+    return text;
+}
+
+Options draft_options(std::int32_t axis, bool inverse) {
+    Options o;
+    o.info = true;
+    o.settings.draft_axis = axis;
+    o.settings.draft_inverse = inverse;
+    return o;
+}
+
+// A 10-unit cube (facets of area 50: two on top, two below, eight walls), a small facet
+// leaning 0.25 degrees into an undercut and a facet without a normal (area 0.5 each).
+void draft_fixture(SceneStore& s) {
+    std::vector<Facet> f = box({0, 0, 0}, {10, 10, 10});
+    const float lean = 0.25f * 3.14159265f / 180.0f;
+    f.push_back({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {std::cos(lean), 0.0f, -std::sin(lean)}});
+    f.push_back({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}});
+    s.add(f);
+}
+
+TEST(DraftReport, RowsFromTheTopOfTheScaleWithCountsAndAreaShares) {
+    SceneStore s;
+    draft_fixture(s);
+    EXPECT_EQ(report(draft_options(DRAFT_Z, false), *s.store),
+              "draft Z: 14 facets\n"
+              ">=+4.00               2  16.64%\n"
+              "+3.50..+4.00          0   0.00%\n"
+              "+3.00..+3.50          0   0.00%\n"
+              "+2.50..+3.00          0   0.00%\n"
+              "+2.00..+2.50          0   0.00%\n"
+              "+1.50..+2.00          0   0.00%\n"
+              "+1.00..+1.50          0   0.00%\n"
+              "+0.50..+1.00          0   0.00%\n"
+              "+0.00..+0.50          8  66.56%\n"
+              "-0.50..+0.00          1   0.08%\n"
+              "-1.00..-0.50          0   0.00%\n"
+              "-1.50..-1.00          0   0.00%\n"
+              "-2.00..-1.50          0   0.00%\n"
+              "-2.50..-2.00          0   0.00%\n"
+              "-3.00..-2.50          0   0.00%\n"
+              "-3.50..-3.00          0   0.00%\n"
+              "-4.00..-3.50          0   0.00%\n"
+              "<=-4.00               2  16.64%\n"
+              "no-normal             1   0.08%\n"
+              "undercut: 3 facets, 16.72% of area\n");
+}
+
+TEST(DraftReport, InverseMeasuresAgainstTheReversedDirection) {
+    SceneStore s;
+    draft_fixture(s);
+    const std::string text = report(draft_options(DRAFT_Z, true), *s.store);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "draft -Z: 14 facets");
+    EXPECT_NE(text.find("\n+0.00..+0.50          9  66.64%\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nundercut: 2 facets, 16.64% of area\n"), std::string::npos) << text;
+    // Against X the cube's two X faces are the only steep ones; walls and the rest are flat.
+    const std::string x = report(draft_options(DRAFT_X, false), *s.store);
+    EXPECT_EQ(x.substr(0, x.find('\n')), "draft X: 14 facets");
+    EXPECT_NE(x.find("\n>=+4.00               3  16.72%\n"), std::string::npos) << x;
+}
+
+Options section_options(std::int32_t axis, std::optional<float> pos) {
+    Options o;
+    o.info = true;
+    o.settings.section_axis = axis;
+    o.section_position = pos;
+    return o;
+}
+
+TEST(SectionReport, CentreByDefaultAndClampedIntoTheBounds) {
+    SceneStore s;
+    s.add(box({0, 0, 0}, {10, 10, 10}));
+    s.add(box({20, 0, 0}, {22, 2, 8}));
+    EXPECT_EQ(report(section_options(SECTION_XY, std::nullopt), *s.store),
+              "section XY at 5.000000: 16 segments, length 48.000000\n"
+              "file 0: 8 segments, rect (0.000000, 0.000000, 5.000000)-(10.000000, 10.000000, 5.000000)\n"
+              "file 1: 8 segments, rect (20.000000, 0.000000, 5.000000)-(22.000000, 2.000000, 5.000000)\n");
+    EXPECT_EQ(report(section_options(SECTION_XY, 1e9f), *s.store),
+              "section XY at 10.000000: 4 segments, length 40.000000\n"
+              "file 0: 4 segments, rect (0.000000, 0.000000, 10.000000)-(10.000000, 10.000000, 10.000000)\n"
+              "file 1: 0 segments, rect (0.000000, 0.000000, 0.000000)-(0.000000, 0.000000, 0.000000)\n");
+    EXPECT_EQ(report(section_options(SECTION_XY, -3.0f), *s.store).substr(0, 52),
+              "section XY at 0.000000: 8 segments, length 48.000000");
+    // The centre of all loaded files along x is 11.
+    EXPECT_EQ(report(section_options(SECTION_YZ, std::nullopt), *s.store).substr(0, 52),
+              "section YZ at 11.000000: 0 segments, length 0.000000");
+    const std::string zx = report(section_options(SECTION_ZX, 1.0f), *s.store);
+    EXPECT_EQ(zx.substr(0, zx.find('\n')), "section ZX at 1.000000: 16 segments, length 60.000000") << zx;
+}
+
+TEST(Reports, NothingAskedNothingPrinted) {
+    SceneStore s;
+    s.add(box({0, 0, 0}, {1, 1, 1}));
+    EXPECT_EQ(report(Options{}, *s.store), "");
+}
+
+}  // namespace
+}  // namespace kelto
