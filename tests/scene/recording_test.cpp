@@ -82,7 +82,6 @@ public:
         ai.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
         ai.commandBufferCount = 1;
         VK_CHECK(vkAllocateCommandBuffers(device, &ai, &command_buffer));
-        setup_messages = dev.validation_messages();
     }
 
     ~Bench() {
@@ -102,13 +101,6 @@ public:
         vkDestroyRenderPass(device, render_pass, nullptr);
         destroy_descriptor_layouts(device, descriptors);
         destroy_shader_modules(device, shaders);
-    }
-
-    // Messages raised from here on: the set-up (pipeline creation) is not what these tests check.
-    void expect_no_new_messages() const {
-        EXPECT_EQ(dev.validation_messages(), setup_messages);
-        for (std::size_t i = static_cast<std::size_t>(setup_messages); i < dev.messages().size(); ++i)
-            ADD_FAILURE() << dev.messages()[i];
     }
 
     RecordingHandles handles() const {
@@ -172,7 +164,6 @@ public:
     std::array<Buffer, BUFFER_SLOT_COUNT> slots;
     Buffer readback;
     VkCommandBuffer command_buffer = VK_NULL_HANDLE;
-    int setup_messages = 0;
 
 private:
     std::uint32_t memory_type(std::uint32_t bits, VkMemoryPropertyFlags flags) const {
@@ -348,7 +339,7 @@ TEST(Recording, EveryDisplayModeRecordsAndRunsWithoutValidationMessages) {
                     ++frames;
                 }
     EXPECT_EQ(frames, 48);
-    bench.expect_no_new_messages();
+    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
 TEST(Recording, EmptyFilesAndEmptyBuffersAreNeverBound) {
@@ -373,7 +364,7 @@ TEST(Recording, EmptyFilesAndEmptyBuffersAreNeverBound) {
                        bench.handles());
         bench.submit();
     }
-    bench.expect_no_new_messages();
+    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
 // Label calls seen by the recording, forwarded to the layer after being noted.
@@ -426,7 +417,7 @@ TEST(Recording, EveryDebugLabelIsClosedBeforeTheBufferEnds) {
     EXPECT_EQ(label_log.opened, expected);
     EXPECT_EQ(label_log.depth, 0);
     EXPECT_EQ(label_log.lowest, 0);
-    bench.expect_no_new_messages();
+    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
 TEST(Recording, WhiteBackgroundAndTheDraftColourOfTheFacet) {
@@ -449,7 +440,7 @@ TEST(Recording, WhiteBackgroundAndTheDraftColourOfTheFacet) {
     bench.submit();
     EXPECT_EQ(bench.pixel(2, HEIGHT - 2), 0xFFFFFFFFu);
     EXPECT_EQ(bench.pixel(WIDTH / 2, HEIGHT / 2), 0xFF00FF00u);
-    bench.expect_no_new_messages();
+    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
 TEST(Recording, PlanNamesAndLayoutsMatchTheCatalogue) {
