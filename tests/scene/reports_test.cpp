@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace kelto {
 namespace {
@@ -113,6 +116,49 @@ TEST(SectionReport, CentreByDefaultAndClampedIntoTheBounds) {
               "section YZ at 11.000000: 0 segments, length 0.000000");
     const std::string zx = report(section_options(SECTION_ZX, 1.0f), *s.store);
     EXPECT_EQ(zx.substr(0, zx.find('\n')), "section ZX at 1.000000: 16 segments, length 60.000000") << zx;
+}
+
+// A binary STL of the facets, as a CAD export would write it.
+void write_binary_stl(const std::string& path, const std::vector<Facet>& facets) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const char header[80] = "solid written as binary";  // binary despite the "solid" start
+    std::fwrite(header, 1, sizeof header, f);
+    const auto count = std::uint32_t(facets.size());
+    std::fwrite(&count, 4, 1, f);
+    for (const Facet& t : facets) {
+        const float v[12] = {t.n.x, t.n.y, t.n.z, t.a.x, t.a.y, t.a.z, t.b.x, t.b.y, t.b.z, t.c.x, t.c.y, t.c.z};
+        std::fwrite(v, 4, 12, f);
+        const std::uint16_t attribute = 0;
+        std::fwrite(&attribute, 2, 1, f);
+    }
+    std::fclose(f);
+}
+
+TEST(Reports, FilesLoadedByAddFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("kelto_reports_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string cube = (dir / "cube.stl").string(), bar = (dir / "bar.stl").string();
+    write_binary_stl(cube, box({0, 0, 0}, {10, 10, 10}));
+    write_binary_stl(bar, box({20, 0, 0}, {22, 2, 8}));
+    RecordingUi ui;
+    ModelStore store(ui);
+    ASSERT_TRUE(store.add_file(cube));
+    ASSERT_TRUE(store.add_file(bar));
+
+    Options o;
+    o.settings.draft_axis = DRAFT_Z;
+    o.settings.section_axis = SECTION_XY;
+    const std::string text = report(o, store);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "draft Z: 24 facets");
+    EXPECT_NE(text.find("\n>=+4.00               4  15.48%\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nundercut: 4 facets, 15.48% of area\n"
+                        "section XY at 5.000000: 16 segments, length 48.000000\n"
+                        "file 0: 8 segments, rect (0.000000, 0.000000, 5.000000)-(10.000000, 10.000000, 5.000000)\n"
+                        "file 1: 8 segments, rect (20.000000, 0.000000, 5.000000)-(22.000000, 2.000000, 5.000000)\n"),
+              std::string::npos)
+        << text;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Reports, NothingAskedNothingPrinted) {
