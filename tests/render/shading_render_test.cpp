@@ -1,0 +1,363 @@
+// The lit and section shaders on the device, pixel by pixel against the C++ reference.
+//
+// One triangle larger than the 8 x 8 target covers every pixel; mvp is the identity, so model
+// x, y are normalised device coordinates and each pixel centre is a known mix of the three
+// vertices. mv turns and moves the model so the normal transform and the eye vector matter;
+// the four lights sit at different eye-space points. The target is RGBA32F so the colours,
+// which exceed 1 in places, come back unclamped.
+//
+//   v1 (-1, 3)
+//    +
+//    |   .
+//    +-------+ .          the target is the square -1..1 x -1..1 with row 0 at y = -1;
+//    |       |    .       v0 = (-1, -1) is its top-left corner, v2 = (3, -1) lies far right
+//    +-------+-------+ v2
+//   v0
+#include "app/view_settings.h"
+#include "render/descriptors.h"
+#include "render/fonts_vk.h"
+#include "render/shader_set.h"
+#include "render/vk_check.h"
+#include "scene/pipeline_catalogue.h"
+#include "scene/pipeline_fixture.h"
+#include "support/lighting_oracle.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace kelto {
+namespace {
+
+constexpr std::uint32_t SIZE = 8;
+constexpr VkFormat COLOUR_FORMAT = VK_FORMAT_R32G32B32A32_SFLOAT;
+const glm::vec4 CLEAR(1.0f, 1.0f, 1.0f, 1.0f);
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+};
+
+class ShadingRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VkFormatProperties props{};
+        vkGetPhysicalDeviceFormatProperties(dev.ctx.physical_device, COLOUR_FORMAT, &props);
+        if (!(props.optimalTilingFeatures & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT))
+            GTEST_SKIP() << "no RGBA32F colour attachment on this device";
+        device = dev.ctx.device;
+        prepare_shader_modules(device, shaders);
+        prepare_descriptor_layout(device, descriptors);
+        prepare_pipeline_layout_stl(device, descriptors);
+        prepare_pipeline_layout_stl_section(device, descriptors);
+        pass = test::make_compatible_pass(device, COLOUR_FORMAT);
+        inputs = {device, &shaders, descriptors.pipeline_layout_stl, descriptors.pipeline_layout_stl_section, pass,
+                  pass, 0};
+
+        make_image(colour, COLOUR_FORMAT, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                   VK_IMAGE_ASPECT_COLOR_BIT);
+        make_image(depth, VK_FORMAT_D16_UNORM, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, VK_IMAGE_ASPECT_DEPTH_BIT);
+        const VkImageView views[] = {colour.view, depth.view};
+        VkFramebufferCreateInfo fci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+        fci.renderPass = pass;
+        fci.attachmentCount = 2;
+        fci.pAttachments = views;
+        fci.width = SIZE;
+        fci.height = SIZE;
+        fci.layers = 1;
+        VK_CHECK(vkCreateFramebuffer(device, &fci, nullptr, &framebuffer));
+
+        make_buffer(vertices, 3 * sizeof(Vertex), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        make_buffer(colours, 3 * sizeof(glm::vec3), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+        make_buffer(readback, SIZE * SIZE * sizeof(glm::vec4), VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+
+        // A turned and moved model, lights around it.
+        UniformData& u = descriptors.uniform_data;
+        u.mvp = glm::mat4(1.0f);
+        u.mv = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, -0.25f, -10.0f)) *
+               glm::rotate(glm::mat4(1.0f), glm::radians(30.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        u.light0_position = {10.0f, 20.0f, 30.0f, 1.0f};
+        u.light1_position = {-20.0f, 5.0f, 10.0f, 1.0f};
+        u.light2_position = {0.0f, -30.0f, 5.0f, 1.0f};
+        u.light3_position = {5.0f, 5.0f, 50.0f, 1.0f};
+        vk_init_fix_resources(dev.ctx, fonts);
+        prepare_uniform_buffer(dev.ctx, u, images);
+        prepare_uniform_buffer_coordinate(dev.ctx, descriptors.uniform_data_coordinate, images);
+        prepare_descriptor_pool(device, 1, descriptors);
+        prepare_descriptor_set(device, descriptors, fonts.texture_a, fonts.texture_b, images);
+    }
+
+    void TearDown() override {
+        if (device == VK_NULL_HANDLE) return;
+        destroy_pipelines(device, catalogue);
+        destroy_descriptor_pool(device, descriptors);
+        destroy_uniform_buffers(device, images);
+        destroy_fonts(device, fonts);
+        for (Buffer* b : {&vertices, &colours, &readback}) {
+            vkDestroyBuffer(device, b->buffer, nullptr);
+            vkFreeMemory(device, b->memory, nullptr);
+        }
+        vkDestroyFramebuffer(device, framebuffer, nullptr);
+        for (Image* i : {&colour, &depth}) {
+            vkDestroyImageView(device, i->view, nullptr);
+            vkDestroyImage(device, i->image, nullptr);
+            vkFreeMemory(device, i->memory, nullptr);
+        }
+        vkDestroyRenderPass(device, pass, nullptr);
+        destroy_descriptor_layouts(device, descriptors);
+        destroy_shader_modules(device, shaders);
+        test::destroy_device_now(dev);
+        EXPECT_NO_VALIDATION_MESSAGES(dev);
+    }
+
+    // Draws the three vertices with one catalogue entry and `push` (16 or 28 bytes); returns
+    // the pixels, row 0 at the top (normalised y = -1).
+    std::vector<glm::vec4> render(PipelineId id, const std::array<Vertex, 3>& triangle, const void* push,
+                                  std::uint32_t push_size, glm::vec3 vertex_colour = glm::vec3(0.0f)) {
+        write(vertices, triangle.data(), sizeof triangle);
+        const glm::vec3 per_vertex[3] = {vertex_colour, vertex_colour, vertex_colour};
+        write(colours, per_vertex, sizeof per_vertex);
+        prepare_pipeline(inputs, id, catalogue);
+        const PipelineRecord& row = pipeline_table()[static_cast<std::size_t>(id)];
+        const VkPipelineLayout layout = row.layout == LayoutKind::section ? descriptors.pipeline_layout_stl_section
+                                                                          : descriptors.pipeline_layout_stl;
+        dev.submit_and_wait([&](VkCommandBuffer cb) {
+            VkClearValue clears[2]{};
+            std::memcpy(clears[0].color.float32, &CLEAR, sizeof CLEAR);
+            clears[1].depthStencil = {1.0f, 0};
+            VkRenderPassBeginInfo rp{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+            rp.renderPass = pass;
+            rp.framebuffer = framebuffer;
+            rp.renderArea = {{0, 0}, {SIZE, SIZE}};
+            rp.clearValueCount = 2;
+            rp.pClearValues = clears;
+            vkCmdBeginRenderPass(cb, &rp, VK_SUBPASS_CONTENTS_INLINE);
+            const VkViewport viewport{0.0f, 0.0f, float(SIZE), float(SIZE), 0.0f, 1.0f};
+            const VkRect2D scissor{{0, 0}, {SIZE, SIZE}};
+            vkCmdSetViewport(cb, 0, 1, &viewport);
+            vkCmdSetScissor(cb, 0, 1, &scissor);
+            if (row.depth_bias) vkCmdSetDepthBias(cb, 0.0f, 0.0f, 0.0f);
+            vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, catalogue[id]);
+            vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &images[0].descriptor_set, 0,
+                                    nullptr);
+            vkCmdPushConstants(cb, layout, VK_SHADER_STAGE_VERTEX_BIT, 0, push_size, push);
+            const VkBuffer slots[2] = {vertices.buffer, colours.buffer};
+            const VkDeviceSize offsets[2] = {0, 0};
+            vkCmdBindVertexBuffers(cb, 0, row.format == VertexFormat::FC ? 2 : 1, slots, offsets);
+            vkCmdDraw(cb, 3, 1, 0, 0);
+            vkCmdEndRenderPass(cb);
+
+            VkImageMemoryBarrier to_copy{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+            to_copy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+            to_copy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+            to_copy.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+            to_copy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+            to_copy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            to_copy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            to_copy.image = colour.image;
+            to_copy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+            vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
+                                 nullptr, 0, nullptr, 1, &to_copy);
+            VkBufferImageCopy copy{};
+            copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+            copy.imageExtent = {SIZE, SIZE, 1};
+            vkCmdCopyImageToBuffer(cb, colour.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, readback.buffer, 1, &copy);
+            VkBufferMemoryBarrier to_host{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
+            to_host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+            to_host.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+            to_host.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            to_host.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+            to_host.buffer = readback.buffer;
+            to_host.size = VK_WHOLE_SIZE;
+            vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
+                                 &to_host, 0, nullptr);
+        });
+        std::vector<glm::vec4> pixels(SIZE * SIZE);
+        void* mapped = nullptr;
+        VK_CHECK(vkMapMemory(device, readback.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
+        std::memcpy(pixels.data(), mapped, pixels.size() * sizeof(glm::vec4));
+        vkUnmapMemory(device, readback.memory);
+        return pixels;
+    }
+
+    // The normalised coordinates of pixel (column, row)'s centre.
+    static glm::dvec2 centre(std::uint32_t column, std::uint32_t row) {
+        return {-1.0 + (2.0 * column + 1.0) / SIZE, -1.0 + (2.0 * row + 1.0) / SIZE};
+    }
+
+    // The reference colour at a pixel: the three vertex colours mixed by the pixel's weights
+    // in the triangle (v0, v1, v2) = ((-1, -1), (-1, 3), (3, -1)).
+    static glm::dvec4 expected_at(std::uint32_t column, std::uint32_t row, const glm::dvec4 vertex_colour[3]) {
+        const glm::dvec2 p = centre(column, row);
+        const double w1 = (p.y + 1.0) / 4.0, w2 = (p.x + 1.0) / 4.0, w0 = 1.0 - w1 - w2;
+        return w0 * vertex_colour[0] + w1 * vertex_colour[1] + w2 * vertex_colour[2];
+    }
+
+    struct Buffer {
+        VkBuffer buffer = VK_NULL_HANDLE;
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+    };
+    struct Image {
+        VkImage image = VK_NULL_HANDLE;
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+        VkImageView view = VK_NULL_HANDLE;
+    };
+
+    void make_buffer(Buffer& b, VkDeviceSize size, VkBufferUsageFlags usage) {
+        VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+        info.size = size;
+        info.usage = usage;
+        VK_CHECK(vkCreateBuffer(device, &info, nullptr, &b.buffer));
+        VkMemoryRequirements req{};
+        vkGetBufferMemoryRequirements(device, b.buffer, &req);
+        VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+        alloc.allocationSize = req.size;
+        alloc.memoryTypeIndex = memory_type_index(dev.ctx.memory_properties, req.memoryTypeBits,
+                                                  VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                                                      VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+        VK_CHECK(vkAllocateMemory(device, &alloc, nullptr, &b.memory));
+        VK_CHECK(vkBindBufferMemory(device, b.buffer, b.memory, 0));
+    }
+
+    void write(const Buffer& b, const void* data, std::size_t size) {
+        void* mapped = nullptr;
+        VK_CHECK(vkMapMemory(device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
+        std::memcpy(mapped, data, size);
+        vkUnmapMemory(device, b.memory);
+    }
+
+    void make_image(Image& i, VkFormat format, VkImageUsageFlags usage, VkImageAspectFlags aspect) {
+        VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+        info.imageType = VK_IMAGE_TYPE_2D;
+        info.format = format;
+        info.extent = {SIZE, SIZE, 1};
+        info.mipLevels = 1;
+        info.arrayLayers = 1;
+        info.samples = VK_SAMPLE_COUNT_1_BIT;
+        info.tiling = VK_IMAGE_TILING_OPTIMAL;
+        info.usage = usage;
+        VK_CHECK(vkCreateImage(device, &info, nullptr, &i.image));
+        VkMemoryRequirements req{};
+        vkGetImageMemoryRequirements(device, i.image, &req);
+        VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+        alloc.allocationSize = req.size;
+        alloc.memoryTypeIndex =
+            memory_type_index(dev.ctx.memory_properties, req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+        VK_CHECK(vkAllocateMemory(device, &alloc, nullptr, &i.memory));
+        VK_CHECK(vkBindImageMemory(device, i.image, i.memory, 0));
+        VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+        view.image = i.image;
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.format = format;
+        view.subresourceRange = {aspect, 0, 1, 0, 1};
+        VK_CHECK(vkCreateImageView(device, &view, nullptr, &i.view));
+    }
+
+    test::HeadlessDevice dev;
+    VkDevice device = VK_NULL_HANDLE;
+    ShaderSet shaders;
+    Descriptors descriptors;
+    Fonts fonts;
+    std::vector<SwapchainImageRecord> images = std::vector<SwapchainImageRecord>(1);
+    VkRenderPass pass = VK_NULL_HANDLE;
+    PipelineInputs inputs;
+    PipelineCatalogue catalogue;
+    Image colour, depth;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    Buffer vertices, colours, readback;
+};
+
+// Counter-clockwise on screen (a front face) and the same triangle wound the other way.
+const glm::vec3 V0(-1.0f, -1.0f, 0.5f), V1(-1.0f, 3.0f, 0.5f), V2(3.0f, -1.0f, 0.5f);
+const glm::vec3 FACET_NORMAL = glm::normalize(glm::vec3(0.3f, -0.2f, 1.0f));
+const glm::vec4 MODEL_COLOUR(88.0f / 255.0f, 144.0f / 255.0f, 216.0f / 255.0f, 1.0f);
+
+TEST_F(ShadingRender, LitFrontAndBackFacesMatchTheReference) {
+    struct Case {
+        PipelineId pipeline;
+        bool back;  // wound clockwise and lit with the reversed normal
+    } cases[] = {{PipelineId::stl_shading__front_display, false}, {PipelineId::stl_shading__back_display, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pipeline_table()[static_cast<std::size_t>(c.pipeline)].name);
+        const std::array<Vertex, 3> triangle =
+            c.back ? std::array<Vertex, 3>{{{V0, FACET_NORMAL}, {V2, FACET_NORMAL}, {V1, FACET_NORMAL}}}
+                   : std::array<Vertex, 3>{{{V0, FACET_NORMAL}, {V1, FACET_NORMAL}, {V2, FACET_NORMAL}}};
+        const PushConstants push{MODEL_COLOUR};
+        const std::vector<glm::vec4> pixels = render(c.pipeline, triangle, &push, sizeof push);
+
+        glm::dvec4 vertex_colour[3];
+        const glm::vec3 corners[3] = {V0, V1, V2};
+        for (int k = 0; k < 3; ++k)
+            vertex_colour[k] = oracle::lit_vertex_colour(descriptors.uniform_data, glm::dvec4(MODEL_COLOUR),
+                                                         corners[k], FACET_NORMAL, c.back);
+        for (std::uint32_t row = 0; row < SIZE; row += 3) {
+            for (std::uint32_t column = 0; column < SIZE; column += 3) {
+                const glm::dvec4 want = expected_at(column, row, vertex_colour);
+                const glm::vec4 got = pixels[row * SIZE + column];
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_NEAR(got[k], want[k], 1e-3) << "pixel " << column << "," << row << " channel " << k;
+            }
+        }
+    }
+}
+
+TEST_F(ShadingRender, SectionKeepsTheSideTheReferenceKeeps) {
+    const std::array<Vertex, 3> triangle{{{V0, FACET_NORMAL}, {V1, FACET_NORMAL}, {V2, FACET_NORMAL}}};
+    struct Case {
+        std::uint32_t type;
+        float position;
+        float inverse;
+    } cases[] = {
+        {SECTION_YZ, 0.25f, 1.0f}, {SECTION_YZ, 0.25f, -1.0f}, {SECTION_ZX, -0.25f, 1.0f},
+        {SECTION_ZX, -0.25f, -1.0f}, {SECTION_XY, 0.75f, 1.0f}, {SECTION_XY, 0.25f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " inverse " << c.inverse);
+        const PushConstantsSection push{MODEL_COLOUR, c.type, c.position, c.inverse};
+        const std::vector<glm::vec4> pixels =
+            render(PipelineId::stl_shading__front_display__section, triangle, &push, sizeof push);
+        for (std::uint32_t row = 0; row < SIZE; ++row) {
+            for (std::uint32_t column = 0; column < SIZE; ++column) {
+                const glm::dvec2 p = centre(column, row);
+                // The clip distance is linear in the position: its value at the pixel centre.
+                const bool kept = oracle::section_clip_distance(c.type, c.position, c.inverse, {p.x, p.y, 0.5}) >= 0.0;
+                const bool cleared = pixels[row * SIZE + column] == CLEAR;
+                EXPECT_EQ(cleared, !kept) << "pixel " << column << "," << row;
+            }
+        }
+    }
+}
+
+TEST_F(ShadingRender, PickAndDraftEntriesWriteTheirVertexColours) {
+    const std::array<Vertex, 3> front{{{V0, FACET_NORMAL}, {V1, FACET_NORMAL}, {V2, FACET_NORMAL}}};
+    const std::array<Vertex, 3> back{{{V0, FACET_NORMAL}, {V2, FACET_NORMAL}, {V1, FACET_NORMAL}}};
+    const glm::vec3 c(0.25f, 0.5f, 0.75f);  // the per-vertex colour (a facet-number byte in x)
+    struct Case {
+        PipelineId pipeline;
+        const std::array<Vertex, 3>* triangle;
+        glm::vec4 want;
+    } cases[] = {
+        {PipelineId::stl_draft_shadingwire__front_offsetsolid, &front, {c, 1.0f}},
+        {PipelineId::pick_facet_A__back_display, &back, {c, 1.0f}},
+        {PipelineId::pick_facet_B__front_display, &front, {c.x, 0.0f, 0.0f, 1.0f}},  // green 0: front
+        {PipelineId::pick_facet_B__back_display, &back, {c.x, 1.0f, 0.0f, 1.0f}},    // green 1: back
+        {PipelineId::pick_facet_B__front_display__section, &front, {c.x, 0.0f, 0.0f, 1.0f}},
+        {PipelineId::pick_facet_B__back_display__section, &back, {c.x, 1.0f, 0.0f, 1.0f}},
+        {PipelineId::pick_facet_A__front_display__section, &front, {c, 1.0f}},
+    };
+    for (const Case& k : cases) {
+        const PipelineRecord& row = pipeline_table()[static_cast<std::size_t>(k.pipeline)];
+        SCOPED_TRACE(row.name);
+        // Section entries get a plane that keeps the whole target.
+        const PushConstantsSection push{MODEL_COLOUR, SECTION_XY, 1.0f, 1.0f};
+        const std::uint32_t push_size = row.layout == LayoutKind::section ? sizeof push : PUSH_CONSTANTS_SIZE;
+        const std::vector<glm::vec4> pixels = render(k.pipeline, *k.triangle, &push, push_size, c);
+        for (const glm::vec4& pixel : pixels) EXPECT_EQ(pixel, k.want);
+    }
+}
+
+}  // namespace
+}  // namespace kelto
