@@ -99,4 +99,22 @@ void draw_build_cmd(VkCommandBuffer cb, const FramePlan& plan, const RecordingHa
     trace_exit(TraceStep::draw_build_cmd);
 }
 
+void draw_build_cmd_select_file(VkCommandBuffer cb, const FramePlan& plan, const RecordingHandles& h) {
+    trace_enter(TraceStep::draw_build_cmd_select_file);
+    encode_plan(cb, plan, h);
+    trace_exit(TraceStep::draw_build_cmd_select_file);
+}
+
+void draw_build_cmd_select_facet_A(VkCommandBuffer cb, const FramePlan& plan, const RecordingHandles& h) {
+    trace_enter(TraceStep::draw_build_cmd_select_facet_A);
+    encode_plan(cb, plan, h);
+    trace_exit(TraceStep::draw_build_cmd_select_facet_A);
+}
+
+void draw_build_cmd_select_facet_B(VkCommandBuffer cb, const FramePlan& plan, const RecordingHandles& h) {
+    trace_enter(TraceStep::draw_build_cmd_select_facet_B);
+    encode_plan(cb, plan, h);
+    trace_exit(TraceStep::draw_build_cmd_select_facet_B);
+}
+
 }  // namespace kelto

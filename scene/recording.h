@@ -50,4 +50,13 @@ void encode_plan(VkCommandBuffer command_buffer, const FramePlan& plan, const Re
 // The frame of one swapchain image (trace step draw_build_cmd).
 void draw_build_cmd(VkCommandBuffer command_buffer, const FramePlan& plan, const RecordingHandles& handles);
 
+// The three identification renders of a pick (scene/select_plan.h), into the select command
+// buffer; `handles` name render_pass_select and the select framebuffer.
+void draw_build_cmd_select_file(VkCommandBuffer command_buffer, const FramePlan& plan,
+                                const RecordingHandles& handles);
+void draw_build_cmd_select_facet_A(VkCommandBuffer command_buffer, const FramePlan& plan,
+                                   const RecordingHandles& handles);
+void draw_build_cmd_select_facet_B(VkCommandBuffer command_buffer, const FramePlan& plan,
+                                   const RecordingHandles& handles);
+
 }  // namespace kelto

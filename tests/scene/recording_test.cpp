@@ -8,6 +8,7 @@
 #include "render/shader_set.h"
 #include "render/vk_check.h"
 #include "scene/pipeline_catalogue.h"
+#include "scene/select_plan.h"
 #include "support/headless_device.h"
 
 #include <algorithm>
@@ -440,6 +441,49 @@ TEST(Recording, WhiteBackgroundAndTheDraftColourOfTheFacet) {
     bench.submit();
     EXPECT_EQ(bench.pixel(2, HEIGHT - 2), 0xFFFFFFFFu);
     EXPECT_EQ(bench.pixel(WIDTH / 2, HEIGHT / 2), 0xFF00FF00u);
+    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
+}
+
+TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
+    // File 0 has no facets, file 1 is the triangle in the middle; its facet number's bytes are
+    // 1, 2, 3 (A render) and 4 (B render). The corner stays the cleared white.
+    Bench bench;
+    Fixture f;
+    f.store.file_count = 2;
+    f.store.facet_counts = {};
+    f.store.facet_counts[1] = 2;
+    bench.fill(BufferSlot::vb_stl, f.facets);
+    std::vector<float> a, b;
+    for (int i = 0; i < 6; ++i) {
+        a.insert(a.end(), {1.0f / 255.0f, 2.0f / 255.0f, 3.0f / 255.0f});
+        b.insert(b.end(), {4.0f / 255.0f, 0.0f, 0.0f});
+    }
+    bench.fill(BufferSlot::vb_stl_pick_facet_A, a);
+    bench.fill(BufferSlot::vb_stl_pick_facet_B, b);
+    struct Case {
+        SelectRender render;
+        std::int32_t backface;
+        std::uint32_t centre;  // 0xAARRGGBB
+    };
+    const Case cases[] = {
+        {SelectRender::file, BACKFACE_HIDDEN, 0x00000100u},     // red 0, green 1: file 1; alpha 0
+        {SelectRender::facet_A, BACKFACE_HIDDEN, 0xFF010203u},
+        {SelectRender::facet_B, BACKFACE_HIDDEN, 0xFF040000u},  // front: green 0
+        {SelectRender::facet_B, BACKFACE_MODEL, 0xFF04FF00u},   // the back pass wins at equal depth
+    };
+    for (const Case& c : cases) {
+        ViewSettings s;
+        s.backface_mode = c.backface;
+        const FramePlan plan = plan_select(c.render, s, f.store, WIDTH, HEIGHT);
+        switch (c.render) {
+            case SelectRender::file: draw_build_cmd_select_file(bench.command_buffer, plan, bench.handles()); break;
+            case SelectRender::facet_A: draw_build_cmd_select_facet_A(bench.command_buffer, plan, bench.handles()); break;
+            case SelectRender::facet_B: draw_build_cmd_select_facet_B(bench.command_buffer, plan, bench.handles()); break;
+        }
+        bench.submit();
+        EXPECT_EQ(bench.pixel(WIDTH / 2, HEIGHT / 2), c.centre) << static_cast<int>(c.render);
+        EXPECT_EQ(bench.pixel(1, 1), 0xFFFFFFFFu);
+    }
     EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 

@@ -1,0 +1,1 @@
+kelto_add_test(select_plan_test SOURCES select_plan_test.cpp LIBS kelto_logic)
