@@ -169,20 +169,29 @@ void draft_colour_facets_both(const float* facets, std::int64_t count, const Vec
             out[3 * v + 2] = c.b;
         }
     };
-    for (std::int64_t g = 0; g < count; ++g) {
-        const float* n = facets + g * FLOATS_PER_FACET + 3;
-        // Negating the normal negates the dot product exactly and leaves its length, so the
-        // reversed direction's t is exactly -t: the steps before acosf are shared.
-        const float dot = n[0] * d.x + n[1] * d.y + n[2] * d.z;
-        const float n_len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        const float d_len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        const float t = dot / (n_len * d_len);
-        float e = 90.0f - std::acos(t) * DRAFT_COLOUR_DEGREES_PER_RADIAN;
-        float e_inv = 90.0f - std::acos(-t) * DRAFT_COLOUR_DEGREES_PER_RADIAN;
-        if (std::fabs(e) < scale.zero_band) e = 0.0f;
-        if (std::fabs(e_inv) < scale.zero_band) e_inv = 0.0f;
-        put(colours + g * COLOUR_FLOATS_PER_FACET, colour_of(band_of(e, scale)));
-        put(colours_inv + g * COLOUR_FLOATS_PER_FACET, colour_of(band_of(e_inv, scale)));
+    // Blocks of facets: first every angle of the block (a tight loop the processor can
+    // overlap), then the bands and the colour writes.
+    constexpr std::int64_t BLOCK = 256;
+    float e[BLOCK], e_inv[BLOCK];
+    const float d_len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    for (std::int64_t start = 0; start < count; start += BLOCK) {
+        const std::int64_t n_block = std::min(BLOCK, count - start);
+        for (std::int64_t i = 0; i < n_block; ++i) {
+            const float* n = facets + (start + i) * FLOATS_PER_FACET + 3;
+            // Negating the normal negates the dot product exactly and leaves its length, so
+            // the reversed direction's t is exactly -t: the steps before acosf are shared.
+            const float dot = n[0] * d.x + n[1] * d.y + n[2] * d.z;
+            const float n_len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            const float t = dot / (n_len * d_len);
+            e[i] = 90.0f - std::acos(t) * DRAFT_COLOUR_DEGREES_PER_RADIAN;
+            e_inv[i] = 90.0f - std::acos(-t) * DRAFT_COLOUR_DEGREES_PER_RADIAN;
+        }
+        for (std::int64_t i = 0; i < n_block; ++i) {
+            const float a = std::fabs(e[i]) < scale.zero_band ? 0.0f : e[i];
+            const float b = std::fabs(e_inv[i]) < scale.zero_band ? 0.0f : e_inv[i];
+            put(colours + (start + i) * COLOUR_FLOATS_PER_FACET, colour_of(band_of(a, scale)));
+            put(colours_inv + (start + i) * COLOUR_FLOATS_PER_FACET, colour_of(band_of(b, scale)));
+        }
     }
 }
 
