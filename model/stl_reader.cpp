@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
+#include <system_error>
+#include <thread>
 
 namespace kelto {
 namespace {
@@ -70,6 +75,65 @@ public:
 
 private:
     ModelStore& store_;
+};
+
+// Faults in the pages a reader is about to write, on a second core, a little ahead of it:
+// touching fresh memory (the kernel zeroing each page) costs more than decoding the facets.
+// The pages' contents are not changed, so the reader's results do not depend on this helper;
+// where the kernel cannot populate pages, the helper stops and the reader faults them itself.
+class Prefaulter {
+public:
+    static constexpr std::uint64_t MIN_FACETS = 100'000;
+    static constexpr std::uint64_t CHUNK_FACETS = 32'768;
+
+    Prefaulter(ModelStore& store, std::uint64_t first, std::uint64_t count) {
+#ifdef MADV_POPULATE_WRITE
+        if (count < MIN_FACETS) return;
+        struct Range {
+            float* base;
+            std::uint64_t floats_per_facet;
+        };
+        const std::array<Range, 3> ranges = {{{store.facets.data(), FLOATS_PER_FACET},
+                                              {store.pick_ids_a.data(), COLOUR_FLOATS_PER_FACET},
+                                              {store.pick_ids_b.data(), COLOUR_FLOATS_PER_FACET}}};
+        try {
+            worker_ = std::thread([this, ranges, first, count] {
+            for (std::uint64_t at = 0; at < count && !stop_.load(std::memory_order_relaxed); at += CHUNK_FACETS) {
+                const std::uint64_t n = std::min(CHUNK_FACETS, count - at);
+                for (const Range& r : ranges) {
+                    if (!populate(r.base + (first + at) * r.floats_per_facet, n * r.floats_per_facet)) return;
+                }
+            }
+            });
+        } catch (const std::system_error&) {
+            // no second thread: the reader touches the pages itself
+        }
+#else
+        (void)store, (void)first, (void)count;
+#endif
+    }
+    ~Prefaulter() {
+        stop_.store(true, std::memory_order_relaxed);
+        if (worker_.joinable()) worker_.join();
+    }
+    Prefaulter(const Prefaulter&) = delete;
+    Prefaulter& operator=(const Prefaulter&) = delete;
+
+private:
+    static bool populate(float* p, std::uint64_t floats) {
+#ifdef MADV_POPULATE_WRITE
+        constexpr std::uintptr_t page = 4096;
+        const auto begin = reinterpret_cast<std::uintptr_t>(p) / page * page;
+        const auto end = reinterpret_cast<std::uintptr_t>(p + floats);  // inside the mapping
+        return madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
+#else
+        (void)p, (void)floats;
+        return false;
+#endif
+    }
+
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
 };
 
 constexpr std::array<float, 256> make_byte_units() {
@@ -182,6 +246,7 @@ bool read_stl_ascii(ModelStore& store, int index, const MappedFile& file) {
     LoadProgress progress(store.ui, n);
     const auto base = static_cast<std::uint64_t>(store.total_facets);
     size_facet_arrays(store, base + n);
+    const Prefaulter prefaulter(store, base, n);
     float* out = store.facets.data() + base * FLOATS_PER_FACET;
     float* pick_a = store.pick_ids_a.data() + base * COLOUR_FLOATS_PER_FACET;
     float* pick_b = store.pick_ids_b.data() + base * COLOUR_FLOATS_PER_FACET;
@@ -227,6 +292,7 @@ bool read_stl_binary(ModelStore& store, int index, const MappedFile& file) {
     LoadProgress progress(store.ui, n);
     const auto base = static_cast<std::uint64_t>(store.total_facets);
     size_facet_arrays(store, base + n);
+    const Prefaulter prefaulter(store, base, n);
     float* out = store.facets.data() + base * FLOATS_PER_FACET;
     float* pick_a = store.pick_ids_a.data() + base * COLOUR_FLOATS_PER_FACET;
     float* pick_b = store.pick_ids_b.data() + base * COLOUR_FLOATS_PER_FACET;

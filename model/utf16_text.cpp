@@ -148,7 +148,78 @@ bool token_is(Utf16View token, std::string_view keyword) {
     return true;
 }
 
+namespace {
+
+constexpr float POW10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+template <class Char>
+constexpr bool is_digit(Char c) {
+    return c >= Char('0') && c <= Char('9');
+}
+
+// The common decimal form, [sign] digits [. digits] [e [sign] digits], with at most 8
+// significant digits whose value fits in 24 bits and a decimal exponent within +-10: then the
+// value and the power of ten are exact floats and one float multiply or divide rounds the result
+// correctly, as the library conversion would. Returns false for anything else (hexadecimal,
+// inf/nan, long mantissas, large exponents, no digits), which the library conversion handles.
+template <class Char>
+bool parse_plain_decimal(const Char* p, const Char* end, float& value) {
+    bool negative = false;
+    if (p < end && (*p == Char('+') || *p == Char('-'))) {
+        negative = *p == Char('-');
+        ++p;
+    }
+    std::uint32_t mantissa = 0;
+    int significant = 0, scale = 0;
+    bool any_digit = false;
+    for (; p < end && is_digit(*p); ++p) {
+        any_digit = true;
+        if (mantissa == 0 && *p == Char('0')) continue;
+        mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - Char('0'));
+        if (++significant > 8) return false;
+    }
+    if (p < end && *p == Char('.')) {
+        for (++p; p < end && is_digit(*p); ++p) {
+            any_digit = true;
+            --scale;
+            if (mantissa == 0 && *p == Char('0')) continue;
+            mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - Char('0'));
+            if (++significant > 8) return false;
+        }
+    }
+    if (!any_digit) return false;
+    if (p < end && (*p == Char('x') || *p == Char('X'))) return false;  // maybe hexadecimal
+    if (p < end && (*p == Char('e') || *p == Char('E'))) {
+        const Char* q = p + 1;
+        bool exp_negative = false;
+        if (q < end && (*q == Char('+') || *q == Char('-'))) {
+            exp_negative = *q == Char('-');
+            ++q;
+        }
+        if (q < end && is_digit(*q)) {  // otherwise the "e" is not part of the number
+            int exponent = 0;
+            for (; q < end && is_digit(*q); ++q) {
+                exponent = exponent * 10 + static_cast<int>(*q - Char('0'));
+                if (exponent > 1000) return false;
+            }
+            scale += exp_negative ? -exponent : exponent;
+        }
+    }
+    if (mantissa == 0) {
+        value = negative ? -0.0f : 0.0f;
+        return true;
+    }
+    if (mantissa > (1u << 24) || scale < -10 || scale > 10) return false;
+    const float m = static_cast<float>(mantissa);
+    const float v = scale >= 0 ? m * POW10[scale] : m / POW10[-scale];
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool parse_float(std::string_view token, float& value) {
+    if (parse_plain_decimal(token.data(), token.data() + token.size(), value)) return true;
     const char* p = token.data();
     const char* const last = p + token.size();
     bool negative = false;
@@ -172,6 +243,7 @@ bool parse_float(std::string_view token, float& value) {
 }
 
 bool parse_float(Utf16View token, float& value) {
+    if (parse_plain_decimal(token.data(), token.data() + token.size(), value)) return true;
     // Only ASCII units can belong to a number, so its longest valid prefix ends before the
     // first other unit.
     std::size_t n = 0;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +138,27 @@ TEST(ParseFloat, ConvertsTheLongestValidPrefixInTheClassicLocale) {
     EXPECT_TRUE(std::isnan(value));
     EXPECT_TRUE(parse_float(std::string_view("-0"), value));
     EXPECT_TRUE(std::signbit(value));
+}
+
+TEST(ParseFloat, AgreesWithTheLibraryConversionOnPrintedNumbers) {
+    // The short decimal forms CAD programs print take a faster road; they must round exactly as
+    // the library conversion does.
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-14, 14), digits(0, 9);
+    char text[64];
+    for (int i = 0; i < 200000; ++i) {
+        const double x = mantissa(random) * std::pow(10.0, exponent(random));
+        const char* format = (i % 3 == 0) ? "%.*f" : (i % 3 == 1 ? "%.*e" : "%.*g");
+        const int n = std::snprintf(text, sizeof text, format, digits(random), x);
+        float expected = 0.0f, got = 0.0f;
+        const auto [ptr, ec] = std::from_chars(text + (text[0] == '-' ? 1 : 0), text + n, expected);
+        ASSERT_EQ(ec, std::errc()) << text;
+        if (text[0] == '-') expected = -expected;
+        const std::u16string units(text, text + n);
+        ASSERT_TRUE(parse_float(units, got)) << text;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected)) << text;
+    }
 }
 
 TEST(ParseFloat, Utf16TokensStopAtTheFirstNonAsciiUnit) {
