@@ -66,6 +66,25 @@ void encode_pass(VkCommandBuffer cb, const PlanPass& pass, const RecordingHandle
 
 }  // namespace
 
+DebugLabels debug_labels(const Context& ctx) {
+    DebugLabels labels;
+    if constexpr (trace_enabled) {
+        labels.device = ctx.device;
+        labels.set_object_name = ctx.set_object_name;
+        labels.begin_label = ctx.cmd_begin_label;
+        labels.end_label = ctx.cmd_end_label;
+    }
+    return labels;
+}
+
+std::array<VkBuffer, BUFFER_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers) {
+    // The plan's slots and the view's are the same fifteen, in the same order.
+    static_assert(BUFFER_SLOT_COUNT == VERTEX_SLOT_COUNT);
+    std::array<VkBuffer, BUFFER_SLOT_COUNT> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = buffers.slots[i].buffer;
+    return out;
+}
+
 void encode_plan(VkCommandBuffer cb, const FramePlan& plan, const RecordingHandles& h) {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_SIMULTANEOUS_USE_BIT;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "scene/frame_plan.h"
+#include "scene/vertex_buffers.h"
 
 #include <vulkan/vulkan.h>
 
@@ -32,6 +33,9 @@ struct DebugLabels {
     bool on() const { return set_object_name && begin_label && end_label; }
 };
 
+// The context's debug-utils entry points in trace builds; all null (no labels) otherwise.
+DebugLabels debug_labels(const Context& ctx);
+
 // The objects one recording binds.
 struct RecordingHandles {
     VkRenderPass render_pass = VK_NULL_HANDLE;    // render_pass, or render_pass_select for a select plan
@@ -43,6 +47,9 @@ struct RecordingHandles {
     std::array<VkBuffer, BUFFER_SLOT_COUNT> buffers{};              // indexed by BufferSlot
     DebugLabels labels;                                             // trace builds only
 };
+
+// The view's fifteen vertex buffers by plan slot (empty slots stay null and are never bound).
+std::array<VkBuffer, BUFFER_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers);
 
 // Records `plan` into `command_buffer`: begin (simultaneous use), render pass, the passes, end.
 void encode_plan(VkCommandBuffer command_buffer, const FramePlan& plan, const RecordingHandles& handles);

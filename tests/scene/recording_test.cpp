@@ -498,5 +498,19 @@ TEST(Recording, PlanNamesAndLayoutsMatchTheCatalogue) {
     }
 }
 
+TEST(Recording, PlanSlotsAreTheViewsVertexBufferSlots) {
+    const auto squeeze = [](std::string_view text) {
+        std::string out;
+        for (char c : text)
+            if (c != '_') out += c;
+        return out;
+    };
+    for (int i = 0; i < BUFFER_SLOT_COUNT; ++i) {
+        const std::string_view name = buffer_slot_name(static_cast<BufferSlot>(i));
+        ASSERT_TRUE(name.starts_with("vb_"));
+        EXPECT_EQ("preparevertexbuffer" + squeeze(name.substr(3)), squeeze(VERTEX_SLOTS[static_cast<std::size_t>(i)].builder));
+    }
+}
+
 }  // namespace
 }  // namespace kelto
