@@ -23,7 +23,8 @@ inline constexpr int FONT_B_WIDTH = 256;
 inline constexpr int FONT_B_HEIGHT = 60;
 
 // One glyph as the quad builders use it. y runs downwards; the quad corners are relative to
-// the pen position. The padded fields describe the glyph grown by half a pixel on every side,
+// the pen position, and the pen stands at the top of the text line (the face's ascent above
+// the baseline), so a glyph hangs below and to the right of its pen. The padded fields describe the glyph grown by half a pixel on every side,
 // so that bilinear filtering fades into the empty border around it.
 struct GlyphRecord {
     float tex_left, tex_top;            // s / W, t / H
