@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -224,6 +225,9 @@ void draft_pass(ModelStore& store, std::int32_t axis) {
 
 float facet_draft_angle(const ModelStore& store, int file, int facet, bool back, std::int32_t axis,
                         bool inverse) {
+    // A pick kept across a Clear or a new load can name a file or facet that is gone.
+    if (file < 0 || file >= store.file_count || facet < 0 || facet >= store.facet_counts[static_cast<std::size_t>(file)])
+        return std::numeric_limits<float>::quiet_NaN();
     const Vec3 d = draft_direction(axis);
     const float* n = store.facets.data() + (first_facet_of(store, file) + facet) * FLOATS_PER_FACET + 3;
     float nx = n[0], ny = n[1], nz = n[2];

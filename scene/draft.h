@@ -99,7 +99,8 @@ void draft_pass(ModelStore& store, std::int32_t axis);
 void draft_colour_file(ModelStore& store, int file, const Vec3& direction, bool reversed);
 
 // The angle shown for a picked facet (file-local index), in degrees: no zero band, negated
-// when `inverse`; `back` negates the normal (the facet was hit from behind).
+// when `inverse`; `back` negates the normal (the facet was hit from behind). NaN for a file
+// or facet that is not loaded (a stale pick).
 float facet_draft_angle(const ModelStore& store, int file, int facet, bool back,
                         std::int32_t axis, bool inverse);
 

@@ -124,6 +124,10 @@ TEST(FacetDraftAngle, IsTheArcsineOfTheNormalAlongThePull) {
     s.add({tilted(0.005)});
     EXPECT_NEAR(facet_draft_angle(*s.store, 2, 0, false, DRAFT_NONE, false), 0.005, 1e-3);
     EXPECT_NE(facet_draft_angle(*s.store, 2, 0, false, DRAFT_NONE, false), 0.0f);
+
+    // A pick that outlived its file or facet reads nothing.
+    for (auto [file, facet] : {std::pair{2, 1}, {3, 0}, {-1, 0}, {1, -1}})
+        EXPECT_TRUE(std::isnan(facet_draft_angle(*s.store, file, facet, false, DRAFT_Z, false))) << file << "," << facet;
 }
 
 }  // namespace
