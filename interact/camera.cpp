@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelto {
 namespace {
@@ -15,6 +16,13 @@ constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
 float fit_size(const Camera& camera, const CameraBounds& bounds) {
     const float n = bounds.max_size;
     return (std::isfinite(n) && n > 0.0f) ? n : camera.default_size;
+}
+
+// trunc(1.2 * N) in double precision, held to the int32 range (models of astronomic size).
+std::int32_t origin_axis_length_for(float n) {
+    const double length = static_cast<double>(n) * 1.2;
+    constexpr double largest = std::numeric_limits<std::int32_t>::max();
+    return length >= largest ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(length);
 }
 
 void set_lights(Camera& camera, float n) {
@@ -83,7 +91,7 @@ bool camera_resize(Camera& camera, const CameraBounds& bounds, std::int32_t view
         camera.view_size = p;
     } else if (fit) {
         const float n = fit_size(camera, bounds);
-        camera.origin_axis_length = static_cast<std::int32_t>(static_cast<double>(n) * 1.2);
+        camera.origin_axis_length = origin_axis_length_for(n);
         camera.view_scale = 1.4f * n / shorter;
         apply_pivot(camera.rotation, -3.0f * n);
         set_eye(camera, bounds, n);

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace kelto {
 namespace {
@@ -188,6 +189,11 @@ TEST(Camera, EdgeCasesLeaveAFiniteCamera) {
     const CameraUniformValues u = camera_uniform_values(flat);
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_TRUE(std::isfinite(u.mvp[c][r]));
+
+    // Coordinates far beyond the int32 range still give a defined origin-axis length.
+    Camera huge;
+    camera_resize(huge, cube_bounds(1e30f), 800, 600, true);
+    EXPECT_EQ(huge.origin_axis_length, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(Camera, UniformBlocksReceiveTheMatricesAndLightsOnly) {
