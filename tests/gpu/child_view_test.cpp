@@ -3,6 +3,8 @@
 // the teardown leaves nothing behind.
 #include "view_harness.h"
 
+#include "render/trace.h"
+
 #include <algorithm>
 
 namespace kelto::test {
@@ -15,7 +17,10 @@ TEST(ChildView, FirstExposeStartsVulkanAndBuildsEveryTargetAtTheWindowSize) {
     const Targets& t = h.view().render_targets();
 
     EXPECT_TRUE(h.view().is_initialised());
-    EXPECT_TRUE(h.ui.messages.empty());
+    // Nothing but the notice of trace builds.
+    const std::vector<std::string> notices =
+        trace_enabled ? std::vector<std::string>{"validationが有効です"} : std::vector<std::string>{};
+    EXPECT_EQ(h.ui.messages, notices);
     EXPECT_NE(ctx.instance, VK_NULL_HANDLE);
     EXPECT_NE(ctx.surface, VK_NULL_HANDLE);
     EXPECT_NE(ctx.device, VK_NULL_HANDLE);

@@ -31,9 +31,11 @@ struct ProcessRun {
     std::string output;  // stdout and stderr together
 };
 
-// The environment of every run: message boxes on stderr, the validation layer on.
+// The environment of every run: message boxes on stderr, the validation layer on (trace builds
+// turn it on themselves, with their own messenger on stderr).
 std::vector<std::string> run_environment(const std::string& hide) {
-    std::vector<std::string> env = {"KELTO_NONINTERACTIVE=1", "VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation"};
+    std::vector<std::string> env = {"KELTO_NONINTERACTIVE=1"};
+    if (!kelto::trace_enabled) env.push_back("VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation");
     if (!hide.empty()) env.push_back("KELTO_TEST_HIDE=" + hide);
     return env;
 }
