@@ -25,6 +25,11 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -42,11 +47,11 @@ MappedFile::MappedFile(const std::string& path) : path_(path) {
     if (S_ISREG(st.st_mode)) {
         size_ = static_cast<std::size_t>(st.st_size);
         if (size_ == 0) return;
-        // MAP_POPULATE maps the cached pages at once instead of faulting them in one by one.
-        void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+        void* m = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
         if (m != MAP_FAILED) {
             mapping_ = m;
             data_ = static_cast<const unsigned char*>(m);
+            fd_ = fd.release();  // kept for copy_out
             return;
         }
         size_ = 0;  // some file systems cannot map: read it instead
@@ -71,6 +76,30 @@ MappedFile::MappedFile(const std::string& path) : path_(path) {
 
 MappedFile::~MappedFile() {
     if (mapping_) ::munmap(mapping_, size_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void MappedFile::populate() const {
+#ifdef MADV_POPULATE_READ
+    if (mapping_) ::madvise(mapping_, size_, MADV_POPULATE_READ);
+#endif
+}
+
+void MappedFile::copy_out(std::size_t offset, void* out, std::size_t n) const {
+    if (fd_ < 0) {
+        std::memcpy(out, data_ + offset, n);
+        return;
+    }
+    auto* dst = static_cast<unsigned char*>(out);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw FileOpenError(path_ + "\nファイルを読み込めませんでした。(" + std::strerror(errno) + ")");
+        if (got == 0) throw FileEndError(path_ + "\nファイルが途中で終わっています。");
+        dst += got;
+        offset += static_cast<std::size_t>(got);
+        n -= static_cast<std::size_t>(got);
+    }
 }
 
 }  // namespace kelto

@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kelto {
 namespace {
@@ -234,6 +235,7 @@ bool read_stl(ModelStore& store, int index, const std::string& path) {
 }
 
 bool read_stl_ascii(ModelStore& store, int index, const MappedFile& file) {
+    file.populate();  // both passes go over the whole file
     Utf16LineReader lines(utf16_units(file.data(), file.size()));
     Utf16View line;
     lines.next(line);  // the solid line
@@ -296,7 +298,11 @@ bool read_stl_binary(ModelStore& store, int index, const MappedFile& file) {
     float* out = store.facets.data() + base * FLOATS_PER_FACET;
     float* pick_a = store.pick_ids_a.data() + base * COLOUR_FLOATS_PER_FACET;
     float* pick_b = store.pick_ids_b.data() + base * COLOUR_FLOATS_PER_FACET;
-    const unsigned char* in = bytes + BINARY_HEADER_BYTES;
+    // The records are copied out in runs of blocks into one small buffer that stays in cache.
+    constexpr std::uint32_t RUN_FACETS = 16 * READ_BLOCK_FACETS;
+    std::vector<unsigned char> run(std::min<std::uint64_t>(n, RUN_FACETS) * BINARY_FACET_BYTES);
+    const unsigned char* in = nullptr;
+    std::uint32_t run_end = 0;
 
     std::uint32_t k = 0;
     for (std::uint64_t block = 0; block < progress.blocks(); ++block) {
@@ -304,6 +310,12 @@ bool read_stl_binary(ModelStore& store, int index, const MappedFile& file) {
         const std::uint32_t block_end =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(n, (block + 1) * READ_BLOCK_FACETS));
         for (; k < block_end; ++k) {
+            if (k == run_end) {
+                run_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::uint64_t{k} + RUN_FACETS));
+                file.copy_out(BINARY_HEADER_BYTES + std::size_t{k} * BINARY_FACET_BYTES, run.data(),
+                              std::size_t{run_end - k} * BINARY_FACET_BYTES);
+                in = run.data();
+            }
             float record[12];  // normal, then three vertices
             std::memcpy(record, in, sizeof record);
             write_facet(out, record, record + 3);

@@ -94,7 +94,15 @@ std::uint64_t Utf16LineReader::count_remaining() {
     const __m128i cr = _mm_set1_epi16(CR);
     for (; n - i >= 16; i += 16) {
         const unsigned cr_bits = unit_mask16(text + i, cr);
-        unsigned bits = unit_mask16(text + i, lf) | cr_bits;
+        const unsigned lf_bits = unit_mask16(text + i, lf);
+        if (cr_bits == 0 && line_start <= i) {  // LF only: every one ends a line
+            if (lf_bits) {
+                lines += static_cast<unsigned>(std::popcount(lf_bits));
+                line_start = i + static_cast<std::size_t>(31 - std::countl_zero(lf_bits)) + 1;
+            }
+            continue;
+        }
+        unsigned bits = lf_bits | cr_bits;
         while (bits) {
             const int b = std::countr_zero(bits);
             bits &= bits - 1;
