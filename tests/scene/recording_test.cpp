@@ -444,6 +444,34 @@ TEST(Recording, WhiteBackgroundAndTheDraftColourOfTheFacet) {
     EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
+TEST(Recording, SectionOutlineInItsOwnColourOverTheCut) {
+    // The plane z = 0 cuts the whole triangle (z = 0.5) away; what remains at the centre row
+    // is the outline, drawn across the view without depth test in (255, 30, 30).
+    Bench bench;
+    Fixture f;
+    bench.fill(BufferSlot::vb_stl, f.facets);
+    const float y = (24.5f / HEIGHT) * 2.0f - 1.0f;  // through the centres of pixel row 24
+    bench.fill(BufferSlot::vb_section, {-1.0f, y, 0.5f, 1.0f, y, 0.5f});
+    f.store.section_total = 1;
+    ViewSettings s;
+    s.display_mode = DISPLAY_HLR;
+    s.section_axis = SECTION_XY;
+    s.show_coordinate = false;
+    FrameExtras extras{.view_width = WIDTH, .view_height = HEIGHT};
+    extras.axis_depth_dir = {0.0f, 0.0f, -1.0f};  // z points at the viewer: the cut face is seen
+    const FramePlan plan = plan_frame(s, f.store, extras);
+    draw_build_cmd(bench.command_buffer, plan, bench.handles());
+    bench.submit();
+    EXPECT_EQ(bench.pixel(WIDTH / 2, 24), 0xFFFF1E1Eu);
+    // Below it the removed half shows as a ghost blended over white: alpha 0.1 x (1 - 0.1) of
+    // the blend's alpha factors gives 0.09 (byte 23), the colour stays light.
+    const std::uint32_t ghost = bench.pixel(WIDTH / 2, 30);
+    EXPECT_EQ(ghost >> 24, 23u);
+    EXPECT_NE(ghost & 0xFFFFFFu, 0xFFFFFFu);
+    for (int shift : {0, 8, 16}) EXPECT_GE((ghost >> shift) & 0xFFu, 0xC0u);
+    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
+}
+
 TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
     // File 0 has no facets, file 1 is the triangle in the middle; its facet number's bytes are
     // 1, 2, 3 (A render) and 4 (B render). The corner stays the cleared white.
