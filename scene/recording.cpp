@@ -2,9 +2,13 @@
 
 #include "render/trace.h"
 #include "render/vk_check.h"
+#include "scene/pipeline_catalogue.h"
 
 namespace kelto {
 namespace {
+
+// The plan names the catalogue's entries in the catalogue's order (checked by name in the tests).
+static_assert(static_cast<std::size_t>(PLANNED_PIPELINE_COUNT) == PIPELINE_COUNT);
 
 void begin_label(const DebugLabels& labels, VkCommandBuffer cb, const char* name, std::array<float, 4> colour) {
     if (!labels.on()) return;
