@@ -86,5 +86,31 @@ TEST(GradationBar, LabelsAreFortyFiveGlyphQuadsAdvancingThePen) {
     EXPECT_FLOAT_EQ(space[2], 0.0f);
 }
 
+TEST(GradationBar, LabelsWithTheBakedFontWalkThePenAcrossEachLabel) {
+    const ExpandedFont font = expand_font_a();
+    const GradationText text = gradationbar_text_vertices(font.glyphs);
+    ASSERT_EQ(text.glyph_count, 45);
+    ASSERT_EQ(text.vertices.size(), std::size_t(45 * GRADATIONBAR_GLYPH_FLOATS));
+    auto px = [](float x) { return (double(x) + 1.0) * GRADATIONBAR_WIDTH / 2.0; };
+    std::size_t q = 0;
+    for (const GradationLabel& label : gradationbar_labels()) {
+        int pen = label.pen_x;
+        for (char ch : label.text) {
+            const GlyphRecord& g = glyph_for(font.glyphs, ch);
+            const float* v = text.vertices.data() + q++ * GRADATIONBAR_GLYPH_FLOATS;
+            EXPECT_NEAR(px(v[0]), pen + g.quad_left, 1e-4) << label.text << " '" << ch << "'";
+            EXPECT_NEAR(px(v[20]), pen + g.quad_right, 1e-4) << label.text;
+            EXPECT_NEAR(row_px(v[1]), label.pen_y + g.quad_top, 1e-4) << label.text;
+            EXPECT_NEAR(row_px(v[21]), label.pen_y + g.quad_bottom, 1e-4) << label.text;
+            EXPECT_EQ(v[2], g.tex_left);
+            EXPECT_EQ(v[3], g.tex_top);
+            EXPECT_EQ(v[22], g.tex_right);
+            EXPECT_EQ(v[23], g.tex_bottom);
+            pen += g.advance_px;
+        }
+        EXPECT_LE(pen, GRADATIONBAR_WIDTH) << label.text << " fits the bar's viewport";
+    }
+}
+
 }  // namespace
 }  // namespace kelto
