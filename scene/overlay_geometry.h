@@ -60,6 +60,7 @@ struct LabelPlacement {
     float pen_x = 0.0f, pen_y = 0.0f;
 };
 // The X, Y, Z triad labels, in the pixels of the triad's square at the window's top-left.
+// Reads triad_rotation as the last camera step or uniform update (camera_uniform_values) left it.
 std::array<LabelPlacement, 3> triad_label_placements(const Camera& camera);
 // The X, Y, Z origin-axis labels, in window pixels.
 std::array<LabelPlacement, 3> origin_label_placements(const Camera& camera, std::int32_t view_width,
