@@ -42,7 +42,9 @@ public:
     FloatArray(size_type n, float value) { assign(n, value); }
     FloatArray(std::initializer_list<float> values) { assign(values.begin(), values.end()); }
     template <class It, class = std::enable_if_t<!std::is_integral_v<It>>>
-    FloatArray(It first, It last) { assign(first, last); }
+    FloatArray(It first, It last) {
+        assign(first, last);
+    }
     FloatArray(const FloatArray& other) { assign(other.begin(), other.end()); }
     FloatArray(FloatArray&& other) noexcept { swap(other); }
     FloatArray& operator=(const FloatArray& other) {
@@ -163,6 +165,8 @@ private:
     size_type zero_from_ = 0;
 };
 
-inline void swap(FloatArray& a, FloatArray& b) noexcept { a.swap(b); }
+inline void swap(FloatArray& a, FloatArray& b) noexcept {
+    a.swap(b);
+}
 
 }  // namespace kelto

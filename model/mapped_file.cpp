@@ -94,7 +94,9 @@ void MappedFile::copy_out(std::size_t offset, void* out, std::size_t n) const {
     while (n > 0) {
         const ssize_t got = ::pread(fd_, dst, n, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw FileOpenError(path_ + "\nファイルを読み込めませんでした。(" + std::strerror(errno) + ")");
+        if (got < 0)
+            throw FileOpenError(path_ + "\nファイルを読み込めませんでした。(" +
+                                std::strerror(errno) + ")");
         if (got == 0) throw FileEndError(path_ + "\nファイルが途中で終わっています。");
         dst += got;
         offset += static_cast<std::size_t>(got);

@@ -39,7 +39,9 @@ std::string format(const char* pattern, Args... args) {
 
 }  // namespace
 
-ModelStore::ModelStore(Ui& ui_sink) : ui(ui_sink) { clear(); }
+ModelStore::ModelStore(Ui& ui_sink) : ui(ui_sink) {
+    clear();
+}
 
 void ModelStore::clear() {
     file_paths.fill(std::string());

@@ -31,7 +31,8 @@ public:
         : ui_(ui),
           shown_(facet_count >= PROGRESS_MIN_FACETS),
           blocks_(facet_count / READ_BLOCK_FACETS + 1) {
-        if (shown_) ui_.progress_show(format_thousands(static_cast<std::int64_t>(facet_count)) + " facets");
+        if (shown_)
+            ui_.progress_show(format_thousands(static_cast<std::int64_t>(facet_count)) + " facets");
     }
     ~LoadProgress() {
         if (shown_) ui_.progress_close();
@@ -99,12 +100,15 @@ public:
                                               {store.pick_ids_b.data(), COLOUR_FLOATS_PER_FACET}}};
         try {
             worker_ = std::thread([this, ranges, first, count] {
-            for (std::uint64_t at = 0; at < count && !stop_.load(std::memory_order_relaxed); at += CHUNK_FACETS) {
-                const std::uint64_t n = std::min(CHUNK_FACETS, count - at);
-                for (const Range& r : ranges) {
-                    if (!populate(r.base + (first + at) * r.floats_per_facet, n * r.floats_per_facet)) return;
+                for (std::uint64_t at = 0; at < count && !stop_.load(std::memory_order_relaxed);
+                     at += CHUNK_FACETS) {
+                    const std::uint64_t n = std::min(CHUNK_FACETS, count - at);
+                    for (const Range& r : ranges) {
+                        if (!populate(r.base + (first + at) * r.floats_per_facet,
+                                      n * r.floats_per_facet))
+                            return;
+                    }
                 }
-            }
             });
         } catch (const std::system_error&) {
             // no second thread: the reader touches the pages itself
@@ -230,7 +234,8 @@ bool read_stl(ModelStore& store, int index, const std::string& path) {
     Utf16View first, second;
     lines.next(first);
     const bool text = lines.next(second) && contains_facet_any_case(second);
-    cut_back.loaded = text ? read_stl_ascii(store, index, file) : read_stl_binary(store, index, file);
+    cut_back.loaded =
+        text ? read_stl_ascii(store, index, file) : read_stl_binary(store, index, file);
     return cut_back.loaded;
 }
 
@@ -241,8 +246,8 @@ bool read_stl_ascii(ModelStore& store, int index, const MappedFile& file) {
     lines.next(line);  // the solid line
     lines.next(line);  // the first facet line
     const std::uint64_t n = lines.count_remaining() / TEXT_LINES_PER_FACET;
-    store.facet_counts[static_cast<std::size_t>(index)] =
-        static_cast<std::int32_t>(std::min<std::uint64_t>(n, std::numeric_limits<std::int32_t>::max()));
+    store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(n, std::numeric_limits<std::int32_t>::max()));
     if (n > MAX_FILE_FACETS) return false;
 
     LoadProgress progress(store.ui, n);
@@ -285,11 +290,11 @@ bool read_stl_binary(ModelStore& store, int index, const MappedFile& file) {
     // A count the file cannot hold ends the read before anything is sized for it.
     const std::uint64_t needed = BINARY_HEADER_BYTES + BINARY_FACET_BYTES * std::uint64_t{n};
     if (needed > file.size())
-        throw FileEndError(file.path() + "\nファイルが途中で終わっています。(" +
-                           format_thousands(n) + " facets には " +
-                           format_thousands(static_cast<std::int64_t>(needed)) + " バイトが必要ですが、" +
-                           format_thousands(static_cast<std::int64_t>(file.size())) +
-                           " バイトしかありません)");
+        throw FileEndError(
+            file.path() + "\nファイルが途中で終わっています。(" + format_thousands(n) +
+            " facets には " + format_thousands(static_cast<std::int64_t>(needed)) +
+            " バイトが必要ですが、" + format_thousands(static_cast<std::int64_t>(file.size())) +
+            " バイトしかありません)");
 
     LoadProgress progress(store.ui, n);
     const auto base = static_cast<std::uint64_t>(store.total_facets);
@@ -311,7 +316,8 @@ bool read_stl_binary(ModelStore& store, int index, const MappedFile& file) {
             static_cast<std::uint32_t>(std::min<std::uint64_t>(n, (block + 1) * READ_BLOCK_FACETS));
         for (; k < block_end; ++k) {
             if (k == run_end) {
-                run_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::uint64_t{k} + RUN_FACETS));
+                run_end = static_cast<std::uint32_t>(
+                    std::min<std::uint64_t>(n, std::uint64_t{k} + RUN_FACETS));
                 file.copy_out(BINARY_HEADER_BYTES + std::size_t{k} * BINARY_FACET_BYTES, run.data(),
                               std::size_t{run_end - k} * BINARY_FACET_BYTES);
                 in = run.data();

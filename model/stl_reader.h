@@ -3,6 +3,10 @@
 // A function over an opened file and the store; it talks to the user only through the Ui seam
 // (message box, progress indicator). Raises FileOpenError / FileEndError for the two file
 // errors; returns false for every other failure, leaving file_count and total_facets unchanged.
+// A binary count that needs more bytes than the file holds raises FileEndError before any array
+// is sized, so a lying header cannot make the store allocate. After any failure the per-facet
+// arrays are cut back to total_facets; the slot's path and count keep what the read got to.
+// The progress indicator is closed on every way out of a read, exceptions included.
 #pragma once
 
 #include <cstdint>

@@ -26,7 +26,8 @@ using Utf16View = std::u16string_view;
 class Utf16LineReader {
 public:
     // `units` must stay alive while the reader and the lines it returned are used.
-    explicit Utf16LineReader(Utf16View units) : begin_(units.data()), end_(units.data() + units.size()), pos_(begin_) {}
+    explicit Utf16LineReader(Utf16View units)
+        : begin_(units.data()), end_(units.data() + units.size()), pos_(begin_) {}
 
     // The next line, or false at the end of the input. The view is valid until the next call.
     bool next(Utf16View& line);
@@ -46,7 +47,9 @@ private:
 // The code units of a byte buffer read as UTF-16LE (a trailing odd byte dropped).
 Utf16View utf16_units(const unsigned char* bytes, std::size_t size);
 
-constexpr bool is_white_space(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
+constexpr bool is_white_space(char16_t c) {
+    return c == u' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 bool is_blank(Utf16View line);
 

@@ -30,13 +30,16 @@ void sphere_facet(std::uint32_t k, float out[12]) {
         x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
         return static_cast<double>((x ^ (x >> 31)) >> 11) * (1.0 / 9007199254740992.0);
     };
-    const double theta = 3.141592653589793 * hash(k), phi = 6.283185307179586 * hash(k + (1ull << 40));
-    const double nx = std::sin(theta) * std::cos(phi), ny = std::sin(theta) * std::sin(phi), nz = std::cos(theta);
+    const double theta = 3.141592653589793 * hash(k),
+                 phi = 6.283185307179586 * hash(k + (1ull << 40));
+    const double nx = std::sin(theta) * std::cos(phi), ny = std::sin(theta) * std::sin(phi),
+                 nz = std::cos(theta);
     out[0] = static_cast<float>(nx);
     out[1] = static_cast<float>(ny);
     out[2] = static_cast<float>(nz);
     for (int v = 0; v < 3; ++v) {
-        const double r = 50.0 * (1.0 + 0.01 * hash(k * 3ull + static_cast<unsigned>(v) + (1ull << 41)));
+        const double r =
+            50.0 * (1.0 + 0.01 * hash(k * 3ull + static_cast<unsigned>(v) + (1ull << 41)));
         const double d = 0.05 * (v - 1);
         out[3 + v * 3 + 0] = static_cast<float>(r * (nx + d));
         out[3 + v * 3 + 1] = static_cast<float>(r * (ny - d));
@@ -88,10 +91,12 @@ std::string write_utf16_text(std::uint32_t n) {
     for (std::uint32_t k = 0; k < n; ++k) {
         float v[12];
         sphere_facet(k, v);
-        std::snprintf(line, sizeof line, "  facet normal %e %e %e\n    outer loop\n", v[0], v[1], v[2]);
+        std::snprintf(line, sizeof line, "  facet normal %e %e %e\n    outer loop\n", v[0], v[1],
+                      v[2]);
         put(line);
         for (int i = 0; i < 3; ++i) {
-            std::snprintf(line, sizeof line, "      vertex %e %e %e\n", v[3 + i * 3], v[4 + i * 3], v[5 + i * 3]);
+            std::snprintf(line, sizeof line, "      vertex %e %e %e\n", v[3 + i * 3], v[4 + i * 3],
+                          v[5 + i * 3]);
             put(line);
         }
         put("    endloop\n  endfacet\n");
@@ -109,16 +114,25 @@ void load(benchmark::State& state, const std::string& path, std::uint32_t facets
         const auto start = std::chrono::steady_clock::now();
         const bool ok = store->add_file(path);
         const auto stop = std::chrono::steady_clock::now();
-        if (!ok || store->total_facets != static_cast<std::int32_t>(facets)) state.SkipWithError("load failed");
+        if (!ok || store->total_facets != static_cast<std::int32_t>(facets))
+            state.SkipWithError("load failed");
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
-    state.counters["facets/s"] = benchmark::Counter(facets, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["facets/s"] =
+        benchmark::Counter(facets, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_LoadBinary1M(benchmark::State& state) { load(state, write_binary(1'000'000), 1'000'000); }
-void BM_LoadBinary10M(benchmark::State& state) { load(state, write_binary(10'000'000), 10'000'000); }
-void BM_LoadUtf16Text1M(benchmark::State& state) { load(state, write_utf16_text(1'000'000), 1'000'000); }
+void BM_LoadBinary1M(benchmark::State& state) {
+    load(state, write_binary(1'000'000), 1'000'000);
+}
+void BM_LoadBinary10M(benchmark::State& state) {
+    load(state, write_binary(10'000'000), 10'000'000);
+}
+void BM_LoadUtf16Text1M(benchmark::State& state) {
+    load(state, write_utf16_text(1'000'000), 1'000'000);
+}
 
 BENCHMARK(BM_LoadBinary1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LoadBinary10M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -22,7 +22,8 @@ InfoRun run(const std::vector<std::string>& files) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int code = run_info(options);
-    return {code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+    return {code, ::testing::internal::GetCapturedStdout(),
+            ::testing::internal::GetCapturedStderr()};
 }
 
 TEST(InfoCommand, PrintsStatusLinesForRelativePathsAsAbsolutePaths) {
@@ -54,7 +55,8 @@ TEST(InfoCommand, GoesOnAfterFailuresAndExitsWithOne) {
         "[ ファイル読み込み中 ... ]\n\n   > \"ファイルの読み込みに失敗しました。\n"
         "   > (ASCIIフォーマットはUTF-16LEのみ対応)\n";
     std::size_t boxes = 0;
-    for (std::size_t at = r.err.find(box); at != std::string::npos; at = r.err.find(box, at + 1)) ++boxes;
+    for (std::size_t at = r.err.find(box); at != std::string::npos; at = r.err.find(box, at + 1))
+        ++boxes;
     EXPECT_EQ(boxes, 2u);
     EXPECT_NE(r.err.find("すでにロード済みです。\n" + box), std::string::npos);
 }

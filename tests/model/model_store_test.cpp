@@ -16,16 +16,22 @@ constexpr Vec3 LOWEST{-FLT_MAX, -FLT_MAX, -FLT_MAX};
 
 // A binary file whose facets span [lo, hi] with the given facet count.
 std::string box_file(Vec3 lo, Vec3 hi, int facets) {
-    std::vector<Facet> list(static_cast<std::size_t>(facets), facet_between(lo.x, lo.y, lo.z, lo.x, lo.y, lo.z));
+    std::vector<Facet> list(static_cast<std::size_t>(facets),
+                            facet_between(lo.x, lo.y, lo.z, lo.x, lo.y, lo.z));
     list.front() = facet_between(lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
     return binary_stl(list);
 }
 
 TEST(FormatThousands, GroupsDigitsInThrees) {
     const std::vector<std::pair<std::int64_t, std::string>> cases = {
-        {0, "0"},           {999, "999"},           {1000, "1,000"},
-        {1001, "1,001"},    {100001, "100,001"},    {1000000, "1,000,000"},
-        {1234567, "1,234,567"}, {150000000, "150,000,000"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1001, "1,001"},
+        {100001, "100,001"},
+        {1000000, "1,000,000"},
+        {1234567, "1,234,567"},
+        {150000000, "150,000,000"},
     };
     for (const auto& [n, text] : cases) EXPECT_EQ(format_thousands(n), text) << n;
 }
@@ -50,8 +56,9 @@ TEST_F(StoreTest, StatusLineOfALoadedFile) {
     const std::string path = dir.write("part.stl", box_file({1, 2, 3}, {11, 22, 33}, 1234));
     ASSERT_TRUE(store.add_file(path));
     ASSERT_EQ(ui.status_texts.size(), 1u);
-    EXPECT_EQ(ui.status_texts[0], "[ 選択ファイル ]  :  " + path +
-                                      "      [  10.000000   x   20.000000   x   30.000000  ]      1,234  facets");
+    EXPECT_EQ(ui.status_texts[0],
+              "[ 選択ファイル ]  :  " + path +
+                  "      [  10.000000   x   20.000000   x   30.000000  ]      1,234  facets");
     EXPECT_EQ(store.status_line(0), ui.status_texts[0]);
     EXPECT_EQ(store.current_path, path);
     EXPECT_EQ(store.current_file, 0);
@@ -79,7 +86,8 @@ TEST_F(StoreTest, BoundsGrowOverTheLoadedFiles) {
     EXPECT_EQ(store.file_min[2], (Vec3{}));
     EXPECT_EQ(store.file_size[2], (Vec3{}));
     EXPECT_EQ(store.all_min, (Vec3{-1, 0, 0}));
-    EXPECT_TRUE(ui.status_texts.back().ends_with("[  0.000000   x   0.000000   x   0.000000  ]      0  facets"))
+    EXPECT_TRUE(ui.status_texts.back().ends_with(
+        "[  0.000000   x   0.000000   x   0.000000  ]      0  facets"))
         << ui.status_texts.back();
 }
 

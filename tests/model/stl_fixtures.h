@@ -30,14 +30,16 @@ inline Facet facet_between(float lx, float ly, float lz, float hx, float hy, flo
 inline Facet numbered_facet(std::uint32_t k) {
     const float a = static_cast<float>(k % 1000) * 0.25f;
     const float b = static_cast<float>(k / 1000) * 0.5f;
-    return {{0.0f, -1.0f, 0.5f}, {{a, b, -1.0f}, {a + 1.0f, b - 2.5f, 3.0f}, {-a, 1e-3f, b * 2.0f}}};
+    return {{0.0f, -1.0f, 0.5f},
+            {{a, b, -1.0f}, {a + 1.0f, b - 2.5f, 3.0f}, {-a, 1e-3f, b * 2.0f}}};
 }
 
-inline std::string binary_stl(const std::vector<Facet>& facets, std::string header = "kelto test part",
-                              std::int64_t declared = -1) {
+inline std::string binary_stl(const std::vector<Facet>& facets,
+                              std::string header = "kelto test part", std::int64_t declared = -1) {
     header.resize(80, ' ');
     std::string out = header;
-    const auto n = static_cast<std::uint32_t>(declared < 0 ? static_cast<std::int64_t>(facets.size()) : declared);
+    const auto n = static_cast<std::uint32_t>(
+        declared < 0 ? static_cast<std::int64_t>(facets.size()) : declared);
     out.append(reinterpret_cast<const char*>(&n), 4);
     for (const Facet& f : facets) {
         out.append(reinterpret_cast<const char*>(f.normal), 12);
@@ -87,7 +89,8 @@ inline std::string replace_all(std::string s, const std::string& from, const std
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelto-model-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelto-model-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -101,7 +104,8 @@ public:
     // Writes the bytes to a file of this folder and returns its absolute path.
     std::string write(const std::string& name, const std::string& bytes) const {
         const std::string p = (path_ / name).string();
-        std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
     const std::filesystem::path& path() const { return path_; }

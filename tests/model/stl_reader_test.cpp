@@ -24,15 +24,17 @@ std::vector<Facet> numbered_facets(std::uint32_t n) {
 // What the store should hold for one facet: positions with the normal after each vertex.
 std::vector<float> expected_floats(const Facet& f) {
     std::vector<float> out;
-    for (const auto& v : f.v) out.insert(out.end(), {v[0], v[1], v[2], f.normal[0], f.normal[1], f.normal[2]});
+    for (const auto& v : f.v)
+        out.insert(out.end(), {v[0], v[1], v[2], f.normal[0], f.normal[1], f.normal[2]});
     return out;
 }
 
 void expect_facets(const ModelStore& store, std::size_t first, const std::vector<Facet>& facets) {
     for (std::size_t k = 0; k < facets.size(); ++k) {
         const std::vector<float> want = expected_floats(facets[k]);
-        const std::vector<float> got(store.facets.begin() + static_cast<std::ptrdiff_t>((first + k) * 18),
-                                     store.facets.begin() + static_cast<std::ptrdiff_t>((first + k + 1) * 18));
+        const std::vector<float> got(
+            store.facets.begin() + static_cast<std::ptrdiff_t>((first + k) * 18),
+            store.facets.begin() + static_cast<std::ptrdiff_t>((first + k + 1) * 18));
         ASSERT_EQ(got, want) << "facet " << k;
     }
 }
@@ -64,7 +66,8 @@ TEST_F(ReaderTest, TextAndBinaryOfOneMeshFillTheSameArrays) {
         {"text with byte-order mark", utf16le(text, true)},
         {"text with CR LF", utf16le(replace_all(text, "\n", "\r\n"))},
         // Blank lines are skipped as long as the line count still gives 1500 facets.
-        {"text with tabs and blank lines", utf16le(replace_all(replace_all(text, "endsolid", "\n \t\n\nendsolid"), " ", "\t "))},
+        {"text with tabs and blank lines",
+         utf16le(replace_all(replace_all(text, "endsolid", "\n \t\n\nendsolid"), " ", "\t "))},
     };
     for (const Variant& v : variants) {
         RecordingUi local_ui;
@@ -73,7 +76,8 @@ TEST_F(ReaderTest, TextAndBinaryOfOneMeshFillTheSameArrays) {
         EXPECT_EQ(local.total_facets, 1500) << v.name;
         expect_facets(local, 0, mesh);
         expect_pick(local, 1499, 1499);
-        EXPECT_TRUE(std::all_of(local.draft_colours.begin(), local.draft_colours.end(), [](float x) { return x == 0; }));
+        EXPECT_TRUE(std::all_of(local.draft_colours.begin(), local.draft_colours.end(),
+                                [](float x) { return x == 0; }));
         EXPECT_TRUE(local_ui.messages.empty()) << v.name;
         expect_store_invariants(local);
     }
@@ -102,8 +106,11 @@ TEST_F(ReaderTest, FilesTheReadersRefuseGiveFalseWithoutAMessage) {
     const std::vector<Case> cases = {
         // 8-bit text is one long UTF-16 line; the binary reader takes "    " as the count.
         {"8-bit text", text},
-        {"capital keywords", utf16le(replace_all(replace_all(replace_all(text, "facet", "FACET"), "normal", "NORMAL"), "vertex", "VERTEX"))},
-        {"seven blank lines more than the layout allows", utf16le(replace_all(text, "endloop\n", "endloop\n\n\n\n\n\n\n\n"))},
+        {"capital keywords",
+         utf16le(replace_all(replace_all(replace_all(text, "facet", "FACET"), "normal", "NORMAL"),
+                             "vertex", "VERTEX"))},
+        {"seven blank lines more than the layout allows",
+         utf16le(replace_all(text, "endloop\n", "endloop\n\n\n\n\n\n\n\n"))},
         {"a number with no valid prefix", utf16le(replace_all(text, "vertex 0 ", "vertex a "))},
         {"a number out of float range", utf16le(replace_all(text, "vertex 0 ", "vertex 1e39 "))},
         {"too few numbers", utf16le(replace_all(text, "normal 0 -1 0.5", "normal 0 -1"))},
@@ -126,7 +133,8 @@ TEST_F(ReaderTest, TextLayoutEdgeCases) {
     ASSERT_TRUE(store.add_file(dir.write("open.stl", utf16le(text_stl(mesh, false)))));
     EXPECT_EQ(store.facet_counts[0], 3);
     // Fewer blank lines than the spare lines of the count are simply skipped.
-    ASSERT_TRUE(store.add_file(dir.write("blank.stl", utf16le(replace_all(text_stl(mesh), "endsolid", "\n\nendsolid")))));
+    ASSERT_TRUE(store.add_file(
+        dir.write("blank.stl", utf16le(replace_all(text_stl(mesh), "endsolid", "\n\nendsolid")))));
     EXPECT_EQ(store.facet_counts[1], 4);
     // A unit after a lone CR is part of the line it ends.
     std::string joined = replace_all(text_stl(mesh), "outer loop\n", "outer loop\rX");
@@ -137,7 +145,8 @@ TEST_F(ReaderTest, TextLayoutEdgeCases) {
 
 TEST_F(ReaderTest, NumbersKeepTheirValidPrefixAndNormalsStayAsWritten) {
     const std::string text =
-        "solid units\n facet normal 0 0 0\n outer loop\n  vertex 1.5mm -2 +3\n  vertex 0x10 1e1 inf\n"
+        "solid units\n facet normal 0 0 0\n outer loop\n  vertex 1.5mm -2 +3\n  vertex 0x10 1e1 "
+        "inf\n"
         "  vertex 4 5 6\n endloop\n endfacet\nendsolid\n";
     ASSERT_TRUE(store.add_file(dir.write("units.stl", utf16le(text))));
     const std::vector<float> first_vertex(store.facets.begin(), store.facets.begin() + 6);
@@ -146,7 +155,8 @@ TEST_F(ReaderTest, NumbersKeepTheirValidPrefixAndNormalsStayAsWritten) {
     EXPECT_EQ(store.facets[7], 10.0f);
     EXPECT_TRUE(std::isinf(store.facets[8]));
     for (int v = 0; v < 3; ++v)
-        for (int c = 3; c < 6; ++c) EXPECT_EQ(store.facets[static_cast<std::size_t>(v * 6 + c)], 0.0f);
+        for (int c = 3; c < 6; ++c)
+            EXPECT_EQ(store.facets[static_cast<std::size_t>(v * 6 + c)], 0.0f);
 }
 
 TEST_F(ReaderTest, BinaryHeaderStartingWithSolidIsStillBinary) {
@@ -162,7 +172,8 @@ TEST_F(ReaderTest, BinaryHeaderStartingWithSolidIsStillBinary) {
 
 TEST_F(ReaderTest, ProgressIsShownAboveOneHundredThousandFacets) {
     const std::vector<Facet> many = numbered_facets(100'001);
-    ASSERT_TRUE(store.add_file(dir.write("100000.stl", binary_stl({many.begin(), many.end() - 1}))));
+    ASSERT_TRUE(
+        store.add_file(dir.write("100000.stl", binary_stl({many.begin(), many.end() - 1}))));
     EXPECT_TRUE(ui.progress_shown.empty());
     EXPECT_TRUE(ui.progress_positions.empty());
 
@@ -227,7 +238,8 @@ TEST_F(ReaderTest, AFailedReadIsCutBackAndTheNextFileTakesItsSlot) {
     EXPECT_EQ(store.total_facets, 10);
     expect_store_invariants(store);
 
-    const std::vector<Facet> next = {facet_between(-1, -2, -3, 4, 5, 6), facet_between(0, 0, 0, 1, 1, 1)};
+    const std::vector<Facet> next = {facet_between(-1, -2, -3, 4, 5, 6),
+                                     facet_between(0, 0, 0, 1, 1, 1)};
     ASSERT_TRUE(store.add_file(dir.write("next.stl", binary_stl(next))));
     EXPECT_EQ(store.file_count, 2);
     EXPECT_EQ(store.file_paths[1], (dir.path() / "next.stl").string());

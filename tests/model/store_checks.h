@@ -14,7 +14,8 @@ namespace kelto::test {
 
 inline void expect_store_invariants(const ModelStore& store) {
     std::int64_t sum = 0;
-    for (int i = 0; i < store.file_count; ++i) sum += store.facet_counts[static_cast<std::size_t>(i)];
+    for (int i = 0; i < store.file_count; ++i)
+        sum += store.facet_counts[static_cast<std::size_t>(i)];
     EXPECT_EQ(store.total_facets, sum);
     const auto total = static_cast<std::size_t>(store.total_facets);
     EXPECT_EQ(store.facets.size(), 18 * total);
@@ -23,7 +24,8 @@ inline void expect_store_invariants(const ModelStore& store) {
     EXPECT_EQ(store.pick_ids_a.size(), 9 * total);
     EXPECT_EQ(store.pick_ids_b.size(), 9 * total);
     for (int i = 0; i < MAX_FILES; ++i)
-        EXPECT_EQ(store.file_selected[static_cast<std::size_t>(i)], i < store.file_count) << "file " << i;
+        EXPECT_EQ(store.file_selected[static_cast<std::size_t>(i)], i < store.file_count)
+            << "file " << i;
     EXPECT_EQ(store.all_min, store.sel_min);
     EXPECT_EQ(store.all_max, store.sel_max);
     EXPECT_EQ(store.all_centre, store.sel_centre);

@@ -36,11 +36,14 @@ TEST(Utf16LineReader, SplitsAtEachTerminatorKind) {
         {"partial last line", u"ab\ncd", {u"ab", u"cd"}},
         {"empty lines count", u"\n\nx\n", {u"", u"", u"x"}},
         {"lone CR takes the next unit into the line", u"ab\rcd\n", {u"abc", u"d"}},
-        {"CR CR: the second CR ends the line as its last character", u"ab\r\r\ncd", {u"ab\r", u"", u"cd"}},
+        {"CR CR: the second CR ends the line as its last character",
+         u"ab\r\r\ncd",
+         {u"ab\r", u"", u"cd"}},
         {"CR at the very end", u"ab\r", {u"ab"}},
         {"LF after a lone-CR unit starts nothing", u"a\rb\nc", {u"ab", u"", u"c"}},
         {"byte-order mark belongs to the first line", u"\uFEFFsolid\nx", {u"\uFEFFsolid", u"x"}},
-        {"long line across vector widths", std::u16string(37, u'x') + u"\r\n" + std::u16string(17, u'y'),
+        {"long line across vector widths",
+         std::u16string(37, u'x') + u"\r\n" + std::u16string(17, u'y'),
          {std::u16string(37, u'x'), std::u16string(17, u'y')}},
     };
     for (const LineCase& c : cases) {
@@ -54,10 +57,12 @@ TEST(Utf16LineReader, CountAgreesWithReadingLineByLine) {
     // Random text over an alphabet rich in terminators, so CR/LF runs fall on every position of
     // the 16-unit blocks the counter works in.
     std::mt19937 random(7);
-    const char16_t alphabet[] = {u'\r', u'\n', u'a', u' ', u'\r', u'\n'};
-    for (int round = 0; round < 400; ++round) {
-        std::u16string text(random() % 80, u'a');
-        for (char16_t& c : text) c = alphabet[random() % 6];
+    // Half the rounds are mostly LF-ended lines with a rare CR.
+    const std::u16string crowded = u"\r\na \r\n", sparse = u"aaaaaaaaaaaaaaaaaaa a\n\n\n\r";
+    for (int round = 0; round < 1000; ++round) {
+        const std::u16string& alphabet = round % 2 ? sparse : crowded;
+        std::u16string text(random() % 120, u'a');
+        for (char16_t& c : text) c = alphabet[random() % alphabet.size()];
         Utf16LineReader reader(text);
         Utf16View first;
         const bool skip = reader.next(first);  // counting also starts after lines already read
@@ -88,7 +93,8 @@ TEST(Utf16Text, TokensSplitAtAsciiWhiteSpaceOnly) {
     const std::u16string line = u"\t facet  normal\u3000x 1\v2";
     std::vector<std::u16string> tokens;
     std::size_t pos = 0;
-    for (Utf16View t = next_token(line, pos); !t.empty(); t = next_token(line, pos)) tokens.emplace_back(t);
+    for (Utf16View t = next_token(line, pos); !t.empty(); t = next_token(line, pos))
+        tokens.emplace_back(t);
     EXPECT_EQ(tokens, (std::vector<std::u16string>{u"facet", u"normal\u3000x", u"1", u"2"}));
     EXPECT_TRUE(token_is(u"vertex", "vertex"));
     EXPECT_FALSE(token_is(u"Vertex", "vertex"));
@@ -115,15 +121,19 @@ struct NumberCase {
 TEST(ParseFloat, ConvertsTheLongestValidPrefixInTheClassicLocale) {
     const float inf = INFINITY;
     const std::vector<NumberCase> cases = {
-        {"1.5", true, 1.5f},         {"1.5mm", true, 1.5f},        {"-2", true, -2.0f},
-        {"+3", true, 3.0f},          {"1e3", true, 1000.0f},       {"2.5E-1x", true, 0.25f},
-        {"1e", true, 1.0f},          {".5", true, 0.5f},           {"5.", true, 5.0f},
-        {"1,5", true, 1.0f},         {"inf", true, inf},           {"-Infinity", true, -inf},
-        {"0x1A", true, 26.0f},       {"-0x1p-2", true, -0.25f},    {"0xg", true, 0.0f},
-        {"3.4028234e38", true, 3.4028234e38f},
-        {"a", false, 0},             {"-", false, 0},              {"+-1", false, 0},
-        {".", false, 0},             {"e5", false, 0},             {"1e39", false, 0},
-        {"-1e39", false, 0},         {"1e-50", false, 0},          {"0x1p200", false, 0},
+        {"1.5", true, 1.5f},    {"1.5mm", true, 1.5f},
+        {"-2", true, -2.0f},    {"+3", true, 3.0f},
+        {"1e3", true, 1000.0f}, {"2.5E-1x", true, 0.25f},
+        {"1e", true, 1.0f},     {".5", true, 0.5f},
+        {"5.", true, 5.0f},     {"1,5", true, 1.0f},
+        {"inf", true, inf},     {"-Infinity", true, -inf},
+        {"0x1A", true, 26.0f},  {"-0x1p-2", true, -0.25f},
+        {"0xg", true, 0.0f},    {"3.4028234e38", true, 3.4028234e38f},
+        {"a", false, 0},        {"-", false, 0},
+        {"+-1", false, 0},      {".", false, 0},
+        {"e5", false, 0},       {"1e39", false, 0},
+        {"-1e39", false, 0},    {"1e-50", false, 0},
+        {"0x1p200", false, 0},
     };
     for (const NumberCase& c : cases) {
         float value = -123.0f;
@@ -157,7 +167,8 @@ TEST(ParseFloat, AgreesWithTheLibraryConversionOnPrintedNumbers) {
         if (text[0] == '-') expected = -expected;
         const std::u16string units(text, text + n);
         ASSERT_TRUE(parse_float(units, got)) << text;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected)) << text;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+            << text;
     }
 }
 
