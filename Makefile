@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test test-sanitize clean
 
 all: build
 
@@ -26,5 +26,11 @@ run: build
 test: build
 	@bash tools/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The tests that need no Vulkan device, once more under AddressSanitizer and UBSan.
+test-sanitize: deps
+	@cmake -S . -B $(BUILD)-sanitize -DKELTO_WERROR=ON -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target kelto_pure_tests
+	@ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS) -LE gpu
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-sanitize
