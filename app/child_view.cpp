@@ -147,7 +147,10 @@ void CChildView::prepare_for_window_resize() {
 
 // ---- frame --------------------------------------------------------------------------------
 
+// A lost surface: the swapchain made on it goes first, then the surface is made again and the
+// size-dependent objects are rebuilt on it.
 void CChildView::recreate_surface() {
+    ReSize_cleanup_for_window_resize();
     destroy_surface(ctx);
     stop_if_failed(create_surface(ctx, native_window()));
 }
