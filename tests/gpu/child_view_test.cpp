@@ -84,6 +84,23 @@ TEST(ChildView, ResizeRebuildsTheTargetsAtTheNewSize) {
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
 }
 
+// The full rebuild (after a change of geometry) tears down and rebuilds at the same size.
+TEST(ChildView, FullRebuildKeepsTheSizeAndDrawsAgain) {
+    ViewHarness h;
+    ASSERT_TRUE(h.show(300, 200));
+    for (int i = 0; i < 2; ++i) {
+        h.view().ReSize(true);
+        EXPECT_TRUE(h.view().is_prepared());
+        const int frames = h.view().frames_presented();
+        h.view().ReDraw();
+        EXPECT_EQ(h.view().frames_presented(), frames + 1);
+    }
+    EXPECT_EQ(h.view().render_targets().swapchain_extent.width, 300u);
+    EXPECT_EQ(h.view().render_targets().swapchain_extent.height, 200u);
+    h.close();
+    EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
 // The harness itself: an object left alive when the view is torn down is reported.
 TEST(ChildView, HarnessReportsAnObjectLeftAlive) {
     ViewHarness h;
