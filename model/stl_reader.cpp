@@ -79,7 +79,7 @@ private:
     ModelStore& store_;
 };
 
-// Faults in the pages a reader is about to write, on a second core, a little ahead of it:
+// Faults in the pages a reader is about to write, on a second core:
 // touching fresh memory (the kernel zeroing each page) costs more than decoding the facets.
 // The pages' contents are not changed, so the reader's results do not depend on this helper;
 // where the kernel cannot populate pages, the helper stops and the reader faults them itself.
@@ -100,8 +100,11 @@ public:
                                               {store.pick_ids_b.data(), COLOUR_FLOATS_PER_FACET}}};
         try {
             worker_ = std::thread([this, ranges, first, count] {
-                for (std::uint64_t at = 0; at < count && !stop_.load(std::memory_order_relaxed);
-                     at += CHUNK_FACETS) {
+                // From the far end backwards: the reader faults pages from the front, so the
+                // two meet in the middle with each page faulted once.
+                const std::uint64_t chunks = (count + CHUNK_FACETS - 1) / CHUNK_FACETS;
+                for (std::uint64_t c = chunks; c-- > 0 && !stop_.load(std::memory_order_relaxed);) {
+                    const std::uint64_t at = c * CHUNK_FACETS;
                     const std::uint64_t n = std::min(CHUNK_FACETS, count - at);
                     for (const Range& r : ranges) {
                         if (!populate(r.base + (first + at) * r.floats_per_facet,
