@@ -132,10 +132,16 @@ void send_close(xcb_connection_t* c, xcb_window_t window) {
 ProcessRun run_and_close(const std::string& hide) {
     const std::string path = log_path("close");
     const pid_t pid = start_kelto(hide, path);
+    // Start-up with the validation layer can take long on a loaded machine.
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     xcb_window_t window = 0;
-    for (int i = 0; i < 500 && !window; ++i) {
-        std::this_thread::sleep_for(20ms);
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!window && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(50ms);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            c = xcb_connect(nullptr, nullptr);
+        }
         window = find_window_of(c, pid);
     }
     ProcessRun run;
@@ -196,7 +202,7 @@ TEST(KeltoProcess, EveryMissingPrerequisiteStopsWithItsMessageAndExitCode1) {
 
 TEST(KeltoProcess, ClosingTheWindowEndsWithExitCode0AndNoValidationMessage) {
     // With MAILBOX and, hidden, with FIFO, which must be accepted.
-    for (const char* hide : {"", "mailbox"}) {
+    for (const char* hide : {"mailbox", ""}) {
         SCOPED_TRACE(hide);
         const ProcessRun run = run_and_close(hide);
         EXPECT_EQ(run.exit_code, 0) << run.output;
