@@ -64,7 +64,7 @@ TEST(ChildView, FirstExposeStartsVulkanAndBuildsEveryTargetAtTheWindowSize) {
 // Growing and shrinking rebuilds the swapchain, images and framebuffers at each new size; the
 // old objects are destroyed (a leak would be reported when the device is destroyed).
 TEST(ChildView, ResizeRebuildsTheTargetsAtTheNewSize) {
-    ViewHarness h;
+    ViewHarness h(/*synchronization_validation=*/true);
     ASSERT_TRUE(h.show(320, 240));
     const VkRenderPass pass = h.view().render_targets().render_pass;
 
