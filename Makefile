@@ -30,7 +30,7 @@ test: build
 test-sanitize: deps
 	@cmake -S . -B $(BUILD)-sanitize -DKELTO_WERROR=ON -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target kelto_pure_tests
-	@ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS) -LE gpu
+	@ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS) -L pure
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize
