@@ -1,0 +1,210 @@
+#include "render/screenshot.h"
+
+#include "render/vk_check.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+
+namespace kelto {
+namespace {
+
+constexpr const char* capture_stage = "画面保存中";
+
+bool known_format(VkFormat format) {
+    switch (format) {
+        case VK_FORMAT_B8G8R8A8_UNORM:
+        case VK_FORMAT_B8G8R8A8_SRGB:
+        case VK_FORMAT_R8G8B8A8_UNORM:
+        case VK_FORMAT_R8G8B8A8_SRGB: return true;
+        default: return false;
+    }
+}
+
+void destroy_capture(const Context& ctx, Capture& c) {
+    if (c.command_buffer) vkFreeCommandBuffers(ctx.device, ctx.command_pool, 1, &c.command_buffer);
+    if (c.buffer) vkDestroyBuffer(ctx.device, c.buffer, nullptr);
+    if (c.memory) vkFreeMemory(ctx.device, c.memory, nullptr);
+    if (c.fence) vkDestroyFence(ctx.device, c.fence, nullptr);
+    if (c.copied) vkDestroySemaphore(ctx.device, c.copied, nullptr);
+    c = Capture{};
+}
+
+// A failure before anything was submitted: the objects go, the present waits as it would have.
+Fatal fail(const Context& ctx, Capture& c, VkSemaphore rendered, VkSemaphore& present_wait,
+           const char* reason) {
+    destroy_capture(ctx, c);
+    present_wait = rendered;
+    return stage_failure(capture_stage, reason);
+}
+
+VkImageMemoryBarrier image_barrier(VkImage image, VkImageLayout from, VkImageLayout to,
+                                   VkAccessFlags src_access, VkAccessFlags dst_access) {
+    VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    b.srcAccessMask = src_access;
+    b.dstAccessMask = dst_access;
+    b.oldLayout = from;
+    b.newLayout = to;
+    b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = image;
+    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    return b;
+}
+
+void record_copy(VkCommandBuffer cb, VkImage image, const Capture& c) {
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    VK_CHECK(vkBeginCommandBuffer(cb, &begin));
+
+    // The render pass left the image in PRESENT_SRC; the semaphore wait at the transfer stage
+    // orders its colour writes before this transition.
+    const VkImageMemoryBarrier to_source =
+        image_barrier(image, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, 0,
+                      VK_ACCESS_TRANSFER_READ_BIT);
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &to_source);
+
+    VkBufferImageCopy region{};
+    region.bufferOffset = 0;
+    region.bufferRowLength = 0;    // tightly packed
+    region.bufferImageHeight = 0;
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {c.extent.width, c.extent.height, 1};
+    vkCmdCopyImageToBuffer(cb, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, c.buffer, 1, &region);
+
+    // Back to PRESENT_SRC once the copy has read the image; the present waits on our semaphore.
+    const VkImageMemoryBarrier to_present =
+        image_barrier(image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, 0, 0);
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr,
+                         0, nullptr, 1, &to_present);
+
+    // The copied bytes made visible to the host read after the fence.
+    VkBufferMemoryBarrier to_host{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
+    to_host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    to_host.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    to_host.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    to_host.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    to_host.buffer = c.buffer;
+    to_host.offset = 0;
+    to_host.size = VK_WHOLE_SIZE;
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
+                         &to_host, 0, nullptr);
+    VK_CHECK(vkEndCommandBuffer(cb));
+}
+
+}  // namespace
+
+bool swapchain_pixels_to_rgba(VkFormat format, const std::uint8_t* pixels, std::uint32_t width,
+                              std::uint32_t height, std::vector<std::uint8_t>& rgba) {
+    if (!known_format(format)) return false;
+    const bool bgra = format == VK_FORMAT_B8G8R8A8_UNORM || format == VK_FORMAT_B8G8R8A8_SRGB;
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    rgba.resize(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = pixels + i * 4;
+        std::uint8_t* q = rgba.data() + i * 4;
+        q[0] = bgra ? p[2] : p[0];
+        q[1] = p[1];
+        q[2] = bgra ? p[0] : p[2];
+        q[3] = 255;  // the view is opaque whatever the composite alpha made of the image
+    }
+    return true;
+}
+
+Fatal begin_capture(const Context& ctx, const Targets& t, std::uint32_t image_index, const ViewSize& size,
+                    VkSemaphore rendered, Capture& capture, VkSemaphore& present_wait) {
+    capture = Capture{};
+    present_wait = rendered;
+    if (image_index >= t.swapchain_images.size() || size.empty())
+        return stage_failure(capture_stage, "保存する画像がありません。");
+
+    VkSurfaceCapabilitiesKHR caps{};
+    ctx.get_surface_capabilities(ctx.physical_device, ctx.surface, &caps);
+    if (!(caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT))
+        return stage_failure(capture_stage, "この画面の画像は読み出せないため、保存できません。");
+    if (!known_format(ctx.surface_format))
+        return stage_failure(capture_stage, "この画面の画素形式は保存できません。");
+
+    capture.extent = t.swapchain_extent;
+    capture.format = ctx.surface_format;
+    const VkDeviceSize bytes = VkDeviceSize{capture.extent.width} * capture.extent.height * 4;
+
+    VkBufferCreateInfo buffer_info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    buffer_info.size = bytes;
+    buffer_info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    buffer_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    if (vkCreateBuffer(ctx.device, &buffer_info, nullptr, &capture.buffer) != VK_SUCCESS) {
+        capture.buffer = VK_NULL_HANDLE;
+        return fail(ctx, capture, rendered, present_wait, "画像用バッファの作成に失敗しました。");
+    }
+    VkMemoryRequirements req{};
+    vkGetBufferMemoryRequirements(ctx.device, capture.buffer, &req);
+    const VkMemoryPropertyFlags host = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    const std::uint32_t type = memory_type_index(ctx.memory_properties, req.memoryTypeBits, host);
+    if (!(req.memoryTypeBits & (1u << type)) ||
+        (ctx.memory_properties.memoryTypes[type].propertyFlags & host) != host)
+        return fail(ctx, capture, rendered, present_wait, "画像用メモリが見つかりません。");
+    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    alloc.allocationSize = req.size;
+    alloc.memoryTypeIndex = type;
+    if (vkAllocateMemory(ctx.device, &alloc, nullptr, &capture.memory) != VK_SUCCESS) {
+        capture.memory = VK_NULL_HANDLE;
+        return fail(ctx, capture, rendered, present_wait, "画像用メモリの確保に失敗しました。");
+    }
+    VK_CHECK(vkBindBufferMemory(ctx.device, capture.buffer, capture.memory, 0));
+
+    VkCommandBufferAllocateInfo cb_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    cb_info.commandPool = ctx.command_pool;
+    cb_info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    cb_info.commandBufferCount = 1;
+    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &cb_info, &capture.command_buffer));
+    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &capture.fence));
+    VkSemaphoreCreateInfo semaphore_info{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+    VK_CHECK(vkCreateSemaphore(ctx.device, &semaphore_info, nullptr, &capture.copied));
+
+    record_copy(capture.command_buffer, t.swapchain_images[image_index].image, capture);
+
+    const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.waitSemaphoreCount = 1;
+    submit.pWaitSemaphores = &rendered;
+    submit.pWaitDstStageMask = &wait_stage;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &capture.command_buffer;
+    submit.signalSemaphoreCount = 1;
+    submit.pSignalSemaphores = &capture.copied;
+    VK_CHECK(vkQueueSubmit(ctx.graphics_queue, 1, &submit, capture.fence));
+    present_wait = capture.copied;
+    return {};
+}
+
+bool finish_capture(const Context& ctx, Capture& capture, const std::string& png_path, std::string& error) {
+    if (!capture.fence) {
+        error = "no frame was captured";
+        return false;
+    }
+    VK_CHECK(vkWaitForFences(ctx.device, 1, &capture.fence, VK_TRUE, UINT64_MAX));
+    // The present that waited on `copied` must be done with it before the semaphore goes.
+    VK_CHECK(vkQueueWaitIdle(ctx.present_queue));
+
+    void* mapped = nullptr;
+    VK_CHECK(vkMapMemory(ctx.device, capture.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
+    std::vector<std::uint8_t> rgba;
+    swapchain_pixels_to_rgba(capture.format, static_cast<const std::uint8_t*>(mapped), capture.extent.width,
+                             capture.extent.height, rgba);
+    vkUnmapMemory(ctx.device, capture.memory);
+    const int width = static_cast<int>(capture.extent.width);
+    const int height = static_cast<int>(capture.extent.height);
+    destroy_capture(ctx, capture);
+
+    if (!stbi_write_png(png_path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot write " + png_path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kelto
