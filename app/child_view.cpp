@@ -1,17 +1,39 @@
 #include "app/child_view.h"
 
+#include "interact/camera_vk.h"
 #include "render/frame_submit.h"
 #include "render/trace.h"
+#include "render/vk_check.h"
+#include "scene/recording.h"
+#include "scene/section.h"
 
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace kelto {
+namespace {
 
-CChildView::CChildView(Ui& ui_, const ValidationHook* validation_) : ui(ui_), validation(validation_) {
+// An acquisition failing with anything but out-of-date or surface-lost is retried this often
+// before the program stops; an out-of-date or lost swapchain is repaired this often in one frame
+// before the frame is given up (the next paint tries again).
+constexpr int ACQUIRE_ATTEMPTS = 3;
+constexpr int SWAPCHAIN_REPAIRS = 3;
+
+Fatal acquire_failure(VkResult result) {
+    std::string reason = "スワップチェーンの画像を取得できませんでした。 (";
+    reason += vk_result_name(result);
+    reason += ")";
+    return stage_failure("スワップチェーン画像取得中", reason);
+}
+
+}  // namespace
+
+CChildView::CChildView(Ui& ui_, const ValidationHook* validation_) : ui(ui_), validation(validation_), store(ui_) {
     if constexpr (trace_enabled) ui.message_box("validationが有効です");
 }
 
@@ -47,6 +69,7 @@ bool CChildView::event(QEvent* event) {
     return QWindow::event(event);
 }
 
+// A size change since the last paint rebuilds once, then the frame is drawn.
 void CChildView::on_paint() {
     size.prev_view_width = size.view_width;
     size.prev_view_height = size.view_height;
@@ -69,16 +92,30 @@ void CChildView::start_up() {
     trace_exit(TraceStep::vk_init);
     stop_if_failed(vk_init_swapchain(ctx, native_window()));
     if (!ctx.command_pool) stop_if_failed(create_command_pool(ctx));
-    // shader modules
-    // descriptor set layout, pipeline layouts
+    prepare_shader_modules(ctx.device, shaders);
+    prepare_descriptor_layout(ctx.device, descriptors);
+    prepare_pipeline_layout_stl(ctx.device, descriptors);
+    prepare_pipeline_layout_stl_section(ctx.device, descriptors);
     stop_if_failed(prepare_render_pass(ctx, targets));
     stop_if_failed(prepare_render_pass_select_mode(ctx, targets));
-    // pipelines
-    // font textures
+    prepare_pipelines(pipeline_inputs(), pipelines);
+    vk_init_fix_resources(ctx, fonts);
+    buffers.limits = query_allocation_limits(ctx);
     initialised = true;
-    // tooltip, sample model
     ReSize(true);
     ReDraw();
+}
+
+PipelineInputs CChildView::pipeline_inputs() const {
+    PipelineInputs in;
+    in.device = ctx.device;
+    in.shaders = &shaders;
+    in.pipeline_layout_stl = descriptors.pipeline_layout_stl;
+    in.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
+    in.render_pass = targets.render_pass;
+    in.render_pass_select = targets.render_pass_select;
+    in.backface_mode = settings.backface_mode;
+    return in;
 }
 
 // ---- rebuilds -----------------------------------------------------------------------------
@@ -86,7 +123,9 @@ void CChildView::start_up() {
 void CChildView::ReSize(bool full) {
     if (!initialised) return;
     trace_enter(TraceStep::ReSize);
-    // camera fit
+    // The camera first: the new uniform buffers start from the host blocks.
+    if (camera_resize(camera, camera_bounds(store), size.view_width, size.view_height, full))
+        update_uniform_blocks(camera, descriptors.uniform_data, descriptors.uniform_data_coordinate);
     if (full) {
         ReSize_cleanup();
         prepare();
@@ -97,55 +136,157 @@ void CChildView::ReSize(bool full) {
     trace_exit(TraceStep::ReSize);
 }
 
-void CChildView::build_size_dependent() {
-    stop_if_failed(prepare_swapchain(ctx, targets, size));
-    if (!targets.swapchain) return;  // the surface has no area
-    stop_if_failed(prepare_depth(ctx, targets, size));
-    stop_if_failed(prepare_select_image(ctx, targets, size));
-    // uniform buffers
+void CChildView::rebuild_command_buffers() {
+    if (!prepared) return;
+    wait_for_frames_in_flight();
+    record_every_image();
+    ReDraw();
 }
 
-void CChildView::record_command_buffers() {
-    stop_if_failed(allocate_command_buffers(ctx, targets));
-    // descriptor pool and sets
-    stop_if_failed(prepare_framebuffers(ctx, targets, size));
-    stop_if_failed(prepare_framebuffers_select_mode(ctx, targets, size));
-    for (std::uint32_t i = 0; i < targets.swapchain_image_count; ++i) {
-        targets.current_image_index = i;
-        record_clear_to_white(ctx, targets, size, i);
-    }
-    targets.current_image_index = 0;
+void CChildView::rebuild_scene() {
+    if (!initialised) return;
+    ReSize_cleanup();
+    prepare();
+    ReDraw();
+}
+
+void CChildView::ReDraw_updata_mvp() {
+    if (!initialised) return;
+    wait_for_frames_in_flight();
+    kelto::ReDraw_updata_mvp(ctx.device, camera, descriptors.uniform_data, descriptors.uniform_data_coordinate,
+                             targets.swapchain_images);
+}
+
+void CChildView::wait_for_frames_in_flight() { wait_for_frame_fences(ctx); }
+
+// The swapchain, its depth and select images and the per-image uniform buffers; false when the
+// surface has no area (nothing else is built then).
+bool CChildView::build_size_dependent() {
+    stop_if_failed(prepare_swapchain(ctx, targets, size));
+    if (!targets.swapchain) return false;
+    stop_if_failed(prepare_depth(ctx, targets, size));
+    stop_if_failed(prepare_select_image(ctx, targets, size));
+    prepare_uniform_buffer(ctx, descriptors.uniform_data, targets.swapchain_images);
+    prepare_uniform_buffer_coordinate(ctx, descriptors.uniform_data_coordinate, targets.swapchain_images);
+    return true;
+}
+
+void CChildView::upload_slot(VertexSlot slot, std::span<const float> data) {
+    const TraceStep step = slot_info(slot).trace;
+    trace_enter(step);
+    const UploadResult result = upload_vertex_slot(ctx, buffers, slot, data);
+    trace_exit(step);
+    check_upload(result);
+}
+
+void CChildView::prepare_window_size_buffers() {
+    check_upload(prepare_vertex_buffer_text_coordinate(ctx, buffers, camera, fonts.glyphs_a, size.view_width,
+                                                       size.view_height));
+    check_upload(prepare_vertex_buffer_text_origin(ctx, buffers, camera, fonts.glyphs_a, size.view_width,
+                                                   size.view_height));
+    check_upload(prepare_vertex_buffer_logo(ctx, buffers, fonts.glyphs_b, size.view_width, size.view_height,
+                                            logo_glyph_count));
+}
+
+void CChildView::prepare_pick_facet_buffers() {
+    check_upload(prepare_vertex_buffer_stl_pick_facet_A(ctx, buffers, store));
+    check_upload(prepare_vertex_buffer_stl_pick_facet_B(ctx, buffers, store));
 }
 
 void CChildView::prepare() {
-    trace_enter(TraceStep::prepare);
     if (!initialised) return;
-    full_rebuild_pending = size.empty();
+    trace_enter(TraceStep::prepare);
+    full_rebuild_pending = size.empty() || !build_size_dependent();
     if (full_rebuild_pending) return;
-    build_size_dependent();
-    if (!targets.swapchain) {
-        full_rebuild_pending = true;
-        return;
+    const bool loaded = store.file_count > 0;
+    if (loaded) check_upload(prepare_vertex_buffer_stl(ctx, buffers, store));
+    check_upload(prepare_vertex_buffer_coordinate(ctx, buffers, camera));
+    check_upload(prepare_vertex_buffer_origin(ctx, buffers, camera));
+    prepare_window_size_buffers();
+    check_upload(prepare_vertex_buffer_bounding(ctx, buffers, store));
+    if (loaded && settings.draft_axis != DRAFT_NONE) {
+        check_upload(prepare_vertex_buffer_stl_draft(ctx, buffers, store));
+        check_upload(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store));
     }
-    // vertex buffers
+    upload_slot(VertexSlot::draft_gradationbar, gradationbar_vertices(gradationbar_width, gradationbar_height));
+    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, gradationbar_width, gradationbar_height);
+    gradationbar_glyph_count = labels.glyph_count;
+    upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
+    if (loaded) {
+        prepare_pick_facet_buffers();
+        if (settings.section_axis != SECTION_NONE && store.section_total > 0) {
+            upload_slot(VertexSlot::section, section_vertices(store));
+            upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
+        }
+    }
     record_command_buffers();
     prepared = true;
     trace_exit(TraceStep::prepare);
 }
 
 void CChildView::prepare_for_window_resize() {
-    trace_enter(TraceStep::prepare_for_window_resize);
     if (!initialised || size.empty()) return;
+    trace_enter(TraceStep::prepare_for_window_resize);
     if (!ctx.command_pool) stop_if_failed(create_command_pool(ctx));
-    build_size_dependent();
-    if (!targets.swapchain) return;
-    // window-sized vertex buffers and pipelines
+    if (!build_size_dependent()) return;
+    prepare_window_size_buffers();
+    if (store.file_count > 0) prepare_pick_facet_buffers();
+    destroy_pipelines_for_window_resize(ctx.device, pipelines);
+    prepare_pipelines_for_window_resize(pipeline_inputs(), pipelines);
     record_command_buffers();
     prepared = true;
     trace_exit(TraceStep::prepare_for_window_resize);
 }
 
+// Command buffers, descriptor pool and sets, framebuffers, then every image's recording.
+void CChildView::record_command_buffers() {
+    stop_if_failed(allocate_command_buffers(ctx, targets));
+    prepare_descriptor_pool(ctx.device, targets.swapchain_image_count, descriptors);
+    prepare_descriptor_set(ctx.device, descriptors, fonts.texture_a, fonts.texture_b, targets.swapchain_images);
+    stop_if_failed(prepare_framebuffers(ctx, targets, size));
+    stop_if_failed(prepare_framebuffers_select_mode(ctx, targets, size));
+    record_every_image();
+}
+
+FrameExtras CChildView::frame_extras() const {
+    FrameExtras x;
+    x.view_width = static_cast<std::uint32_t>(std::max(1, size.view_width));
+    x.view_height = static_cast<std::uint32_t>(std::max(1, size.view_height));
+    x.triad_size = camera.triad_size;
+    x.gradationbar_width = gradationbar_width;
+    x.gradationbar_height = gradationbar_height;
+    x.logo_glyph_count = logo_glyph_count;
+    x.gradationbar_glyph_count = gradationbar_glyph_count;
+    x.axis_depth_dir = axis_depth_dir;
+    x.pick_highlight_color = pick_highlight_color;
+    return x;
+}
+
+// Precondition: no submission of any image's command buffer is pending.
+void CChildView::record_every_image() {
+    const FramePlan plan = plan_frame(settings, store, frame_extras());
+    RecordingHandles handles{.pipelines = std::span<const VkPipeline, PLANNED_PIPELINE_COUNT>(pipelines.pipeline)};
+    handles.render_pass = targets.render_pass;
+    handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
+    handles.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
+    handles.buffers = recording_buffers(buffers);
+    handles.labels = debug_labels(ctx);
+    for (std::uint32_t i = 0; i < targets.swapchain_image_count; ++i) {
+        targets.current_image_index = i;
+        const SwapchainImageRecord& image = targets.swapchain_images[i];
+        handles.framebuffer = image.framebuffer;
+        handles.descriptor_set = image.descriptor_set;
+        draw_build_cmd(image.command_buffer, plan, handles);
+    }
+    targets.current_image_index = 0;
+}
+
 // ---- frame --------------------------------------------------------------------------------
+
+void CChildView::capture_next_frame(std::string png_path, CaptureDone done) {
+    capture_path = std::move(png_path);
+    capture_done = std::move(done);
+}
 
 // A lost surface: the swapchain made on it goes first, then the surface is made again and the
 // size-dependent objects are rebuilt on it.
@@ -155,23 +296,56 @@ void CChildView::recreate_surface() {
     stop_if_failed(create_surface(ctx, native_window()));
 }
 
+// Acquires the next image, repairing an out-of-date or lost swapchain on the way. Returns
+// VK_SUCCESS or VK_SUBOPTIMAL_KHR when an image was acquired; anything else gives up the frame.
+VkResult CChildView::acquire() {
+    int repairs = 0;
+    int failures = 0;
+    for (;;) {
+        const VkResult acquired = acquire_next_image(ctx, targets);
+        if (acquired == VK_SUCCESS || acquired == VK_SUBOPTIMAL_KHR) return acquired;
+        if (acquired == VK_ERROR_OUT_OF_DATE_KHR || acquired == VK_ERROR_SURFACE_LOST_KHR) {
+            if (++repairs > SWAPCHAIN_REPAIRS) return acquired;
+            if (acquired == VK_ERROR_SURFACE_LOST_KHR) recreate_surface();
+            ReSize(false);
+            if (!prepared) return acquired;
+            continue;
+        }
+        if (++failures == ACQUIRE_ATTEMPTS) stop_if_failed(acquire_failure(acquired));
+    }
+}
+
 void CChildView::ReDraw() {
     if (!prepared) return;
     trace_enter(TraceStep::ReDraw);
-    // An out-of-date or lost swapchain is rebuilt and the acquisition repeated; any other
-    // failure gives up this frame (the next paint tries again).
-    for (int attempt = 0;; ++attempt) {
-        const VkResult acquired = acquire_next_image(ctx, targets);
-        if (acquired == VK_SUCCESS || acquired == VK_SUBOPTIMAL_KHR) break;
-        if (acquired == VK_ERROR_SURFACE_LOST_KHR) recreate_surface();
-        if (attempt == 2 || (acquired != VK_ERROR_OUT_OF_DATE_KHR && acquired != VK_ERROR_SURFACE_LOST_KHR)) return;
-        ReSize(false);
-        if (!prepared) return;
+    const VkResult acquired = acquire();
+    if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) return;
+    const int k = ctx.current_frame;
+    submit_frame(ctx, targets);
+
+    // A screenshot copies the image after the frame and before the present.
+    VkSemaphore present_wait = ctx.render_complete_semaphore[k];
+    Capture capture;
+    bool capturing = false;
+    std::string capture_error;
+    if (capture_done) {
+        const Fatal failed = begin_capture(ctx, targets, targets.current_image_index, size,
+                                           ctx.render_complete_semaphore[k], capture, present_wait);
+        capturing = !failed;
+        capture_error = failed.message;
     }
-    const VkResult presented_result = submit_and_present(ctx, targets);
+    const VkResult result = present_frame(ctx, targets, present_wait);
     ++presented;
-    if (presented_result == VK_ERROR_SURFACE_LOST_KHR) recreate_surface();
-    if (presented_result == VK_ERROR_OUT_OF_DATE_KHR || presented_result == VK_ERROR_SURFACE_LOST_KHR) ReSize(false);
+    if (capture_done) {
+        const bool saved = capturing && finish_capture(ctx, capture, capture_path, capture_error);
+        const CaptureDone done = std::exchange(capture_done, nullptr);
+        capture_path.clear();
+        done(saved, capture_error);
+    }
+
+    // A swapchain reported out of date or lost here is rebuilt; the frame is not repeated.
+    if (result == VK_ERROR_SURFACE_LOST_KHR) recreate_surface();
+    if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_ERROR_SURFACE_LOST_KHR) ReSize(false);
     trace_exit(TraceStep::ReDraw);
 }
 
@@ -180,52 +354,64 @@ void CChildView::ReDraw() {
 void CChildView::ReSize_cleanup() {
     trace_enter(TraceStep::ReSize_cleanup);
     prepared = false;
-    if (ctx.device) vkDeviceWaitIdle(ctx.device);
-    // vertex buffers
-    destroy_framebuffers(ctx, targets);
-    destroy_select_framebuffer(ctx, targets);
-    // descriptor pool
-    destroy_select_image(ctx, targets);
-    destroy_depth(ctx, targets);
-    free_select_command_buffer(ctx, targets);
-    destroy_swapchain_images(ctx, targets);
-    destroy_swapchain(ctx, targets);
+    if (ctx.device) {
+        vkDeviceWaitIdle(ctx.device);
+        destroy_vertex_buffers(ctx.device, buffers);
+        destroy_framebuffers(ctx, targets);
+        destroy_select_framebuffer(ctx, targets);
+        destroy_descriptor_pool(ctx.device, descriptors);
+        destroy_select_image(ctx, targets);
+        destroy_depth(ctx, targets);
+        free_select_command_buffer(ctx, targets);
+        destroy_swapchain_images(ctx, targets);
+        destroy_swapchain(ctx, targets);
+    }
     trace_exit(TraceStep::ReSize_cleanup);
 }
 
 void CChildView::ReSize_cleanup_for_window_resize() {
     trace_enter(TraceStep::ReSize_cleanup_for_window_resize);
     prepared = false;
-    if (ctx.device) vkDeviceWaitIdle(ctx.device);
-    // window-sized vertex buffers, descriptor pool
-    destroy_framebuffers(ctx, targets);
-    destroy_select_framebuffer(ctx, targets);
-    // pick-facet vertex buffers
-    destroy_select_image(ctx, targets);
-    destroy_depth(ctx, targets);
-    free_select_command_buffer(ctx, targets);
-    destroy_swapchain_images(ctx, targets);
-    destroy_swapchain(ctx, targets);
+    if (ctx.device) {
+        vkDeviceWaitIdle(ctx.device);
+        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::text_coordinate]);
+        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::text_origin]);
+        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::logo]);
+        destroy_descriptor_pool(ctx.device, descriptors);
+        destroy_framebuffers(ctx, targets);
+        destroy_select_framebuffer(ctx, targets);
+        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::stl_pick_facet_A]);
+        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::stl_pick_facet_B]);
+        destroy_select_image(ctx, targets);
+        destroy_depth(ctx, targets);
+        free_select_command_buffer(ctx, targets);
+        destroy_swapchain_images(ctx, targets);
+        destroy_swapchain(ctx, targets);
+    }
     trace_exit(TraceStep::ReSize_cleanup_for_window_resize);
 }
 
 void CChildView::cleanup() {
     trace_enter(TraceStep::cleanup);
     prepared = false;
-    if (ctx.device) vkDeviceWaitIdle(ctx.device);
-    destroy_sync_objects(ctx);
-    // vertex buffers
-    destroy_framebuffers(ctx, targets);
-    destroy_select_framebuffer(ctx, targets);
-    // descriptor pool
-    destroy_render_passes(ctx, targets);
-    // shader modules, pipelines, pipeline layouts, descriptor set layout
-    destroy_depth(ctx, targets);
-    destroy_select_image(ctx, targets);
-    // font textures
-    free_select_command_buffer(ctx, targets);
-    destroy_swapchain_images(ctx, targets);
-    destroy_swapchain(ctx, targets);
+    if (ctx.device) {
+        vkDeviceWaitIdle(ctx.device);
+        destroy_sync_objects(ctx);
+        destroy_vertex_buffers(ctx.device, buffers);
+        destroy_framebuffers(ctx, targets);
+        destroy_select_framebuffer(ctx, targets);
+        destroy_descriptor_pool(ctx.device, descriptors);
+        destroy_render_passes(ctx, targets);
+        destroy_shader_modules(ctx.device, shaders);
+        destroy_pipelines(ctx.device, pipelines);
+        destroy_descriptor_layouts(ctx.device, descriptors);
+        destroy_depth(ctx, targets);
+        destroy_select_image(ctx, targets);
+        destroy_fonts(ctx.device, fonts);
+        free_select_command_buffer(ctx, targets);
+        destroy_swapchain_images(ctx, targets);
+        destroy_swapchain(ctx, targets);
+    }
     destroy_command_pool(ctx);
     destroy_device(ctx);
     destroy_debug_messenger(ctx);

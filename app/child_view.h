@@ -1,21 +1,40 @@
 // CChildView: the 3-D view. A QWindow whose native X11 window carries the renderer's own
-// Vulkan surface; it owns every renderer struct as a plain member, declared in creation order,
-// and its code only sequences the renderer's steps: start-up on the first expose, resize and
-// redraw on later ones, the teardowns.
+// Vulkan surface; it owns the model store, the view settings, every renderer struct and the
+// camera as plain members, declared in creation order, and its code only sequences the
+// renderer's steps: start-up on the first expose, resize and redraw on later ones, the two
+// rebuilds that follow a command, the teardowns.
 //
 // Invariants: nothing of Vulkan exists before the first expose; `initialised` turns true once
 // and stays; `prepared` is true only between a finished prepare and the next teardown; a
-// zero-sized client area builds and draws nothing. A start-up failure shows its message, runs
-// `cleanup` and ends the process with exit code 1. UI thread only.
+// zero-sized client area builds and draws nothing. No command buffer is recorded and no uniform
+// buffer written while a submission that uses it is pending: both wait for the frame fences
+// first. A start-up or upload failure shows its message, runs `cleanup` and ends the process
+// with exit code 1. UI thread only.
 #pragma once
 
+#include "app/view_settings.h"
+#include "interact/camera.h"
+#include "model/model_store.h"
 #include "platform/ui.h"
 #include "render/context.h"
+#include "render/descriptors.h"
 #include "render/fatal.h"
+#include "render/fonts_vk.h"
+#include "render/screenshot.h"
+#include "render/shader_set.h"
 #include "render/startup.h"
 #include "render/targets.h"
+#include "scene/frame_plan.h"
+#include "scene/gradation_bar.h"
+#include "scene/pipeline_catalogue.h"
+#include "scene/vertex_buffers.h"
 
 #include <QWindow>
+
+#include <array>
+#include <functional>
+#include <span>
+#include <string>
 
 namespace kelto {
 
@@ -30,11 +49,29 @@ public:
     // Frame-level operations.
     void ReSize(bool full);
     void ReDraw();
+    // After a camera change: the camera into every image's uniform buffers (waits for the frames
+    // in flight first).
+    void ReDraw_updata_mvp();
+
+    // The two rebuilds after a command: re-record every image's command buffer and redraw (what
+    // is drawn changed), or rebuild every buffer and command buffer and redraw (geometry changed).
+    void rebuild_command_buffers();
+    void rebuild_scene();
+
+    // Saves the next presented frame as a PNG file, then calls `done` (after the present).
+    using CaptureDone = std::function<void(bool ok, const std::string& error)>;
+    void capture_next_frame(std::string png_path, CaptureDone done);
+
+    // The scene, set up by the shell before the first frame and changed by the commands.
+    ModelStore& model_store() { return store; }
+    ViewSettings& view_settings() { return settings; }
 
     // Read-only access for the frame and the tests.
     const Context& context() const { return ctx; }
     const Targets& render_targets() const { return targets; }
     const ViewSize& view_size() const { return size; }
+    const VertexBuffers& vertex_buffers() const { return buffers; }
+    const Camera& view_camera() const { return camera; }
     bool is_initialised() const { return initialised; }
     bool is_prepared() const { return prepared; }
     int frames_presented() const { return presented; }
@@ -49,13 +86,23 @@ private:
     void start_up();
     void prepare();
     void prepare_for_window_resize();
-    void build_size_dependent();
+    bool build_size_dependent();
     void record_command_buffers();
+    void upload_slot(VertexSlot slot, std::span<const float> data);
+    void prepare_window_size_buffers();
+    void prepare_pick_facet_buffers();
+    void record_every_image();
+    void wait_for_frames_in_flight();
     void ReSize_cleanup();
     void ReSize_cleanup_for_window_resize();
     void cleanup();
     void recreate_surface();
+    VkResult acquire();
+    PipelineInputs pipeline_inputs() const;
+    FrameExtras frame_extras() const;
     NativeWindow native_window();
+    // An upload that failed is a fatal stop.
+    void check_upload(UploadResult result) { stop_if_failed(upload_failure(result)); }
     // The fatal-stop rule: message box, `cleanup` (unless the failure says not to), exit code 1.
     void stop_if_failed(const Fatal& failure);
 
@@ -66,10 +113,32 @@ private:
     bool full_rebuild_pending = false;  // a full prepare was skipped for a zero-sized area
     int presented = 0;
 
+    // The scene.
+    ModelStore store;       // every loaded file
+    ViewSettings settings;  // what the frame shows
+
     // Renderer state, in creation order.
-    Context ctx;       // instance, device, surface, queue, sync objects, command pool
-    Targets targets;   // swapchain records, depth and select images, passes, framebuffers
-    ViewSize size;     // client size now and at the previous paint
+    Context ctx;                  // instance, device, surface, queue, sync objects, command pool
+    Targets targets;              // swapchain records, depth and select images, passes, framebuffers
+    ViewSize size;                // client size now and at the previous paint
+    ShaderSet shaders;            // the 34 shader modules
+    Descriptors descriptors;      // set layout, pipeline layouts, pool, host uniform blocks
+    Fonts fonts;                  // the two font textures
+    VertexBuffers buffers;        // the fifteen vertex-buffer slots
+    PipelineCatalogue pipelines;  // the 58 pipelines
+    Camera camera;                // scene and triad cameras
+
+    // What the recordings read besides the settings and the store.
+    std::int32_t gradationbar_width = GRADATIONBAR_WIDTH;
+    std::int32_t gradationbar_height = GRADATIONBAR_HEIGHT;
+    std::int32_t logo_glyph_count = 0;          // written by the logo buffer
+    std::int32_t gradationbar_glyph_count = 0;  // written by the gradation-bar label buffer
+    std::array<float, 3> axis_depth_dir{};      // x, y, z; < 0: the axis points at the viewer
+    std::array<float, 3> pick_highlight_color{};
+
+    // A screenshot armed for the next presented frame.
+    std::string capture_path;
+    CaptureDone capture_done;
 };
 
 }  // namespace kelto

@@ -1,5 +1,6 @@
 #include "app/info_command.h"
 
+#include "app/load_failure.h"
 #include "app/reports.h"
 #include "model/model_store.h"
 #include "platform/console_ui.h"
@@ -10,11 +11,6 @@
 #include <system_error>
 
 namespace kelto {
-
-// The text of the box the Open command shows when add_file returns false.
-const char* const LOAD_FAILURE_MESSAGE =
-    "[ ファイル読み込み中 ... ]\n\n   > \"ファイルの読み込みに失敗しました。\n"
-    "   > (ASCIIフォーマットはUTF-16LEのみ対応)";
 
 int run_info(const Options& options) {
     if (options.files.empty()) {

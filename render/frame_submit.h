@@ -1,8 +1,9 @@
 // Drawing one frame: acquire a swapchain image, submit its pre-recorded command buffer, present
-// it — with the frame slot's fence and semaphores (two frames in flight). And, until the scene
-// recording exists, a recording that clears an image to white (colour 1,1,1,1, depth 1.0).
+// it — with the frame slot's fence and semaphores (two frames in flight).
 //
 // The caller repairs an out-of-date or lost swapchain and decides whether to acquire again.
+// Between submit_frame and present_frame another submission (a screenshot copy) may wait on
+// the frame's render-complete semaphore and hand the present a semaphore of its own.
 // UI thread only.
 #pragma once
 
@@ -15,11 +16,15 @@ namespace kelto {
 // t.current_image_index with the slot's image_acquired semaphore.
 VkResult acquire_next_image(Context& ctx, Targets& t);
 
-// Resets the slot's fence, submits image t.current_image_index's command buffer, presents it,
-// and moves to the next frame slot before the present result is returned.
-VkResult submit_and_present(Context& ctx, Targets& t);
+// Resets the slot's fence, then submits image t.current_image_index's command buffer: it waits
+// for the slot's image_acquired semaphore and signals its render_complete semaphore and fence.
+void submit_frame(Context& ctx, Targets& t);
 
-// Records image `index`'s command buffer: the main pass over the whole view, cleared to white.
-void record_clear_to_white(Context& ctx, Targets& t, const ViewSize& size, std::uint32_t index);
+// Presents image t.current_image_index after `wait` (normally the slot's render_complete
+// semaphore), then moves to the next frame slot before the present result is returned.
+VkResult present_frame(Context& ctx, Targets& t, VkSemaphore wait);
+
+// Waits for every frame slot's fence: no frame submission is pending afterwards.
+void wait_for_frame_fences(const Context& ctx);
 
 }  // namespace kelto

@@ -1,0 +1,32 @@
+// The scene the viewer starts with: the files named on the command line added to the store in
+// order, the options' view settings, and the draft colours and section outline the Draft and
+// Section commands would have computed for them. Pure logic over the store, no window, no GPU.
+//
+// A file that add_file refuses shows the load-failure box; a file error shows its message; both
+// go on with the next file. A section position given with the axis is clamped into the
+// selected files' range along the axis, as the section position box does; without one the
+// plane goes through the centre of the loaded bounds. With no file loaded only the settings
+// change.
+#pragma once
+
+#include "app/options.h"
+#include "app/view_settings.h"
+#include "model/model_store.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelto {
+
+// Adds every file in order; returns how many were added.
+int add_command_line_files(ModelStore& store, const std::vector<std::string>& files);
+
+// The section position for `axis`: `given` clamped into the selected files' range along the
+// axis, or the centre of that range when nothing is given.
+float command_line_section_position(const ModelStore& store, std::int32_t axis, const std::optional<float>& given);
+
+// Sets `settings` from the options and computes the draft colours and the section.
+void apply_command_line_settings(const Options& options, ModelStore& store, ViewSettings& settings);
+
+}  // namespace kelto
