@@ -18,9 +18,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The main job: load the sample part and print its status line.
+# The main job: the viewer on the sample part; without a display, its status line.
 run: build
-	$(BUILD)/kelto --info $(BUILD)/sample/sample-part.stl
+	@if [ -n "$$DISPLAY" ]; then $(BUILD)/kelto $(BUILD)/sample/sample-part.stl; \
+	else echo "make run: no DISPLAY, so the sample's --info lines instead of the window" >&2; \
+	$(BUILD)/kelto --info $(BUILD)/sample/sample-part.stl; fi
 
 # Every test; the ones that open windows get their own Xvfb display.
 test: build
