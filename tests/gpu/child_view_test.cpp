@@ -6,6 +6,8 @@
 #include "render/trace.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace kelto::test {
 namespace {
@@ -99,6 +101,67 @@ TEST(ChildView, FullRebuildKeepsTheSizeAndDrawsAgain) {
     EXPECT_EQ(h.view().render_targets().swapchain_extent.height, 200u);
     h.close();
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
+// Acquisition results scripted by a test, returned in order before the real acquisitions resume.
+PFN_vkAcquireNextImageKHR real_acquire = nullptr;
+std::vector<VkResult> scripted_results;
+
+VKAPI_ATTR VkResult VKAPI_CALL scripted_acquire(VkDevice device, VkSwapchainKHR swapchain, std::uint64_t timeout,
+                                                VkSemaphore semaphore, VkFence fence, std::uint32_t* index) {
+    if (scripted_results.empty()) return real_acquire(device, swapchain, timeout, semaphore, fence, index);
+    const VkResult result = scripted_results.front();
+    scripted_results.erase(scripted_results.begin());
+    return result;
+}
+
+void script_acquisitions(CChildView& view, std::vector<VkResult> results) {
+    Context& ctx = const_cast<Context&>(view.context());
+    if (ctx.acquire_next_image != &scripted_acquire) real_acquire = ctx.acquire_next_image;
+    ctx.acquire_next_image = &scripted_acquire;
+    scripted_results = std::move(results);
+}
+
+// An out-of-date swapchain met by the acquisition is rebuilt and the same ReDraw presents on the
+// new one; a failure of another kind is tried again, and a frame is still drawn when it passes.
+TEST(ChildView, AcquisitionRepairsAnOutOfDateSwapchainAndRetriesOtherFailures) {
+    ViewHarness h;
+    ASSERT_TRUE(h.show(160, 120));
+    struct Case {
+        const char* name;
+        std::vector<VkResult> results;
+    };
+    const Case cases[] = {
+        {"out of date twice", {VK_ERROR_OUT_OF_DATE_KHR, VK_ERROR_OUT_OF_DATE_KHR}},
+        {"two other failures", {VK_ERROR_OUT_OF_HOST_MEMORY, VK_ERROR_DEVICE_LOST}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int frames = h.view().frames_presented();
+        script_acquisitions(h.view(), c.results);
+        h.view().ReDraw();
+        EXPECT_TRUE(scripted_results.empty());
+        EXPECT_EQ(h.view().frames_presented(), frames + 1);
+        EXPECT_TRUE(h.view().is_prepared());
+        EXPECT_EQ(h.view().render_targets().swapchain_extent.width, 160u);
+    }
+    h.close();
+    EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
+// An acquisition that keeps failing with neither out-of-date nor surface-lost ends the program
+// with exit code 1 instead of trying forever.
+TEST(ChildViewDeathTest, AcquisitionThatKeepsFailingStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ViewHarness h;
+            if (!h.show(64, 64)) std::exit(3);
+            script_acquisitions(h.view(), std::vector<VkResult>(10, VK_ERROR_DEVICE_LOST));
+            h.view().ReDraw();
+            std::exit(h.ui.messages.empty() ? 4 : 5);  // not reached
+        },
+        testing::ExitedWithCode(1), "");
 }
 
 // The harness itself: an object left alive when the view is torn down is reported.
