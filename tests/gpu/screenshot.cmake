@@ -1,0 +1,3 @@
+kelto_add_test(screenshot_test SOURCES screenshot_test.cpp screenshot_png.cpp LIBS kelto_logic kelto_gpu LABELS gpu)
+target_compile_definitions(screenshot_test PRIVATE KELTO_EXE="$<TARGET_FILE:kelto>")
+add_dependencies(screenshot_test kelto)
