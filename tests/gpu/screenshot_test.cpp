@@ -1,5 +1,5 @@
 // `kelto --size 400x400 --screenshot out.png ... fixture.stl` as a user runs it, on the test
-// display with the validation layer (synchronisation checks included): the saved picture is
+// display with the validation layer: the saved picture is
 // read back and checked at pixels whose colour is computed here — the lit colour from the C++
 // lighting reference, the draft colours and gradation-bar stops from the draft scale, the ghost
 // as the lit colour blended at alpha 0.1 over white, the section outline and logo colours — and
