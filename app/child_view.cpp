@@ -197,7 +197,10 @@ void CChildView::prepare() {
     if (!initialised) return;
     trace_enter(TraceStep::prepare);
     full_rebuild_pending = size.empty() || !build_size_dependent();
-    if (full_rebuild_pending) return;
+    if (full_rebuild_pending) {
+        trace_exit(TraceStep::prepare);
+        return;
+    }
     const bool loaded = store.file_count > 0;
     if (loaded) check_upload(prepare_vertex_buffer_stl(ctx, buffers, store));
     check_upload(prepare_vertex_buffer_coordinate(ctx, buffers, camera));
@@ -228,7 +231,10 @@ void CChildView::prepare_for_window_resize() {
     if (!initialised || size.empty()) return;
     trace_enter(TraceStep::prepare_for_window_resize);
     if (!ctx.command_pool) stop_if_failed(create_command_pool(ctx));
-    if (!build_size_dependent()) return;
+    if (!build_size_dependent()) {
+        trace_exit(TraceStep::prepare_for_window_resize);
+        return;
+    }
     prepare_window_size_buffers();
     if (store.file_count > 0) prepare_pick_facet_buffers();
     destroy_pipelines_for_window_resize(ctx.device, pipelines);
@@ -319,7 +325,10 @@ void CChildView::ReDraw() {
     if (!prepared) return;
     trace_enter(TraceStep::ReDraw);
     const VkResult acquired = acquire();
-    if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) return;
+    if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) {
+        trace_exit(TraceStep::ReDraw);
+        return;
+    }
     const int k = ctx.current_frame;
     submit_frame(ctx, targets);
 
