@@ -7,7 +7,9 @@
 //   tools/with-xvfb.sh build/bench/render/render_frame_bench build/sample/sample-part.stl
 //
 // The files are loaded once per file before any timing; the launch of the whole program to its
-// first frame is timed by bench/render/first_frame.sh.
+// first frame is timed by bench/render/first_frame.sh. Large meshes: bench/model/model_load_bench
+// writes 1M- and 10M-facet binary files into $TMPDIR/kelto-load-bench (bin-1000000.stl, ...).
+// On lavapipe the wall time of a frame is the CPU rasteriser's; the CPU column is the UI thread's.
 #include "app/child_view.h"
 #include "app/command_line_scene.h"
 #include "platform/recording_ui.h"
