@@ -1,0 +1,64 @@
+// `kelto [options] FILE... --screenshot FILE.png` as a process on the test display: files that
+// fail show their box and the rest still loads and is drawn; a picture that cannot be saved ends
+// the viewer with exit code 1 and the reason on stderr.
+#include "app/load_failure.h"
+#include "tests/model/stl_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace kelto::test {
+namespace {
+
+struct KeltoRun {
+    int exit_code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+KeltoRun run_kelto(const TempDir& dir, const std::string& args) {
+    const std::string log = (dir.path() / "kelto.log").string();
+    const std::string command = "KELTO_NONINTERACTIVE=1 timeout 60 '" KELTO_EXE "' " + args + " > '" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    KeltoRun run;
+    run.exit_code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+std::string shell_arg(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+TEST(ViewerProcess, FailedFilesShowTheirBoxAndTheOthersAreDrawnAndSaved) {
+    TempDir dir;
+    const std::string good = dir.write("part.stl", binary_stl({facet_between(0, 0, 0, 10, 10, 2)}));
+    const std::string ascii = dir.write("ascii.stl", text_stl({facet_between(0, 0, 0, 1, 1, 1)}));
+    const auto png = dir.path() / "out.png";
+    const KeltoRun run = run_kelto(dir, "--size 160x120 --display hlr --screenshot " + shell_arg(png) + " " +
+                                       shell_arg(dir.path() / "missing.stl") + " " + shell_arg(ascii) + " " + shell_arg(good));
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("missing.stl"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(LOAD_FAILURE_MESSAGE), std::string::npos) << run.output;
+    ASSERT_TRUE(std::filesystem::exists(png));
+    EXPECT_GT(std::filesystem::file_size(png), 8u);
+}
+
+TEST(ViewerProcess, APictureThatCannotBeSavedEndsWithExitCode1AndTheReason) {
+    TempDir dir;
+    const std::string good = dir.write("part.stl", binary_stl({facet_between(0, 0, 0, 10, 10, 2)}));
+    const auto png = dir.path() / "no-such-folder" / "out.png";
+    const KeltoRun run = run_kelto(dir, "--size 160x120 --screenshot " + shell_arg(png) + " " + shell_arg(good));
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("kelto: "), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+}  // namespace
+}  // namespace kelto::test
