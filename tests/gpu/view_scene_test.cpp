@@ -29,7 +29,8 @@ std::vector<Facet> box(std::array<float, 3> lo, std::array<float, 3> hi) {
     };
     std::vector<Facet> out;
     for (const Side& s : sides) {
-        for (const auto& tri : {std::array<int, 3>{s.c[0], s.c[1], s.c[2]}, std::array<int, 3>{s.c[0], s.c[2], s.c[3]}}) {
+        const std::array<int, 3> halves[] = {{s.c[0], s.c[1], s.c[2]}, {s.c[0], s.c[2], s.c[3]}};
+        for (const auto& tri : halves) {
             Facet f{};
             for (int k = 0; k < 3; ++k) {
                 f.normal[k] = s.n[k];

@@ -41,8 +41,8 @@ TEST(ViewerProcess, FailedFilesShowTheirBoxAndTheOthersAreDrawnAndSaved) {
     const std::string good = dir.write("part.stl", binary_stl({facet_between(0, 0, 0, 10, 10, 2)}));
     const std::string ascii = dir.write("ascii.stl", text_stl({facet_between(0, 0, 0, 1, 1, 1)}));
     const auto png = dir.path() / "out.png";
-    const KeltoRun run = run_kelto(dir, "--size 160x120 --display hlr --screenshot " + shell_arg(png) + " " +
-                                       shell_arg(dir.path() / "missing.stl") + " " + shell_arg(ascii) + " " + shell_arg(good));
+    const std::string files = shell_arg(dir.path() / "missing.stl") + " " + shell_arg(ascii) + " " + shell_arg(good);
+    const KeltoRun run = run_kelto(dir, "--size 160x120 --display hlr --screenshot " + shell_arg(png) + " " + files);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("missing.stl"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(LOAD_FAILURE_MESSAGE), std::string::npos) << run.output;
