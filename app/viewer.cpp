@@ -46,7 +46,9 @@ int run_viewer(const Options& options, int argc, char** argv) {
     if (!options.screenshot.empty()) {
         view.capture_next_frame(options.screenshot, [](bool ok, const std::string& error) {
             if (!ok) std::fprintf(stderr, "kelto: %s\n", error.c_str());
-            QCoreApplication::exit(ok ? 0 : 1);
+            // Queued: the frame may be drawn before the event loop runs, when exit() does nothing.
+            const int code = ok ? 0 : 1;
+            QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
         });
     }
 
