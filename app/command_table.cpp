@@ -1,0 +1,267 @@
+#include "app/command_table.h"
+
+#include "scene/draft.h"
+#include "scene/section.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace kelto {
+namespace {
+
+using K = CommandKind;
+using S = Setting;
+using R = Rebuild;
+using P = Place;
+
+constexpr const char* FILE_PANEL = "ファイル";
+constexpr const char* VIEW_PANEL = "表示";
+constexpr const char* MODEL_PANEL = "モデル表示";
+constexpr const char* BOUNDING_PANEL = "バウンディングボックス";
+constexpr const char* SECTION_PANEL = "断面";
+constexpr const char* DRAFT_PANEL = "勾配";
+constexpr const char* BACKFACE_PANEL = "裏面表示";
+
+}  // namespace
+
+// clang-format off
+const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
+    // id                          name                          text                      description
+    //   kind        setting               value  rebuild             place           category          panel           image separator
+    {ID_APP_EXIT, "ID_APP_EXIT", "アプリケーションの終了(&X)", "アプリケーションを終了し、ドキュメントの保存を指示\n終了",
+        K::action, S::none, 0, R::none, P::app_menu, 0, nullptr, -1, false},
+    {ID_FILE_NEW, "ID_FILE_NEW", "新規", nullptr, K::unhandled, S::none, 0, R::none, P::quick_access, 0, nullptr, -1, false},
+    {ID_FILE_SAVE, "ID_FILE_SAVE", "上書き保存", nullptr, K::unhandled, S::none, 0, R::none, P::quick_access, 0, nullptr, -1, false},
+    {ID_FILE_PRINT_DIRECT, "ID_FILE_PRINT_DIRECT", "クイック印刷", nullptr, K::unhandled, S::none, 0, R::none, P::quick_access, 0, nullptr, -1, false},
+    {ID_APP_ABOUT, "ID_APP_ABOUT", "バージョン情報", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報",
+        K::action, S::none, 0, R::none, P::tab_row, 0, nullptr, -1, false},
+
+    {ID_FILE_OPEN, "ID_FILE_OPEN", "開く", "STLファイルを開きます。",
+        K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, FILE_PANEL, 1, false},
+    {ID_VIEW_CLEAR, "ID_VIEW_CLEAR", "クリア", "表示をクリアします。",
+        K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEW_PANEL, 0, false},
+    {ID_VIEW_FIT, "ID_VIEW_FIT", "全体表示", nullptr, K::action, S::none, 0, R::resize_full, P::panel, CATEGORY_HOME, VIEW_PANEL, 2, false},
+    {ID_VIEW_COORDINATE, "ID_VIEW_COORDINATE", "座標系", nullptr, K::toggle, S::show_coordinate, 0, R::command_buffers, P::panel, CATEGORY_HOME, VIEW_PANEL, 3, false},
+    {ID_VIEW_ORIGIN, "ID_VIEW_ORIGIN", "座標軸", nullptr, K::toggle, S::show_origin, 0, R::command_buffers, P::panel, CATEGORY_HOME, VIEW_PANEL, 4, false},
+    {ID_VIEW_WIREFRAME, "ID_VIEW_WIREFRAME", "ワイヤーフレーム", nullptr, K::radio, S::display_mode, DISPLAY_WIREFRAME, R::command_buffers, P::panel, CATEGORY_HOME, MODEL_PANEL, 5, false},
+    {ID_VIEW_HLR, "ID_VIEW_HLR", "隠線消去", nullptr, K::radio, S::display_mode, DISPLAY_HLR, R::command_buffers, P::panel, CATEGORY_HOME, MODEL_PANEL, 6, false},
+    {ID_VIEW_SHADING, "ID_VIEW_SHADING", "シェーディング", nullptr, K::radio, S::display_mode, DISPLAY_SHADING, R::command_buffers, P::panel, CATEGORY_HOME, MODEL_PANEL, 7, false},
+    {ID_VIEW_SHADING_WIRE, "ID_VIEW_SHADING_WIRE", "シェーディング＋ワイヤ", nullptr, K::radio, S::display_mode, DISPLAY_SHADING_WIRE, R::command_buffers, P::panel, CATEGORY_HOME, MODEL_PANEL, 8, false},
+
+    {ID_VIEW_BOUNDING_ALL, "ID_VIEW_BOUNDING_ALL", "全モデル", nullptr, K::radio_off, S::bounding_mode, BOUNDING_ALL, R::command_buffers, P::panel, CATEGORY_OUTLINE, BOUNDING_PANEL, 9, false},
+    {ID_VIEW_BOUNDING_SEL, "ID_VIEW_BOUNDING_SEL", "選択モデル", nullptr, K::radio_off, S::bounding_mode, BOUNDING_SEL, R::command_buffers, P::panel, CATEGORY_OUTLINE, BOUNDING_PANEL, 10, false},
+    {ID_VIEW_BOUNDING_EACH, "ID_VIEW_BOUNDING_EACH", "各モデル", nullptr, K::radio_off, S::bounding_mode, BOUNDING_EACH, R::command_buffers, P::panel, CATEGORY_OUTLINE, BOUNDING_PANEL, 11, false},
+
+    {ID_SECTION_XY, "ID_SECTION_XY", "XY断面", nullptr, K::radio_off, S::section_axis, SECTION_XY, R::scene, P::panel, CATEGORY_SECTION, SECTION_PANEL, 19, false},
+    {ID_SECTION_YZ, "ID_SECTION_YZ", "YZ断面", nullptr, K::radio_off, S::section_axis, SECTION_YZ, R::scene, P::panel, CATEGORY_SECTION, SECTION_PANEL, 20, false},
+    {ID_SECTION_ZX, "ID_SECTION_ZX", "ZX断面", nullptr, K::radio_off, S::section_axis, SECTION_ZX, R::scene, P::panel, CATEGORY_SECTION, SECTION_PANEL, 21, false},
+    {ID_SECTION_INVERSE, "ID_SECTION_INVERSE", "逆方向", nullptr, K::toggle, S::section_inverse, 0, R::scene, P::panel, CATEGORY_SECTION, SECTION_PANEL, 22, true},
+    {ID_SECTION_COMBO, "ID_SECTION_COMBO", "断面位置", nullptr, K::value, S::section_position, 0, R::own, P::panel, CATEGORY_SECTION, SECTION_PANEL, -1, true},
+
+    {ID_DRAFT_X, "ID_DRAFT_X", "X", nullptr, K::radio_off, S::draft_axis, DRAFT_X, R::scene, P::panel, CATEGORY_DRAFT, DRAFT_PANEL, 12, false},
+    {ID_DRAFT_Y, "ID_DRAFT_Y", "Y", nullptr, K::radio_off, S::draft_axis, DRAFT_Y, R::scene, P::panel, CATEGORY_DRAFT, DRAFT_PANEL, 13, false},
+    {ID_DRAFT_Z, "ID_DRAFT_Z", "Z", nullptr, K::radio_off, S::draft_axis, DRAFT_Z, R::scene, P::panel, CATEGORY_DRAFT, DRAFT_PANEL, 14, false},
+    {ID_DRAFT_INVERSE, "ID_DRAFT_INVERSE", "逆方向", nullptr, K::toggle, S::draft_inverse, 0, R::command_buffers, P::panel, CATEGORY_DRAFT, DRAFT_PANEL, 15, true},
+
+    {ID_SETTING_BACKFACE_HIDDEN, "ID_SETTING_BACKFACE_HIDDEN", "非表示", nullptr, K::radio, S::backface_mode, BACKFACE_HIDDEN, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, 16, false},
+    {ID_SETTING_BACKFACE_MODEL, "ID_SETTING_BACKFACE_MODEL", "モデル色", nullptr, K::radio, S::backface_mode, BACKFACE_MODEL, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, 17, false},
+    {ID_SETTING_BACKFACE_RED, "ID_SETTING_BACKFACE_RED", "赤色", nullptr, K::radio, S::backface_mode, BACKFACE_RED, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, 18, false},
+}};
+// clang-format on
+
+const CommandDescriptor* find_command(std::int32_t id) {
+    for (const CommandDescriptor& c : COMMANDS)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+namespace {
+
+template <class V>
+auto bool_setting(Setting s, V& v) -> decltype(&v.show_coordinate) {
+    switch (s) {
+        case Setting::show_coordinate: return &v.show_coordinate;
+        case Setting::show_origin: return &v.show_origin;
+        case Setting::draft_inverse: return &v.draft_inverse;
+        case Setting::section_inverse: return &v.section_inverse;
+        default: return nullptr;
+    }
+}
+
+template <class V>
+auto int_setting(Setting s, V& v) -> decltype(&v.display_mode) {
+    switch (s) {
+        case Setting::display_mode: return &v.display_mode;
+        case Setting::backface_mode: return &v.backface_mode;
+        case Setting::bounding_mode: return &v.bounding_mode;
+        case Setting::draft_axis: return &v.draft_axis;
+        case Setting::section_axis: return &v.section_axis;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+bool command_checked(const CommandDescriptor& command, const ViewSettings& settings) {
+    const ViewSettings& v = settings;
+    switch (command.kind) {
+        case CommandKind::toggle: {
+            const bool* b = bool_setting(command.setting, v);
+            return b && *b;
+        }
+        case CommandKind::radio:
+        case CommandKind::radio_off: {
+            const std::int32_t* i = int_setting(command.setting, v);
+            return i && *i == command.value;
+        }
+        default: return false;
+    }
+}
+
+void apply_setting(const CommandDescriptor& command, ViewSettings& settings) {
+    switch (command.kind) {
+        case CommandKind::toggle:
+            if (bool* b = bool_setting(command.setting, settings)) *b = !*b;
+            break;
+        case CommandKind::radio:
+            if (std::int32_t* i = int_setting(command.setting, settings)) *i = command.value;
+            break;
+        case CommandKind::radio_off:
+            if (std::int32_t* i = int_setting(command.setting, settings)) *i = *i == command.value ? 0 : command.value;
+            break;
+        default: break;
+    }
+}
+
+void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis) {
+    for (std::int32_t i = 0; i < store.file_count; ++i) store.draft_done[static_cast<std::size_t>(i)] = false;
+    if (settings.draft_axis == axis) {
+        settings.draft_axis = DRAFT_NONE;
+    } else {
+        settings.draft_axis = axis;
+        if (store.file_count > 0) draft_pass(store, axis);
+    }
+    store.picked_file = -1;
+    store.picked_facet = -1;
+}
+
+void draft_inverse_command(ModelStore& store, ViewSettings& settings) {
+    settings.draft_inverse = !settings.draft_inverse;
+    store.picked_file = -1;
+    store.picked_facet = -1;
+}
+
+bool section_command(ModelStore& store, ViewSettings& settings, std::int32_t axis) {
+    if (settings.section_axis == axis) {
+        settings.section_axis = SECTION_NONE;
+        store.section_total = 0;
+        return false;
+    }
+    settings.section_axis = axis;
+    if (store.file_count == 0) return false;
+    settings.section_position = store.sel_centre[section_position_component(axis)];
+    compute_section(store, axis, settings.section_position);
+    return true;
+}
+
+bool section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text) {
+    if (settings.section_axis == SECTION_NONE || store.file_count == 0) return false;
+    const PositionRange range = section_position_range(store, settings.section_axis);
+    settings.section_position = clamp_position(read_position_text(text), range.lo, range.hi);
+    compute_section(store, settings.section_axis, settings.section_position);
+    return true;
+}
+
+double read_position_text(std::string_view text) {
+    // The box's text goes through a fixed buffer: what does not fit is not read.
+    char buffer[SECTION_TEXT_BUFFER] = {};
+    const std::size_t n = std::min(text.size(), SECTION_TEXT_BUFFER - 1);
+    std::memcpy(buffer, text.data(), n);
+    // The C locale: a decimal point is a point whatever the user's locale says.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(buffer, nullptr, c_locale);
+}
+
+float clamp_position(double v, float lo, float hi) {
+    if (v > static_cast<double>(hi)) return hi;
+    return static_cast<float>(std::max(static_cast<double>(lo), v));
+}
+
+namespace {
+
+// printf's %.{precision}f or %.6e of a, after `spaces` spaces, in any locale.
+std::string with_spaces(int spaces, double a, std::chars_format format, int precision) {
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, a, format, precision);
+    return std::string(static_cast<std::size_t>(spaces), ' ') + std::string(digits, result.ptr);
+}
+
+}  // namespace
+
+std::string format_position(float a) {
+    const double d = a;
+    const auto fixed = std::chars_format::fixed;
+    if (a >= 0.01f && a < 0.1f) return with_spaces(7, d, fixed, 8);
+    if (a >= 0.1f && a < 1.0f) return with_spaces(7, d, fixed, 7);
+    if (a == 0.0f || (a >= 1.0f && a < 10.0f)) return with_spaces(7, d == 0.0 ? 0.0 : d, fixed, 6);
+    if (a >= 10.0f && a < 100.0f) return with_spaces(7, d, fixed, 5);
+    if (a >= 100.0f && a < 1000.0f) return with_spaces(7, d, fixed, 4);
+    if (a >= 1000.0f && a < 10000.0f) return with_spaces(7, d, fixed, 3);
+    if (a > -0.1f && a <= -0.01f) return with_spaces(6, d, fixed, 8);
+    if (a > -1.0f && a <= -0.1f) return with_spaces(6, d, fixed, 7);
+    if (a > -10.0f && a <= -1.0f) return with_spaces(6, d, fixed, 6);
+    if (a > -100.0f && a <= -10.0f) return with_spaces(6, d, fixed, 5);
+    if (a > -1000.0f && a <= -100.0f) return with_spaces(6, d, fixed, 4);
+    if (a > -10000.0f && a <= -1000.0f) return with_spaces(6, d, fixed, 3);
+    if (a > 0.0f) return with_spaces(2, d, std::chars_format::scientific, 6);
+    return with_spaces(1, d, std::chars_format::scientific, 6);
+}
+
+int decade_exponent(double d) {
+    if (!(d > 0.0) || !std::isfinite(d)) return 0;
+    int e = 0;
+    if (d < 1.0) {
+        while (d < 1.0) {
+            d *= 10.0;
+            --e;
+        }
+    } else {
+        while (d / 10.0 >= 1.0) {
+            d /= 10.0;
+            ++e;
+        }
+    }
+    return e;
+}
+
+std::vector<std::string> section_combo_items(float lo, float hi, float d) {
+    std::vector<std::string> items;
+    items.push_back(format_position(lo));
+    if (d == 0.0f || !std::isfinite(d)) return items;
+    const double s = std::pow(10.0, decade_exponent(d) - 1);
+    double g = std::trunc(static_cast<double>(lo) / s) * s;
+    if (lo >= static_cast<float>(g)) g += s;
+    float x = static_cast<float>(g);
+    for (std::int64_t h = 0; items.size() < MAX_SECTION_ITEMS - 1;) {
+        items.push_back(format_position(x));
+        ++h;
+        x = static_cast<float>(static_cast<double>(h) * s + g);
+        if (std::fabs(x) < d * 1e-10f) x = 0.0f;
+        if (!(hi > x)) break;
+    }
+    items.push_back(format_position(hi));
+    return items;
+}
+
+std::vector<std::string> section_combo_items(const ModelStore& store, const ViewSettings& settings) {
+    const int c = section_position_component(settings.section_axis);
+    if (c < 0) return {};
+    const PositionRange range = section_position_range(store, settings.section_axis);
+    return section_combo_items(range.lo, range.hi, store.sel_size[c]);
+}
+
+}  // namespace kelto

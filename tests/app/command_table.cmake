@@ -1,0 +1,1 @@
+kelto_add_test(command_table_test SOURCES command_table_test.cpp LIBS kelto_logic)

@@ -1,0 +1,276 @@
+// The ribbon's command table and the pure work of its commands: check states, the switches,
+// Draft and Section on a loaded box, the section position box (its list, its text, its clamp)
+// and the position format.
+#include "app/command_table.h"
+#include "app/last_path.h"
+#include "platform/recording_ui.h"
+#include "tests/model/stl_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace kelto::test {
+namespace {
+
+const CommandDescriptor& command(std::int32_t id) {
+    const CommandDescriptor* c = find_command(id);
+    if (!c) throw std::runtime_error("no command " + std::to_string(id));
+    return *c;
+}
+
+std::vector<std::int32_t> checked_ids(const ViewSettings& settings) {
+    std::vector<std::int32_t> ids;
+    for (const CommandDescriptor& c : COMMANDS)
+        if (command_checked(c, settings)) ids.push_back(c.id);
+    return ids;
+}
+
+TEST(CommandTable, EveryIdOnceAndEverySwitchNamesItsSetting) {
+    std::set<std::int32_t> ids;
+    for (const CommandDescriptor& c : COMMANDS) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ids.insert(c.id).second);
+        const bool switches = c.kind == CommandKind::toggle || c.kind == CommandKind::radio ||
+                              c.kind == CommandKind::radio_off;
+        EXPECT_EQ(switches, c.setting != Setting::none && c.setting != Setting::section_position);
+        if (c.place == Place::panel) {
+            EXPECT_NE(c.panel, nullptr);
+        }
+    }
+    for (const CommandId id : QUICK_ACCESS) EXPECT_NE(find_command(id), nullptr);
+    // The large-image strip: 23 images, each used once.
+    std::set<std::int32_t> images;
+    for (const CommandDescriptor& c : COMMANDS)
+        if (c.image >= 0) {
+            EXPECT_TRUE(images.insert(c.image).second) << c.name;
+        }
+    EXPECT_EQ(images.size(), 23u);
+    EXPECT_EQ(*images.rbegin(), 22);
+}
+
+TEST(CommandTable, FreshSettingsCheckShadingHiddenBackFacesCoordinateAndSelectedBox) {
+    const std::vector<std::int32_t> expected{ID_VIEW_COORDINATE, ID_VIEW_SHADING, ID_VIEW_BOUNDING_SEL,
+                                             ID_SETTING_BACKFACE_HIDDEN};
+    EXPECT_EQ(checked_ids(ViewSettings{}), expected);
+}
+
+// Pressing a button twice: radios keep their value, radios that switch off go back to 0, toggles
+// come back to where they were.
+TEST(CommandTable, PressingACheckedButtonKeepsRadiosAndSwitchesOffTheOthers) {
+    struct Case {
+        std::int32_t id;
+        bool checked_after_second_press;
+    };
+    const Case cases[] = {
+        {ID_VIEW_WIREFRAME, true},        {ID_VIEW_SHADING_WIRE, true}, {ID_SETTING_BACKFACE_RED, true},
+        {ID_VIEW_BOUNDING_ALL, false},    {ID_VIEW_BOUNDING_EACH, false}, {ID_VIEW_ORIGIN, false},
+        {ID_SECTION_INVERSE, false},      {ID_DRAFT_INVERSE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(command(c.id).name);
+        ViewSettings s;
+        apply_setting(command(c.id), s);
+        EXPECT_TRUE(command_checked(command(c.id), s));
+        apply_setting(command(c.id), s);
+        EXPECT_EQ(command_checked(command(c.id), s), c.checked_after_second_press);
+    }
+    // The selected-box button is on at start: one press switches bounding boxes off.
+    ViewSettings s;
+    apply_setting(command(ID_VIEW_BOUNDING_SEL), s);
+    EXPECT_EQ(s.bounding_mode, BOUNDING_NONE);
+    // A radio switches its siblings off.
+    apply_setting(command(ID_VIEW_HLR), s);
+    EXPECT_EQ(s.display_mode, DISPLAY_HLR);
+    EXPECT_FALSE(command_checked(command(ID_VIEW_SHADING), s));
+}
+
+// The closed box [lo, hi]: two facets per side.
+std::vector<Facet> box(std::array<float, 3> lo, std::array<float, 3> hi) {
+    auto corner = [&](int bits) {
+        return std::array<float, 3>{bits & 1 ? hi[0] : lo[0], bits & 2 ? hi[1] : lo[1], bits & 4 ? hi[2] : lo[2]};
+    };
+    const int sides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    const float normals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    std::vector<Facet> out;
+    for (int s = 0; s < 6; ++s) {
+        for (const std::array<int, 3> tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+            Facet f{};
+            for (int k = 0; k < 3; ++k) {
+                f.normal[k] = normals[s][k];
+                const auto p = corner(sides[s][tri[static_cast<std::size_t>(k)]]);
+                for (int j = 0; j < 3; ++j) f.v[k][j] = p[static_cast<std::size_t>(j)];
+            }
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
+struct LoadedBox {
+    TempDir dir;
+    RecordingUi ui;
+    ModelStore store{ui};
+    ViewSettings settings;
+    explicit LoadedBox(std::array<float, 3> lo = {-4, 2, 0}, std::array<float, 3> hi = {6, 7, 10}) {
+        if (!store.add_file(dir.write("box.stl", binary_stl(box(lo, hi))))) throw std::runtime_error("box");
+    }
+};
+
+TEST(SectionCommand, XyThroughTheMiddleOfAZRangeOf0To10ListsEveryUnit) {
+    LoadedBox b;
+    EXPECT_TRUE(section_command(b.store, b.settings, SECTION_XY));
+    EXPECT_EQ(b.settings.section_axis, SECTION_XY);
+    EXPECT_FLOAT_EQ(b.settings.section_position, 5.0f);
+    EXPECT_GT(b.store.section_total, 0);
+    EXPECT_EQ(format_position(b.settings.section_position), "       5.000000");
+    const std::vector<std::string> expected{
+        "       0.000000", "       1.000000", "       2.000000", "       3.000000", "       4.000000", "       5.000000",
+        "       6.000000", "       7.000000", "       8.000000", "       9.000000", "       10.00000"};
+    EXPECT_EQ(section_combo_items(b.store, b.settings), expected);
+
+    // Pressed again: off, no outline; the position stays.
+    EXPECT_FALSE(section_command(b.store, b.settings, SECTION_XY));
+    EXPECT_EQ(b.settings.section_axis, SECTION_NONE);
+    EXPECT_EQ(b.store.section_total, 0);
+    EXPECT_FLOAT_EQ(b.settings.section_position, 5.0f);
+    EXPECT_TRUE(section_combo_items(b.store, b.settings).empty());
+}
+
+TEST(SectionCommand, WithNoFileOnlyTheAxisChanges) {
+    RecordingUi ui;
+    ModelStore store(ui);
+    ViewSettings settings;
+    settings.section_position = 3.5f;
+    EXPECT_FALSE(section_command(store, settings, SECTION_YZ));
+    EXPECT_EQ(settings.section_axis, SECTION_YZ);
+    EXPECT_FLOAT_EQ(settings.section_position, 3.5f);
+    EXPECT_FALSE(section_combo_command(store, settings, "1"));
+    EXPECT_FLOAT_EQ(settings.section_position, 3.5f);
+}
+
+TEST(SectionCombo, TypedTextIsReadClampedAndCut) {
+    struct Case {
+        const char* text;
+        float position;  // z range 2 .. 10
+    };
+    const Case cases[] = {
+        {"1e9", 10.0f},      {"abc", 2.0f},         {"  7.5mm", 7.5f},  {"-3", 2.0f},
+        {"+4", 4.0f},        {"nan", 2.0f},         {"1e999", 10.0f},   {"", 2.0f},
+        {"       3.250000", 3.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LoadedBox b({0, 0, 2}, {1, 1, 10});
+        b.settings.section_axis = SECTION_XY;
+        EXPECT_TRUE(section_combo_command(b.store, b.settings, c.text));
+        EXPECT_FLOAT_EQ(b.settings.section_position, c.position);
+    }
+    // Without a section nothing is read.
+    LoadedBox b;
+    b.settings.section_position = 1.0f;
+    EXPECT_FALSE(section_combo_command(b.store, b.settings, "4"));
+    EXPECT_FLOAT_EQ(b.settings.section_position, 1.0f);
+}
+
+TEST(SectionCombo, OnlyTheFirst255BytesOfALongTextAreRead) {
+    // 254 spaces, then "7", then digits past the buffer: only "7" fits.
+    std::string text(254, ' ');
+    text += "7";
+    text += "123456";
+    EXPECT_EQ(read_position_text(text), 7.0);
+    // A text that does not end within the buffer is never read past it.
+    const double nines = read_position_text(std::string(10000, '9'));
+    EXPECT_GT(nines, 9e254);
+    EXPECT_LT(nines, 1.1e255);
+    EXPECT_EQ(read_position_text(std::string_view("12", 1)), 1.0);  // a view is read to its end only
+}
+
+TEST(SectionCombo, ClampKeepsTheRangeAndSendsNanToTheBottom) {
+    EXPECT_EQ(clamp_position(5.0, 0.0f, 10.0f), 5.0f);
+    EXPECT_EQ(clamp_position(11.0, 0.0f, 10.0f), 10.0f);
+    EXPECT_EQ(clamp_position(-1.0, 0.0f, 10.0f), 0.0f);
+    EXPECT_EQ(clamp_position(std::numeric_limits<double>::infinity(), 0.0f, 10.0f), 10.0f);
+    EXPECT_EQ(clamp_position(std::nan(""), 2.0f, 10.0f), 2.0f);
+}
+
+TEST(FormatPosition, TheWidthAndDigitsFollowTheMagnitude) {
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "       0.000000"},       {-0.0f, "       0.000000"},       {0.005f, "  5.000000e-03"},
+        {-0.5f, "      -0.5000000"},     {12345.0f, "  1.234500e+04"},     {0.01f, "       0.01000000"},
+        {0.1f, "       0.1000000"},      {1.0f, "       1.000000"},        {10.0f, "       10.00000"},
+        {100.0f, "       100.0000"},     {1000.0f, "       1000.000"},     {10000.0f, "  1.000000e+04"},
+        {-0.01f, "      -0.01000000"},   {-0.1f, "      -0.1000000"},      {-1.0f, "      -1.000000"},
+        {-10.0f, "      -10.00000"},     {-100.0f, "      -100.0000"},     {-1000.0f, "      -1000.000"},
+        {-10000.0f, " -1.000000e+04"},   {-0.005f, " -5.000000e-03"},      {9999.5f, "       9999.500"},
+    };
+    for (const auto& [a, text] : cases) EXPECT_EQ(format_position(a), text) << a;
+    EXPECT_EQ(format_position(std::nanf("")).substr(0, 4), " nan");
+}
+
+TEST(SectionComboItems, DecadeStepAndTheFirstMultipleAboveTheBottom) {
+    EXPECT_EQ(decade_exponent(0.25), -1);
+    EXPECT_EQ(decade_exponent(1.0), 0);
+    EXPECT_EQ(decade_exponent(250.0), 2);
+    EXPECT_EQ(decade_exponent(0.0), 0);
+    EXPECT_EQ(decade_exponent(std::numeric_limits<double>::infinity()), 0);
+
+    // Zero extent: the bottom alone.
+    EXPECT_EQ(section_combo_items(3.0f, 3.0f, 0.0f), std::vector<std::string>{"       3.000000"});
+    // Range -0.25 .. 0.25 (extent 0.5, step 0.01): the zero crossing prints as 0, not as a
+    // tiny remainder, and every item lies inside the range in order.
+    const std::vector<std::string> items = section_combo_items(-0.25f, 0.25f, 0.5f);
+    ASSERT_EQ(items.size(), 51u);
+    EXPECT_EQ(items.front(), "      -0.2500000");
+    EXPECT_EQ(items[1], "      -0.2400000");
+    EXPECT_EQ(items[25], "       0.000000");
+    EXPECT_EQ(items.back(), "       0.2500000");
+    // A bottom between multiples: the list goes on from the next one.
+    const std::vector<std::string> odd = section_combo_items(1.5f, 27.5f, 26.0f);
+    EXPECT_EQ(odd[0], "       1.500000");
+    EXPECT_EQ(odd[1], "       2.000000");
+    EXPECT_EQ(odd[odd.size() - 2], "       27.00000");
+    EXPECT_EQ(odd.back(), "       27.50000");
+    // An extent the floats cannot hold stops at once.
+    EXPECT_EQ(section_combo_items(0.0f, 1.0f, std::numeric_limits<float>::infinity()).size(), 1u);
+}
+
+TEST(DraftCommand, ColoursEveryFileForgetsThePickAndSwitchesOffWhenPressedAgain) {
+    LoadedBox b;
+    b.store.picked_file = 0;
+    b.store.picked_facet = 3;
+    draft_command(b.store, b.settings, DRAFT_Z);
+    EXPECT_EQ(b.settings.draft_axis, DRAFT_Z);
+    EXPECT_TRUE(b.store.draft_done[0]);
+    EXPECT_EQ(b.store.picked_file, -1);
+    EXPECT_EQ(b.store.picked_facet, -1);
+    const std::vector<float> colours(b.store.draft_colours.begin(), b.store.draft_colours.end());
+    const std::vector<float> inverse(b.store.draft_colours_inv.begin(), b.store.draft_colours_inv.end());
+
+    // Inverse keeps both colour sets as computed.
+    b.store.picked_file = 0;
+    draft_inverse_command(b.store, b.settings);
+    EXPECT_TRUE(b.settings.draft_inverse);
+    EXPECT_EQ(b.store.picked_file, -1);
+    EXPECT_EQ(std::vector<float>(b.store.draft_colours.begin(), b.store.draft_colours.end()), colours);
+    EXPECT_EQ(std::vector<float>(b.store.draft_colours_inv.begin(), b.store.draft_colours_inv.end()), inverse);
+
+    draft_command(b.store, b.settings, DRAFT_Z);
+    EXPECT_EQ(b.settings.draft_axis, DRAFT_NONE);
+    EXPECT_FALSE(b.store.draft_done[0]);
+}
+
+TEST(LastPath, TheFolderIsEverythingBeforeTheLastSlash) {
+    EXPECT_EQ(folder_of("/home/a/parts/x.stl"), "/home/a/parts");
+    EXPECT_EQ(folder_of("x.stl"), "");
+    EXPECT_EQ(folder_of("/x.stl"), "");
+    EXPECT_EQ(folder_of("C:\\parts\\x.stl"), "");  // a backslash is part of a name here
+    EXPECT_EQ(open_start_folder("/home/a", true), "/home/a");
+    EXPECT_EQ(open_start_folder("/gone", false), "/");
+    EXPECT_EQ(open_start_folder("", false), "/");
+}
+
+}  // namespace
+}  // namespace kelto::test
