@@ -1,0 +1,1 @@
+target_sources(kelto_logic PRIVATE picking.cpp)
