@@ -150,6 +150,12 @@ void CChildView::rebuild_scene() {
     ReDraw();
 }
 
+void CChildView::clear_scene() {
+    store.clear();
+    ReSize_cleanup();
+    reset_scene_matrices(camera);
+}
+
 void CChildView::ReDraw_updata_mvp() {
     if (!initialised) return;
     wait_for_frames_in_flight();

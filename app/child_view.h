@@ -57,6 +57,9 @@ public:
     // is drawn changed), or rebuild every buffer and command buffer and redraw (geometry changed).
     void rebuild_command_buffers();
     void rebuild_scene();
+    // Clear, and Open into an empty store: the store emptied, every size-dependent object and
+    // vertex buffer torn down, the scene matrices back to identity. ReSize(true) follows.
+    void clear_scene();
 
     // Saves the next presented frame as a PNG file, then calls `done` (after the present).
     using CaptureDone = std::function<void(bool ok, const std::string& error)>;

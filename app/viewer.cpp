@@ -2,32 +2,15 @@
 
 #include "app/child_view.h"
 #include "app/command_line_scene.h"
+#include "app/file_open.h"
+#include "app/main_frame.h"
 #include "platform/qt_ui.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QWidget>
 
 #include <cstdio>
 
 namespace kelto {
-namespace {
-
-// The main window for now: the 3-D view fills its client area.
-class MainWindow final : public QMainWindow {
-public:
-    explicit MainWindow(QtUi& ui) {
-        setWindowTitle(QStringLiteral("Kelto"));
-        ui.set_parent(this);
-        view = new CChildView(ui);
-        QWidget* container = QWidget::createWindowContainer(view, this);  // owns the view
-        container->setFocusPolicy(Qt::StrongFocus);
-        setCentralWidget(container);
-    }
-    CChildView* view = nullptr;
-};
-
-}  // namespace
 
 int run_viewer(const Options& options, int argc, char** argv) {
     // The command line is the program's own: Qt sees only the program name, so that options
@@ -35,13 +18,19 @@ int run_viewer(const Options& options, int argc, char** argv) {
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication app(qt_argc, argv);
     QtUi ui;
-    MainWindow window(ui);
-    CChildView& view = *window.view;
+    CMainFrame window(ui);
+    CChildView& view = window.view();
 
-    // The scene before the first frame: the files in order, then the settings and what the
-    // draft and section commands would compute for them.
+    // The scene before the first frame: the files in order (or, on the very first interactive
+    // run, the sample part), then the settings and what the draft and section commands would
+    // compute for them.
+    if (options.files.empty() && options.screenshot.empty())
+        load_first_run_sample(view.model_store(), sample_model_path());
     add_command_line_files(view.model_store(), options.files);
     apply_command_line_settings(options, view.model_store(), view.view_settings());
+    window.update_check_states();
+    window.fill_section_combo();
+    window.show_section_position();
 
     if (!options.screenshot.empty()) {
         view.capture_next_frame(options.screenshot, [](bool ok, const std::string& error) {
@@ -52,9 +41,9 @@ int run_viewer(const Options& options, int argc, char** argv) {
         });
     }
 
-    // The central widget fills the client area, so the window's size is the view's.
-    if (options.width > 0 && options.height > 0) window.resize(options.width, options.height);
-    else window.resize(1024, 768);
+    // The frame is sized around the view: the size given is the view's.
+    if (options.width > 0 && options.height > 0) window.resize_view(options.width, options.height);
+    else window.resize_view(1024, 768);
     window.show();
     return app.exec();
 }

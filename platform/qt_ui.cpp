@@ -1,7 +1,9 @@
 #include "platform/qt_ui.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
-#include <QStatusBar>
+#include <QProgressBar>
 #include <QString>
 
 #include <cstdio>
@@ -15,6 +17,49 @@ bool noninteractive() {
     return value && std::strcmp(value, "1") == 0;
 }
 
+// The dialog's layout in pixels: 203 x 35 dialog units of an 8-point font, the bar across the
+// top, "0" under its left end, the count right-aligned under its right end.
+CFileLoadProgDialog::CFileLoadProgDialog(QWidget* owner, const std::string& count_text) {
+    // A caption bar without a system menu: no close button.
+    dialog_ = new QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog_->setModal(false);
+    dialog_->setWindowTitle(QStringLiteral("STLファイル入力中..."));
+    dialog_->setFixedSize(305, 57);
+    if (owner) dialog_->move(owner->mapToGlobal(QPoint(60, 195)));
+
+    bar_ = new QProgressBar(dialog_);
+    bar_->setObjectName(QStringLiteral("progress"));
+    bar_->setGeometry(36, 11, 237, 18);
+    bar_->setRange(0, 100);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+
+    auto* zero = new QLabel(QStringLiteral("0"), dialog_);
+    zero->setGeometry(28, 32, 12, 14);
+    zero->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    count_ = new QLabel(QString::fromStdString(count_text), dialog_);
+    count_->setObjectName(QStringLiteral("count"));
+    count_->setGeometry(204, 32, 90, 14);
+    count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    dialog_->show();
+    dialog_->repaint();
+}
+
+CFileLoadProgDialog::~CFileLoadProgDialog() { delete dialog_.data(); }
+
+void CFileLoadProgDialog::set_position(int position) {
+    if (!dialog_) return;
+    bar_->setValue(position);
+    // No events are processed while a file is read: paint the bar now.
+    bar_->repaint();
+}
+
+QtUi::QtUi() = default;
+QtUi::~QtUi() = default;
+
 void QtUi::message_box(const std::string& text) {
     if (noninteractive()) {
         std::fprintf(stderr, "%s\n", text.c_str());
@@ -25,7 +70,18 @@ void QtUi::message_box(const std::string& text) {
 }
 
 void QtUi::show_status_text(const std::string& text) {
-    if (status_bar_) status_bar_->showMessage(QString::fromStdString(text));
+    if (status_sink_) status_sink_(text);
 }
+
+void QtUi::progress_show(const std::string& count_text) {
+    progress_.reset();
+    progress_ = std::make_unique<CFileLoadProgDialog>(parent_, count_text);
+}
+
+void QtUi::progress_set(int position) {
+    if (progress_) progress_->set_position(position);
+}
+
+void QtUi::progress_close() { progress_.reset(); }
 
 }  // namespace kelto

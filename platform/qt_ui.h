@@ -1,14 +1,24 @@
 // The Qt implementation of the user-interface seam: message boxes as modal QMessageBox dialogs,
-// status text into the main window's status bar.
+// the status line through the main frame's sink, and the load-progress dialog
+// (CFileLoadProgDialog) that the STL reader shows for large files.
 //
 // With KELTO_NONINTERACTIVE=1 in the environment every message box becomes a line on stderr
 // that counts as acknowledged at once, so scripts and tests never block on a dialog (a fatal
-// stop still ends the program with exit code 1). UI thread only.
+// stop still ends the program with exit code 1). The progress dialog is modeless and has no
+// close button; it lives for one read at most. UI thread only.
 #pragma once
 
 #include "platform/ui.h"
 
-class QStatusBar;
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QProgressBar;
 class QWidget;
 
 namespace kelto {
@@ -16,22 +26,47 @@ namespace kelto {
 // True when KELTO_NONINTERACTIVE is set to 1.
 bool noninteractive();
 
+// The load-progress dialog: caption, a 0..100 bar, the fixed "0" under its left end and the
+// facet-count text at the right.
+class CFileLoadProgDialog {
+public:
+    CFileLoadProgDialog(QWidget* owner, const std::string& count_text);
+    ~CFileLoadProgDialog();
+    CFileLoadProgDialog(const CFileLoadProgDialog&) = delete;
+    CFileLoadProgDialog& operator=(const CFileLoadProgDialog&) = delete;
+
+    void set_position(int position);
+    QDialog* dialog() const { return dialog_; }
+    QProgressBar* bar() const { return bar_; }
+    QLabel* count_label() const { return count_; }
+
+private:
+    QPointer<QDialog> dialog_;  // owned; also gone when its owner window is destroyed first
+    QProgressBar* bar_ = nullptr;
+    QLabel* count_ = nullptr;
+};
+
 class QtUi final : public Ui {
 public:
-    QtUi() = default;
+    QtUi();
+    ~QtUi() override;
     void set_parent(QWidget* parent) { parent_ = parent; }
-    void set_status_bar(QStatusBar* bar) { status_bar_ = bar; }
+    // Where the status line goes (the main frame's right status pane).
+    void set_status_sink(std::function<void(const std::string&)> sink) { status_sink_ = std::move(sink); }
 
     void message_box(const std::string& text) override;
     void show_status_text(const std::string& text) override;
-    // The load-progress dialog arrives with the file-open command; nothing to show before it.
-    void progress_show(const std::string&) override {}
-    void progress_set(int) override {}
-    void progress_close() override {}
+    void progress_show(const std::string& count_text) override;
+    void progress_set(int position) override;
+    void progress_close() override;
+
+    // The dialog while a large file is read, else nullptr.
+    const CFileLoadProgDialog* progress_dialog() const { return progress_.get(); }
 
 private:
     QWidget* parent_ = nullptr;
-    QStatusBar* status_bar_ = nullptr;
+    std::function<void(const std::string&)> status_sink_;
+    std::unique_ptr<CFileLoadProgDialog> progress_;
 };
 
 }  // namespace kelto

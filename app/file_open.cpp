@@ -1,0 +1,103 @@
+#include "app/file_open.h"
+
+#include "app/child_view.h"
+#include "app/last_path.h"
+#include "app/load_failure.h"
+#include "platform/qt_ui.h"
+#include "scene/draft.h"
+#include "scene/section.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QSettings>
+#include <QString>
+
+#include <filesystem>
+#include <system_error>
+
+namespace kelto {
+namespace {
+
+QSettings settings_store() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(SETTINGS_ORGANISATION),
+                     QString::fromUtf8(SETTINGS_APPLICATION));
+}
+
+QString last_path_key() {
+    return QString::fromUtf8(SETTINGS_SECTION) + QLatin1Char('/') + QString::fromUtf8(SETTINGS_LAST_PATH);
+}
+
+bool entry_exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+}  // namespace
+
+std::string read_last_path() { return settings_store().value(last_path_key()).toString().toStdString(); }
+
+void write_last_path(const std::string& folder) {
+    QSettings settings = settings_store();
+    settings.setValue(last_path_key(), QString::fromStdString(folder));
+    settings.sync();
+}
+
+FileChooser dialog_file_chooser(QWidget* owner) {
+    return [owner](const std::string& start_folder) -> std::optional<std::string> {
+        if (noninteractive()) return std::nullopt;
+        const QString chosen = QFileDialog::getOpenFileName(owner, QString(), QString::fromStdString(start_folder),
+                                                            QString::fromUtf8(STL_FILE_FILTER));
+        if (chosen.isEmpty()) return std::nullopt;
+        return chosen.toStdString();
+    };
+}
+
+bool open_file_command(CChildView& view, const FileChooser& chooser) {
+    const std::string last_path = read_last_path();
+    const std::optional<std::string> path = chooser(open_start_folder(last_path, entry_exists(last_path)));
+    if (!path) return false;
+    open_stl_file(view, *path);
+    return true;
+}
+
+void open_stl_file(CChildView& view, const std::string& path) {
+    ModelStore& store = view.model_store();
+    const ViewSettings& settings = view.view_settings();
+    const bool was_empty = store.file_count == 0;
+    if (was_empty) view.clear_scene();
+    write_last_path(folder_of(path));
+    try {
+        if (!store.add_file(path)) store.ui.message_box(LOAD_FAILURE_MESSAGE);
+    } catch (const FileError& e) {
+        store.ui.message_box(e.what());
+        // The command ends here; a view torn down for the empty store is built again so that it
+        // does not stay blank until the next resize.
+        if (was_empty) {
+            view.ReSize(true);
+            view.ReDraw();
+        }
+        return;
+    }
+    if (settings.draft_axis != DRAFT_NONE) draft_pass(store, settings.draft_axis);
+    if (settings.section_axis != SECTION_NONE) compute_section(store, settings.section_axis, settings.section_position);
+    view.ReSize(true);
+    view.ReDraw();
+}
+
+std::string sample_model_path() {
+    return (QCoreApplication::applicationDirPath() + QStringLiteral("/sample/sample-part.stl")).toStdString();
+}
+
+bool load_first_run_sample(ModelStore& store, const std::string& sample_path) {
+    if (!entry_exists(sample_path)) return false;
+    if (!read_last_path().empty()) return false;
+    write_last_path(folder_of(sample_path));
+    try {
+        return store.add_file(sample_path);
+    } catch (const FileError& e) {
+        store.ui.message_box(e.what());
+        return false;
+    }
+}
+
+}  // namespace kelto

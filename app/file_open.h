@@ -1,0 +1,52 @@
+// The Open command and the first-run sample: the remembered folder ("Settings"/"LastPath" in the
+// per-user settings of "Corvane Software"/"Kelto v0.8"), the open dialog (one STL file), and what
+// follows a chosen file — the store emptied when it held nothing, the folder remembered, the
+// file added (the load-failure box when refused), draft colours and the section computed for
+// it, the camera re-fitted and everything rebuilt.
+//
+// The folder is written before the file is read, so it changes even when the read fails. The
+// chooser is a seam: tests pass the path instead of showing the dialog, and with
+// KELTO_NONINTERACTIVE=1 the dialog never opens. UI thread only.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace kelto {
+
+class CChildView;
+struct ModelStore;
+
+inline constexpr const char* SETTINGS_ORGANISATION = "Corvane Software";
+inline constexpr const char* SETTINGS_APPLICATION = "Kelto v0.8";
+inline constexpr const char* SETTINGS_SECTION = "Settings";
+inline constexpr const char* SETTINGS_LAST_PATH = "LastPath";
+inline constexpr const char* STL_FILE_FILTER = "STL Files (*.stl)";
+
+// The remembered folder ("" when never written).
+std::string read_last_path();
+void write_last_path(const std::string& folder);
+
+// Asks for one STL file starting in `start_folder`; nullopt when cancelled.
+using FileChooser = std::function<std::optional<std::string>(const std::string& start_folder)>;
+
+// The platform's open dialog owned by `owner`; never opens (nullopt) with KELTO_NONINTERACTIVE=1.
+FileChooser dialog_file_chooser(QWidget* owner);
+
+// The whole Open command: start folder, chooser, then open_stl_file. False when cancelled.
+bool open_file_command(CChildView& view, const FileChooser& chooser);
+
+// What follows a chosen file (the path as the chooser returned it).
+void open_stl_file(CChildView& view, const std::string& path);
+
+// Where the sample part lies: sample/sample-part.stl next to the executable.
+std::string sample_model_path();
+
+// The first-run sample: added (and its folder remembered) only when it exists and no folder has
+// been remembered yet. True when it was added; a refusal shows no box of its own.
+bool load_first_run_sample(ModelStore& store, const std::string& sample_path);
+
+}  // namespace kelto

@@ -1,0 +1,1 @@
+target_sources(kelto_qt PRIVATE main_frame.cpp file_open.cpp)

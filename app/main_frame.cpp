@@ -1,0 +1,282 @@
+#include "app/main_frame.h"
+
+#include "app/child_view.h"
+#include "app/command_table.h"
+#include "platform/qt_ui.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace kelto {
+namespace {
+
+QString text_of(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QFrame* separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QToolButton* button_for(QAction* action, QWidget* parent, bool large) {
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    if (large) {
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setMinimumSize(56, 48);
+    }
+    return button;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
+    setWindowTitle(text_of(FRAME_TITLE));
+    ui_.set_parent(this);
+    ui_.set_status_sink([this](const std::string& text) { show_status_text(text); });
+    chooser_ = dialog_file_chooser(this);
+
+    view_ = new CChildView(ui_, validation);
+    container_ = QWidget::createWindowContainer(view_, this);  // owns the view
+    container_->setFocusPolicy(Qt::StrongFocus);
+    setCentralWidget(container_);
+    setFocusProxy(container_);  // the frame's focus goes to the view
+
+    build_ribbon();
+    build_status_bar();
+    update_check_states();
+}
+
+CMainFrame::~CMainFrame() { ui_.set_status_sink({}); }
+
+void CMainFrame::build_ribbon() {
+    for (const CommandDescriptor& c : COMMANDS) {
+        auto* action = new QAction(text_of(c.text), this);
+        action->setData(c.id);
+        if (c.description) action->setToolTip(text_of(c.description).section(QLatin1Char('\n'), 0, 0));
+        const bool checkable = c.kind == CommandKind::toggle || c.kind == CommandKind::radio ||
+                               c.kind == CommandKind::radio_off;
+        action->setCheckable(checkable);
+        action->setEnabled(c.kind != CommandKind::unhandled);
+        const std::int32_t id = c.id;
+        connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
+        actions_[c.id] = action;
+    }
+
+    ribbon_ = new QTabWidget(this);
+    ribbon_->setObjectName(QStringLiteral("ribbon"));
+    ribbon_->setMinimumWidth(1);  // a narrow frame clips the ribbon instead of widening the view
+    ribbon_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+
+    // The application button and the quick access toolbar at the left of the tab row.
+    auto* left = new QWidget(ribbon_);
+    auto* left_row = new QHBoxLayout(left);
+    left_row->setContentsMargins(0, 0, 0, 0);
+    auto* app_button = new QToolButton(left);
+    app_button->setText(QStringLiteral("ファイル(&F)"));
+    app_button->setPopupMode(QToolButton::InstantPopup);
+    auto* app_menu = new QMenu(app_button);
+    QAction* recent = app_menu->addSection(QStringLiteral("最近使用したドキュメント"));
+    recent->setEnabled(false);
+    for (const CommandDescriptor& c : COMMANDS)
+        if (c.place == Place::app_menu) app_menu->addAction(actions_[c.id]);
+    app_button->setMenu(app_menu);
+    left_row->addWidget(app_button);
+    for (const CommandId id : QUICK_ACCESS) left_row->addWidget(button_for(actions_[id], left, false));
+    ribbon_->setCornerWidget(left, Qt::TopLeftCorner);
+
+    // The About button at the right of the tab row.
+    for (const CommandDescriptor& c : COMMANDS)
+        if (c.place == Place::tab_row) ribbon_->setCornerWidget(button_for(actions_[c.id], ribbon_, false), Qt::TopRightCorner);
+
+    // One tab per category, one group per panel, the panel's commands in table order.
+    for (std::size_t k = 0; k < CATEGORIES.size(); ++k) {
+        auto* page = new QWidget(ribbon_);
+        auto* row = new QHBoxLayout(page);
+        row->setContentsMargins(4, 2, 4, 2);
+        std::map<std::string, QHBoxLayout*> panels;
+        for (const CommandDescriptor& c : COMMANDS) {
+            if (c.place != Place::panel || c.category != static_cast<std::int32_t>(k)) continue;
+            QHBoxLayout*& panel = panels[c.panel];
+            if (!panel) {
+                auto* group = new QGroupBox(text_of(c.panel), page);
+                panel = new QHBoxLayout(group);
+                panel->setContentsMargins(2, 2, 2, 2);
+                row->addWidget(group);
+            }
+            QWidget* group = panel->parentWidget();
+            if (c.separator_before) panel->addWidget(separator(group));
+            if (c.kind == CommandKind::value) {
+                auto* label = new QLabel(text_of(c.text), group);
+                label->setProperty("command_id", IDC_STATIC_SECTION_POS);
+                section_combo_ = new QComboBox(group);
+                section_combo_->setObjectName(QStringLiteral("section_combo"));
+                section_combo_->setEditable(true);
+                section_combo_->setInsertPolicy(QComboBox::NoInsert);
+                section_combo_->setDuplicatesEnabled(true);  // Return never re-fires as a list pick
+                section_combo_->setFixedWidth(108);
+                section_combo_->setMaxVisibleItems(500 / 20);  // a drop-down list about 500 pixels high
+                connect(section_combo_, &QComboBox::activated, this,
+                        [this](int index) { section_combo_entered(section_combo_->itemText(index).toStdString()); });
+                connect(section_combo_->lineEdit(), &QLineEdit::returnPressed, this,
+                        [this] { section_combo_entered(section_combo_->currentText().toStdString()); });
+                panel->addWidget(label);
+                panel->addWidget(section_combo_);
+            } else {
+                panel->addWidget(button_for(actions_[c.id], group, true));
+            }
+        }
+        row->addStretch(1);
+        const int tab = ribbon_->addTab(page, text_of(CATEGORIES[k].text));
+        if (CATEGORIES[k].key_tip) {
+            auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(CATEGORIES[k].key_tip)), this);
+            connect(shortcut, &QShortcut::activated, ribbon_, [this, tab] { ribbon_->setCurrentIndex(tab); });
+        }
+    }
+    setMenuWidget(ribbon_);
+}
+
+void CMainFrame::build_status_bar() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    guide_pane_ = new QLabel(text_of(GUIDE_TEXT), bar);
+    guide_pane_->setObjectName(QStringLiteral("guide_pane"));
+    guide_pane_->setProperty("command_id", ID_GUIDE_PANE);
+    guide_pane_->setMinimumWidth(1);
+    status_pane_ = new QLabel(QString(STATUS_PANE_SPACES, QLatin1Char(' ')), bar);
+    status_pane_->setObjectName(QStringLiteral("status_pane"));
+    status_pane_->setProperty("command_id", ID_STATUS_PANE);
+    status_pane_->setMinimumWidth(1);
+    status_pane_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    status_pane_->setContentsMargins(0, 0, STATUS_PANE_RIGHT_INSET, 0);
+    bar->addWidget(guide_pane_, 0);
+    bar->addPermanentWidget(status_pane_, 1);
+}
+
+void CMainFrame::resize_view(int width, int height) {
+    // The ribbon above, the status bar below, the view between them at full width.
+    const int extra = menuWidget()->sizeHint().height() + statusBar()->sizeHint().height();
+    resize(width, height + extra);
+}
+
+void CMainFrame::show_status_text(const std::string& text) { status_pane_->setText(QString::fromStdString(text)); }
+
+QAction* CMainFrame::command_action(std::int32_t id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::update_check_states() {
+    const ViewSettings& settings = view_->view_settings();
+    for (const CommandDescriptor& c : COMMANDS)
+        if (QAction* action = command_action(c.id); action && action->isCheckable())
+            action->setChecked(command_checked(c, settings));
+}
+
+void CMainFrame::run_command(std::int32_t id) {
+    const CommandDescriptor* c = find_command(id);
+    if (!c || c->kind == CommandKind::unhandled) return;
+    ModelStore& store = view_->model_store();
+    ViewSettings& settings = view_->view_settings();
+    switch (c->id) {
+        case ID_FILE_OPEN: open_file_command(*view_, chooser_); break;
+        case ID_VIEW_CLEAR: clear_command(); break;
+        case ID_APP_ABOUT: about_command(); break;
+        case ID_APP_EXIT: close(); break;
+        case ID_DRAFT_X:
+        case ID_DRAFT_Y:
+        case ID_DRAFT_Z: draft_command(store, settings, c->value); break;
+        case ID_DRAFT_INVERSE: draft_inverse_command(store, settings); break;
+        case ID_SECTION_XY:
+        case ID_SECTION_YZ:
+        case ID_SECTION_ZX:
+            if (section_command(store, settings, c->value)) {
+                fill_section_combo();
+                show_section_position();
+            }
+            break;
+        case ID_SECTION_COMBO: section_combo_entered(section_combo_->currentText().toStdString()); return;
+        default: apply_setting(*c, settings); break;
+    }
+    switch (c->rebuild) {
+        case Rebuild::command_buffers: view_->rebuild_command_buffers(); break;
+        case Rebuild::scene: view_->rebuild_scene(); break;
+        case Rebuild::resize_full:
+            view_->ReSize(true);
+            view_->ReDraw();
+            break;
+        case Rebuild::none:
+        case Rebuild::own: break;
+    }
+    update_check_states();
+}
+
+void CMainFrame::section_combo_entered(const std::string& text) {
+    if (!section_combo_command(view_->model_store(), view_->view_settings(), text)) return;
+    fill_section_combo();
+    show_section_position();
+    // The section buffers are made again with the rest of the scene.
+    view_->rebuild_scene();
+}
+
+void CMainFrame::fill_section_combo() {
+    const ViewSettings& settings = view_->view_settings();
+    if (settings.section_axis == SECTION_NONE) return;
+    section_combo_->clear();
+    for (const std::string& item : section_combo_items(view_->model_store(), settings))
+        section_combo_->addItem(QString::fromStdString(item));
+}
+
+void CMainFrame::show_section_position() {
+    const ViewSettings& settings = view_->view_settings();
+    if (settings.section_axis == SECTION_NONE) return;
+    section_combo_->setEditText(QString::fromStdString(format_position(settings.section_position)));
+}
+
+void CMainFrame::clear_command() {
+    view_->clear_scene();
+    show_status_text("");
+    view_->ReSize(true);
+    view_->ReDraw();
+}
+
+std::unique_ptr<QDialog> CMainFrame::make_about_box() {
+    auto box = std::make_unique<QDialog>(this);
+    box->setWindowTitle(QStringLiteral("バージョン情報"));
+    auto* column = new QVBoxLayout(box.get());
+    auto* line = new QLabel(text_of(ABOUT_TEXT), box.get());
+    line->setObjectName(QStringLiteral("about_text"));
+    column->addWidget(line);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
+    connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
+    column->addWidget(buttons);
+    return box;
+}
+
+void CMainFrame::about_command() {
+    if (noninteractive()) {
+        std::fprintf(stderr, "%s\n", ABOUT_TEXT);
+        return;
+    }
+    make_about_box()->exec();
+}
+
+}  // namespace kelto

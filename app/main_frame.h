@@ -1,0 +1,94 @@
+// CMainFrame: the only top-level window, titled "Kelto". Its ribbon (built by walking the command
+// table: categories as tabs, panels as groups, one large button per command, the section position
+// box), its status bar with the two panes — `guide_pane` (the fixed mouse guide, left) and
+// `status_pane` (the current file's status line, right-aligned, its right edge 10 pixels inside
+// the client width) — and the 3-D view CChildView filling the client area.
+//
+// Every ribbon command arrives at run_command, which changes the view settings, rebuilds what
+// depends on them and refreshes the buttons' check states. New, Save and Print have no handler
+// and stay disabled. UI thread only.
+#pragma once
+
+#include "app/child_view.h"  // before any Qt widget header: the renderer's headers use `slots`
+#include "app/file_open.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QTabWidget;
+
+namespace kelto {
+
+class QtUi;
+
+inline constexpr const char* FRAME_TITLE = "Kelto";
+inline constexpr const char* GUIDE_TEXT =
+    "操作方法：【回転】左 【移動】右 【拡縮】中央、ホイール 【中心】右 【断面移動】Ctrl+左";
+inline constexpr int STATUS_PANE_SPACES = 54;
+inline constexpr int STATUS_PANE_RIGHT_INSET = 10;
+inline constexpr const char* ABOUT_TEXT = "Kelto version 0.80";
+
+class CMainFrame final : public QMainWindow {
+public:
+    // `validation` (tests only) is passed on to the view.
+    explicit CMainFrame(QtUi& ui, const ValidationHook* validation = nullptr);
+    ~CMainFrame() override;
+
+    CChildView& view() { return *view_; }
+    QWidget* view_container() const { return container_; }
+
+    // Sizes the frame so that the view's client area is width x height.
+    void resize_view(int width, int height);
+
+    // The status line into the right pane.
+    void show_status_text(const std::string& text);
+
+    // Runs a ribbon command as its button does.
+    void run_command(std::int32_t id);
+    // The section position box confirmed with a typed or picked text.
+    void section_combo_entered(const std::string& text);
+    // The position box's list for the current section, and its edit text.
+    void fill_section_combo();
+    void show_section_position();
+    // Every button's check state from the view settings.
+    void update_check_states();
+
+    // The Open command's chooser (the open dialog unless a test sets another).
+    void set_file_chooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+
+    // The about box, built but not shown.
+    std::unique_ptr<QDialog> make_about_box();
+
+    // For the tests.
+    QAction* command_action(std::int32_t id) const;
+    QComboBox* section_combo() const { return section_combo_; }
+    QLabel* guide_pane() const { return guide_pane_; }
+    QLabel* status_pane() const { return status_pane_; }
+    QTabWidget* ribbon() const { return ribbon_; }
+
+private:
+    void build_ribbon();
+    void build_status_bar();
+    void clear_command();
+    void about_command();
+
+    QtUi& ui_;
+    QTabWidget* ribbon_ = nullptr;
+    CChildView* view_ = nullptr;      // owned by its container
+    QWidget* container_ = nullptr;    // the view's window inside the frame
+    QLabel* guide_pane_ = nullptr;    // left: the mouse guide
+    QLabel* status_pane_ = nullptr;   // right: the status line
+    QComboBox* section_combo_ = nullptr;
+    std::map<std::int32_t, QAction*> actions_;
+    FileChooser chooser_;
+};
+
+}  // namespace kelto

@@ -1,0 +1,224 @@
+// The main frame around the view: its title, panes and ribbon at start, the Open command through
+// its chooser seam (the remembered folder, the status line), commands that switch a setting and
+// rebuild under the validation layer, Clear, the first-run sample and the load-progress dialog.
+// The per-user settings live in a temporary folder for the whole run; no dialog is ever shown.
+#include "view_harness.h"
+
+#include "app/command_table.h"
+#include "app/file_open.h"
+#include "app/main_frame.h"
+#include "platform/qt_ui.h"
+#include "tests/model/stl_fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+
+namespace kelto::test {
+namespace {
+
+// One widget application per process, its settings in a private folder.
+struct FrameApplication {
+    TempDir settings_dir;
+    QApplication* app;
+    FrameApplication() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(settings_dir.path().string()));
+        static int argc = 1;
+        static char name[] = "kelto-frame-test";
+        static char* argv[] = {name, nullptr};
+        app = new QApplication(argc, argv);  // lives until the process ends
+    }
+};
+
+void start_application() {
+    static FrameApplication application;
+    // Every test starts with nothing remembered.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, SETTINGS_ORGANISATION, SETTINGS_APPLICATION).clear();
+}
+
+std::string text_of(QLabel* label) { return label->text().toStdString(); }
+
+// The status pane's text area ends 10 pixels inside the frame's client width.
+int status_text_right_inset(CMainFrame& frame) {
+    QLabel* pane = frame.status_pane();
+    const int right = pane->mapTo(&frame, QPoint(pane->width(), 0)).x() - pane->contentsMargins().right();
+    return frame.width() - right;
+}
+
+// A box of extent 10 x 5 x 10 with z from 0 to 10.
+std::string box_file(const TempDir& dir, const std::string& name) {
+    std::vector<Facet> facets;
+    for (float z : {0.0f, 10.0f}) facets.push_back(facet_between(-4, 2, z, 6, 7, z));
+    facets.push_back(facet_between(-4, 2, 0, 6, 7, 10));
+    return dir.write(name, binary_stl(facets));
+}
+
+TEST(MainFrame, StartsTitledWithTheGuideABlankStatusAndTheDefaultChecks) {
+    start_application();
+    QtUi ui;
+    CMainFrame frame(ui);
+    EXPECT_EQ(frame.windowTitle().toStdString(), "Kelto");
+    EXPECT_EQ(text_of(frame.guide_pane()), GUIDE_TEXT);
+    EXPECT_EQ(text_of(frame.status_pane()), std::string(54, ' '));
+    EXPECT_TRUE(frame.status_pane()->alignment() & Qt::AlignRight);
+
+    std::vector<std::int32_t> checked;
+    for (const CommandDescriptor& c : COMMANDS)
+        if (frame.command_action(c.id)->isChecked()) checked.push_back(c.id);
+    EXPECT_EQ(checked, (std::vector<std::int32_t>{ID_VIEW_COORDINATE, ID_VIEW_SHADING, ID_VIEW_BOUNDING_SEL,
+                                                  ID_SETTING_BACKFACE_HIDDEN}));
+    // Of the quick access toolbar only Open works.
+    for (const CommandId id : QUICK_ACCESS)
+        EXPECT_EQ(frame.command_action(id)->isEnabled(), id == ID_FILE_OPEN) << id;
+
+    std::vector<std::string> tabs;
+    for (int i = 0; i < frame.ribbon()->count(); ++i) tabs.push_back(frame.ribbon()->tabText(i).toStdString());
+    EXPECT_EQ(tabs, (std::vector<std::string>{"ホーム", "外形表示", "断面", "勾配", "設定"}));
+
+    const std::unique_ptr<QDialog> about = frame.make_about_box();
+    EXPECT_EQ(about->windowTitle().toStdString(), "バージョン情報");
+    EXPECT_EQ(about->findChild<QLabel*>("about_text")->text().toStdString(), "Kelto version 0.80");
+}
+
+TEST(MainFrame, OpenSwitchAndClearUnderValidation) {
+    start_application();
+    const TempDir dir;
+    const std::string path = box_file(dir, "box.stl");
+    ValidationCounter validation;
+    const ValidationHook hook = validation.hook(false);
+    QtUi ui;
+    {
+        CMainFrame frame(ui, &hook);
+        frame.resize_view(320, 240);
+        frame.show();
+        CChildView& view = frame.view();
+        ASSERT_TRUE(pump_until([&] { return view.is_prepared() && view.frames_presented() > 0; }));
+        EXPECT_EQ(view.view_size().view_width, 320);
+        EXPECT_EQ(view.view_size().view_height, 240);
+        EXPECT_EQ(status_text_right_inset(frame), STATUS_PANE_RIGHT_INSET);
+
+        // Open: the chooser starts at the root, the folder is remembered, the status line shown.
+        std::string start_folder;
+        frame.set_file_chooser([&](const std::string& start) -> std::optional<std::string> {
+            start_folder = start;
+            return path;
+        });
+        frame.run_command(ID_FILE_OPEN);
+        EXPECT_EQ(start_folder, "/");
+        EXPECT_EQ(read_last_path(), dir.path().string());
+        ASSERT_EQ(view.model_store().file_count, 1);
+        EXPECT_EQ(text_of(frame.status_pane()), view.model_store().status_line(0));
+        EXPECT_TRUE(view.is_prepared());
+        EXPECT_EQ(status_text_right_inset(frame), STATUS_PANE_RIGHT_INSET);
+
+        // A cancelled dialog changes nothing; the next one starts in the remembered folder.
+        frame.set_file_chooser([&](const std::string& start) -> std::optional<std::string> {
+            start_folder = start;
+            return std::nullopt;
+        });
+        frame.run_command(ID_FILE_OPEN);
+        EXPECT_EQ(start_folder, dir.path().string());
+        EXPECT_EQ(view.model_store().file_count, 1);
+
+        // Commands switch their setting, rebuild and show the new check state.
+        frame.run_command(ID_VIEW_WIREFRAME);
+        EXPECT_EQ(view.view_settings().display_mode, DISPLAY_WIREFRAME);
+        EXPECT_TRUE(frame.command_action(ID_VIEW_WIREFRAME)->isChecked());
+        EXPECT_FALSE(frame.command_action(ID_VIEW_SHADING)->isChecked());
+        frame.run_command(ID_VIEW_ORIGIN);
+        EXPECT_TRUE(frame.command_action(ID_VIEW_ORIGIN)->isChecked());
+        frame.run_command(ID_DRAFT_Z);
+        EXPECT_TRUE(view.model_store().draft_done[0]);
+        EXPECT_TRUE(frame.command_action(ID_DRAFT_Z)->isChecked());
+        frame.run_command(ID_DRAFT_INVERSE);
+        frame.run_command(ID_SETTING_BACKFACE_RED);
+
+        // The section: the plane through the middle, the list of every unit, a typed position.
+        frame.run_command(ID_SECTION_XY);
+        EXPECT_FLOAT_EQ(view.view_settings().section_position, 5.0f);
+        EXPECT_EQ(frame.section_combo()->currentText().toStdString(), "       5.000000");
+        EXPECT_EQ(frame.section_combo()->count(), 11);
+        frame.section_combo_entered("1e9");
+        EXPECT_FLOAT_EQ(view.view_settings().section_position, 10.0f);
+        EXPECT_EQ(frame.section_combo()->currentText().toStdString(), "       10.00000");
+        frame.section_combo_entered("  2.5");
+        EXPECT_FLOAT_EQ(view.view_settings().section_position, 2.5f);
+        EXPECT_GT(view.model_store().section_total, 0);
+        frame.run_command(ID_SECTION_INVERSE);
+        frame.run_command(ID_VIEW_FIT);
+        EXPECT_TRUE(view.is_prepared());
+
+        frame.resize_view(400, 260);
+        ASSERT_TRUE(pump_until([&] { return view.is_prepared() && view.view_size().view_width == 400; }));
+        frame.show_status_text(view.model_store().status_line(0));
+        EXPECT_EQ(status_text_right_inset(frame), STATUS_PANE_RIGHT_INSET);
+
+        // Clear: the store empties and the pane blanks; the settings stay.
+        frame.run_command(ID_VIEW_CLEAR);
+        EXPECT_EQ(view.model_store().file_count, 0);
+        EXPECT_EQ(text_of(frame.status_pane()), "");
+        EXPECT_EQ(view.view_settings().section_axis, SECTION_XY);
+        EXPECT_EQ(view.view_settings().display_mode, DISPLAY_WIREFRAME);
+        EXPECT_TRUE(view.is_prepared());
+
+        // Open into the emptied store: cut at the unchanged position, coloured at once.
+        frame.set_file_chooser([&](const std::string&) -> std::optional<std::string> { return path; });
+        frame.run_command(ID_FILE_OPEN);
+        EXPECT_EQ(view.model_store().file_count, 1);
+        EXPECT_TRUE(view.model_store().draft_done[0]);
+        EXPECT_GT(view.model_store().section_total, 0);
+        EXPECT_GT(view.frames_presented(), 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(validation.count, 0);
+    for (const std::string& m : validation.texts) ADD_FAILURE() << m;
+}
+
+TEST(FileOpen, TheSampleLoadsOnlyWhileNoFolderIsRemembered) {
+    start_application();
+    const TempDir dir;
+    const std::string sample = box_file(dir, "sample-part.stl");
+    RecordingUi ui;
+    ModelStore store(ui);
+    EXPECT_FALSE(load_first_run_sample(store, (dir.path() / "missing.stl").string()));
+    EXPECT_EQ(read_last_path(), "");
+    EXPECT_TRUE(load_first_run_sample(store, sample));
+    EXPECT_EQ(store.file_count, 1);
+    EXPECT_EQ(read_last_path(), dir.path().string());
+    ModelStore later(ui);
+    EXPECT_FALSE(load_first_run_sample(later, sample));
+    EXPECT_EQ(later.file_count, 0);
+}
+
+TEST(ProgressDialog, ShowsTheCountMovesTheBarAndHasNoCloseButton) {
+    start_application();
+    QtUi ui;
+    QWidget owner;
+    ui.set_parent(&owner);
+    ui.progress_show("123,456 facets");
+    const CFileLoadProgDialog* progress = ui.progress_dialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->dialog()->windowTitle().toStdString(), "STLファイル入力中...");
+    EXPECT_FALSE(progress->dialog()->isModal());
+    EXPECT_TRUE(progress->dialog()->isVisible());
+    EXPECT_FALSE(progress->dialog()->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(progress->bar()->minimum(), 0);
+    EXPECT_EQ(progress->bar()->maximum(), 100);
+    EXPECT_EQ(progress->count_label()->text().toStdString(), "123,456 facets");
+    EXPECT_TRUE(progress->count_label()->alignment() & Qt::AlignRight);
+    ui.progress_set(40);
+    EXPECT_EQ(progress->bar()->value(), 40);
+    ui.progress_close();
+    EXPECT_EQ(ui.progress_dialog(), nullptr);
+    ui.progress_set(50);  // after the close: nothing to move
+}
+
+}  // namespace
+}  // namespace kelto::test
