@@ -23,12 +23,12 @@ const glm::dvec3 VERTEX(0.0, 0.0, -10.0);
 
 glm::dvec4 by_hand(double d, double s) {
     const glm::dvec4 material(88.0 / 255, 144.0 / 255, 216.0 / 255, 1.0);
-    const double spec = std::pow(s, 25.0);
+    const double highlight = std::pow(s, 25.0);
     glm::dvec4 c;
     for (int k = 0; k < 3; ++k)
-        c[k] = 0.1 * material[k] + MODEL_COLOUR[k] * AMBIENT + d * MODEL_COLOUR[k] * DIFFUSE + spec * SPECULAR;
+        c[k] = 0.1 * material[k] + MODEL_COLOUR[k] * AMBIENT + d * MODEL_COLOUR[k] * DIFFUSE + highlight * SPECULAR;
     // Every alpha in the block is 1: four lights each add colour alpha, d x colour alpha, s^25.
-    c.w = 1.0 + 4.0 * MODEL_COLOUR.w + 4.0 * d * MODEL_COLOUR.w + 4.0 * spec;
+    c.w = 1.0 + 4.0 * MODEL_COLOUR.w + 4.0 * d * MODEL_COLOUR.w + 4.0 * highlight;
     return c;
 }
 
