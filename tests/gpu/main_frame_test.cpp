@@ -6,6 +6,7 @@
 
 #include "app/command_table.h"
 #include "app/file_open.h"
+#include "app/load_failure.h"
 #include "app/main_frame.h"
 #include "platform/qt_ui.h"
 #include "tests/model/stl_fixtures.h"
@@ -18,6 +19,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace kelto::test {
 namespace {
@@ -175,6 +181,67 @@ TEST(MainFrame, OpenSwitchAndClearUnderValidation) {
         EXPECT_TRUE(view.model_store().draft_done[0]);
         EXPECT_GT(view.model_store().section_total, 0);
         EXPECT_GT(view.frames_presented(), 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(validation.count, 0);
+    for (const std::string& m : validation.texts) ADD_FAILURE() << m;
+}
+
+// What the program writes to stderr (its message boxes, without a user) while `run` runs.
+std::string stderr_of(const TempDir& dir, const std::function<void()>& run) {
+    const std::string path = (dir.path() / "stderr.txt").string();
+    std::fflush(stderr);
+    const int saved = dup(2);
+    if (!std::freopen(path.c_str(), "w", stderr)) return "(stderr not captured)";
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A refused file shows the store's box, then the load-failure box, and the view is re-fitted all
+// the same; a file that cannot be opened shows only its own message, ends the command after the
+// folder was remembered, and leaves the view drawn.
+TEST(MainFrame, OpenFailuresShowTheirBoxesAndTheViewStaysDrawn) {
+    start_application();
+    const TempDir dir;
+    const std::string path = box_file(dir, "box.stl");
+    const std::string missing = (dir.path() / "gone" / "missing.stl").string();
+    ValidationCounter validation;
+    const ValidationHook hook = validation.hook(false);
+    QtUi ui;
+    {
+        CMainFrame frame(ui, &hook);
+        frame.resize_view(240, 180);
+        frame.show();
+        CChildView& view = frame.view();
+        ASSERT_TRUE(pump_until([&] { return view.is_prepared() && view.frames_presented() > 0; }));
+        std::string chosen = path;
+        frame.set_file_chooser([&](const std::string&) -> std::optional<std::string> { return chosen; });
+        frame.run_command(ID_FILE_OPEN);
+        ASSERT_EQ(view.model_store().file_count, 1);
+
+        const int before = view.frames_presented();
+        const std::string twice = stderr_of(dir, [&] { frame.run_command(ID_FILE_OPEN); });
+        const std::size_t duplicate = twice.find("すでにロード済みです。");
+        ASSERT_NE(duplicate, std::string::npos) << twice;
+        EXPECT_NE(twice.find(LOAD_FAILURE_MESSAGE, duplicate), std::string::npos) << twice;
+        EXPECT_EQ(view.model_store().file_count, 1);
+        EXPECT_TRUE(view.is_prepared());
+        EXPECT_GT(view.frames_presented(), before);
+
+        frame.run_command(ID_VIEW_CLEAR);
+        chosen = missing;
+        const std::string gone = stderr_of(dir, [&] { frame.run_command(ID_FILE_OPEN); });
+        EXPECT_NE(gone.find("missing.stl"), std::string::npos) << gone;
+        EXPECT_EQ(gone.find(LOAD_FAILURE_MESSAGE), std::string::npos) << gone;
+        EXPECT_EQ(read_last_path(), (dir.path() / "gone").string());
+        EXPECT_EQ(view.model_store().file_count, 0);
+        EXPECT_TRUE(view.is_prepared());
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(validation.count, 0);
