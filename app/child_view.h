@@ -14,6 +14,8 @@
 
 #include "app/view_settings.h"
 #include "interact/camera.h"
+#include "interact/navigation.h"
+#include "interact/picking.h"
 #include "model/model_store.h"
 #include "platform/ui.h"
 #include "render/context.h"
@@ -27,12 +29,14 @@
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
 #include "scene/pipeline_catalogue.h"
+#include "scene/select_plan.h"
 #include "scene/vertex_buffers.h"
 
 #include <QWindow>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -79,10 +83,23 @@ public:
     bool is_prepared() const { return prepared; }
     int frames_presented() const { return presented; }
 
+    // Mouse navigation and picking: the drag state, the tooltip text now shown (empty when
+    // hidden), the axis depth directions and the outline colour of the picked facet.
+    const Navigation& navigation() const { return nav; }
+    const std::string& tooltip_text() const { return tooltip; }
+    const std::array<float, 3>& axis_depth_directions() const { return axis_depth_dir; }
+    const std::array<float, 3>& picked_facet_outline_colour() const { return pick_highlight_color; }
+    // Called after a section drag moved the plane (the ribbon's position box follows it).
+    void set_section_moved_handler(std::function<void()> handler) { section_moved = std::move(handler); }
+
 protected:
     void exposeEvent(QExposeEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void on_paint();
@@ -108,6 +125,21 @@ private:
     void check_upload(UploadResult result) { stop_if_failed(upload_failure(result)); }
     // The fatal-stop rule: message box, `cleanup` (unless the failure says not to), exit code 1.
     void stop_if_failed(const Fatal& failure);
+
+    // Mouse navigation: the GPU side of each gesture, after the camera or section moved.
+    ClientSize client() const { return {size.view_width, size.view_height}; }
+    glm::ivec2 client_pixel(const QPointF& position) const;
+    void rebuild_label_buffer(VertexSlot slot);
+    void redraw_tail(bool coordinate_labels);
+    void after_move(MoveAction action);
+    void rebuild_section_buffers();
+    void recentre_at(glm::ivec2 point);
+    // Picking: one identification render and the read-back of the pixel under `point`.
+    std::optional<PixelRgb> select_render(SelectRender render, glm::ivec2 point);
+    void file_pick(glm::ivec2 point);
+    void facet_pick(glm::ivec2 point);
+    void show_tooltip(const std::string& text);
+    void hide_tooltip();
 
     Ui& ui;
     const ValidationHook* validation;
@@ -138,6 +170,11 @@ private:
     std::int32_t gradationbar_glyph_count = 0;  // written by the gradation-bar label buffer
     std::array<float, 3> axis_depth_dir{};      // x, y, z; < 0: the axis points at the viewer
     std::array<float, 3> pick_highlight_color{};
+
+    // Mouse navigation and picking.
+    Navigation nav;                       // drag state, section drag factors, wheel clock
+    std::string tooltip;                  // the text of the tooltip now shown, empty when hidden
+    std::function<void()> section_moved;  // set by the shell
 
     // A screenshot armed for the next presented frame.
     std::string capture_path;

@@ -1,0 +1,216 @@
+#include "interact/pick_readback_vk.h"
+
+#include "render/trace.h"
+#include "render/vk_check.h"
+
+#include <cstring>
+
+namespace kelto {
+namespace {
+
+// Room for one texel of any colour or depth format read here (bufferOffset 0 keeps the
+// 4-byte alignment that depth copies need).
+constexpr VkDeviceSize TEXEL_BUFFER_SIZE = 16;
+
+struct HostBuffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+};
+
+HostBuffer create_host_buffer(const Context& ctx) {
+    HostBuffer b;
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = TEXEL_BUFFER_SIZE;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VK_CHECK(vkCreateBuffer(ctx.device, &info, nullptr, &b.buffer));
+    VkMemoryRequirements req;
+    vkGetBufferMemoryRequirements(ctx.device, b.buffer, &req);
+    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    alloc.allocationSize = req.size;
+    alloc.memoryTypeIndex = memory_type_index(ctx.memory_properties, req.memoryTypeBits,
+                                              VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
+    VK_CHECK(vkAllocateMemory(ctx.device, &alloc, nullptr, &b.memory));
+    VK_CHECK(vkBindBufferMemory(ctx.device, b.buffer, b.memory, 0));
+    return b;
+}
+
+void destroy_host_buffer(const Context& ctx, HostBuffer& b) {
+    vkDestroyBuffer(ctx.device, b.buffer, nullptr);
+    vkFreeMemory(ctx.device, b.memory, nullptr);
+    b = {};
+}
+
+VkImageMemoryBarrier image_barrier(VkImage image, VkImageAspectFlags aspect, VkImageLayout from, VkImageLayout to,
+                                   VkAccessFlags src_access, VkAccessFlags dst_access) {
+    VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    b.srcAccessMask = src_access;
+    b.dstAccessMask = dst_access;
+    b.oldLayout = from;
+    b.newLayout = to;
+    b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = image;
+    b.subresourceRange = {aspect, 0, 1, 0, 1};
+    return b;
+}
+
+// How one pixel of an image comes over: the layout it is in, the stages and accesses that
+// last wrote it, and the barrier that hands it back afterwards.
+struct PixelSource {
+    VkImage image = VK_NULL_HANDLE;
+    VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;          // the aspect copied
+    VkImageAspectFlags barrier_aspect = VK_IMAGE_ASPECT_COLOR_BIT;  // every aspect of the format
+    VkImageLayout layout = VK_IMAGE_LAYOUT_UNDEFINED;  // before and after the copy
+    VkPipelineStageFlags write_stages = 0;
+    VkAccessFlags write_access = 0;
+    VkAccessFlags next_access = 0;  // what the next pass does to it after the copy
+};
+
+// Copies texel (x, y) of `src` into `buffer` with a one-time command buffer and waits.
+void copy_texel(const Context& ctx, const PixelSource& src, std::int32_t x, std::int32_t y, VkBuffer buffer) {
+    VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    alloc.commandPool = ctx.command_pool;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = 1;
+    VkCommandBuffer cb = VK_NULL_HANDLE;
+    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &alloc, &cb));
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    VK_CHECK(vkBeginCommandBuffer(cb, &begin));
+
+    // After the last writes, into TRANSFER_SRC_OPTIMAL.
+    const VkImageMemoryBarrier to_transfer =
+        image_barrier(src.image, src.barrier_aspect, src.layout, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, src.write_access,
+                      VK_ACCESS_TRANSFER_READ_BIT);
+    vkCmdPipelineBarrier(cb, src.write_stages, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                         &to_transfer);
+
+    VkBufferImageCopy region{};
+    region.imageSubresource = {src.aspect, 0, 0, 1};
+    region.imageOffset = {x, y, 0};
+    region.imageExtent = {1, 1, 1};
+    vkCmdCopyImageToBuffer(cb, src.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer, 1, &region);
+
+    // Back to where the next pass expects it, after the copy's read.
+    const VkImageMemoryBarrier back = image_barrier(src.image, src.barrier_aspect, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                                                    src.layout, 0, src.next_access);
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, src.write_stages, 0, 0, nullptr, 0, nullptr, 1, &back);
+    VkBufferMemoryBarrier to_host{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
+    to_host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    to_host.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+    to_host.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    to_host.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    to_host.buffer = buffer;
+    to_host.size = VK_WHOLE_SIZE;
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1, &to_host, 0,
+                         nullptr);
+    VK_CHECK(vkEndCommandBuffer(cb));
+
+    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    VkFence fence = VK_NULL_HANDLE;
+    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &fence));
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &cb;
+    VK_CHECK(vkQueueSubmit(ctx.present_queue, 1, &submit, fence));
+    VK_CHECK(vkWaitForFences(ctx.device, 1, &fence, VK_TRUE, UINT64_MAX));
+    vkFreeCommandBuffers(ctx.device, ctx.command_pool, 1, &cb);
+    vkDestroyFence(ctx.device, fence, nullptr);
+}
+
+bool inside(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+}  // namespace
+
+void ReDraw_pick_file(const Context& ctx, const Targets& t) {
+    trace_enter(TraceStep::ReDraw_pick_file);
+    if (!ctx.device || !t.select_command_buffer || !ctx.select_fence) return;
+    VK_CHECK(vkWaitForFences(ctx.device, 1, &ctx.select_fence, VK_TRUE, UINT64_MAX));
+    VK_CHECK(vkResetFences(ctx.device, 1, &ctx.select_fence));
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &t.select_command_buffer;
+    VK_CHECK(vkQueueSubmit(ctx.graphics_queue, 1, &submit, ctx.select_fence));
+    VK_CHECK(vkWaitForFences(ctx.device, 1, &ctx.select_fence, VK_TRUE, UINT64_MAX));
+    trace_exit(TraceStep::ReDraw_pick_file);
+}
+
+std::optional<std::array<std::uint8_t, 3>> glReadPixels_color(const Context& ctx, const Targets& t, std::int32_t x,
+                                                               std::int32_t y, std::int32_t width,
+                                                               std::int32_t height) {
+    if (!ctx.device || !t.select_image || !inside(x, y, width, height)) return std::nullopt;
+    trace_readback_enter(TraceReadback::color);
+    HostBuffer b = create_host_buffer(ctx);
+    const PixelSource src{t.select_image,
+                          VK_IMAGE_ASPECT_COLOR_BIT,
+                          VK_IMAGE_ASPECT_COLOR_BIT,
+                          VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                          VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                          VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                          VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT};
+    copy_texel(ctx, src, x, y, b.buffer);
+    void* mapped = nullptr;
+    VK_CHECK(vkMapMemory(ctx.device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
+    std::uint8_t bgra[4];
+    std::memcpy(bgra, mapped, sizeof bgra);
+    vkUnmapMemory(ctx.device, b.memory);
+    destroy_host_buffer(ctx, b);
+    trace_readback_exit(TraceReadback::color);
+    if (t.select_format == VK_FORMAT_R8G8B8A8_UNORM) return std::array<std::uint8_t, 3>{bgra[0], bgra[1], bgra[2]};
+    return std::array<std::uint8_t, 3>{bgra[2], bgra[1], bgra[0]};
+}
+
+std::optional<float> decode_depth(VkFormat format, const std::uint8_t* texel) {
+    switch (format) {
+        case VK_FORMAT_D16_UNORM:
+        case VK_FORMAT_D16_UNORM_S8_UINT: {
+            std::uint16_t v;
+            std::memcpy(&v, texel, sizeof v);
+            return static_cast<float>(v) / 65535.0f;
+        }
+        case VK_FORMAT_X8_D24_UNORM_PACK32:
+        case VK_FORMAT_D24_UNORM_S8_UINT: {
+            std::uint32_t v;
+            std::memcpy(&v, texel, sizeof v);
+            return static_cast<float>(v & 0xFFFFFFu) / 16777215.0f;
+        }
+        case VK_FORMAT_D32_SFLOAT:
+        case VK_FORMAT_D32_SFLOAT_S8_UINT: {
+            float v;
+            std::memcpy(&v, texel, sizeof v);
+            return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+        }
+        default: return std::nullopt;
+    }
+}
+
+std::optional<float> glReadPixels_depth(const Context& ctx, const Targets& t, std::int32_t x, std::int32_t y,
+                                        std::int32_t width, std::int32_t height) {
+    if (!ctx.device || !t.depth_image || !inside(x, y, width, height)) return std::nullopt;
+    trace_readback_enter(TraceReadback::depth);
+    HostBuffer b = create_host_buffer(ctx);
+    const bool stencil = ctx.depth_format == VK_FORMAT_D16_UNORM_S8_UINT ||
+                         ctx.depth_format == VK_FORMAT_D24_UNORM_S8_UINT ||
+                         ctx.depth_format == VK_FORMAT_D32_SFLOAT_S8_UINT;
+    const PixelSource src{t.depth_image,
+                          VK_IMAGE_ASPECT_DEPTH_BIT,
+                          VK_IMAGE_ASPECT_DEPTH_BIT | (stencil ? VkImageAspectFlags{VK_IMAGE_ASPECT_STENCIL_BIT} : VkImageAspectFlags{0}),
+                          VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL,
+                          VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
+                          VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
+                          VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT};
+    copy_texel(ctx, src, x, y, b.buffer);
+    void* mapped = nullptr;
+    VK_CHECK(vkMapMemory(ctx.device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
+    std::uint8_t texel[4];
+    std::memcpy(texel, mapped, sizeof texel);
+    vkUnmapMemory(ctx.device, b.memory);
+    destroy_host_buffer(ctx, b);
+    trace_readback_exit(TraceReadback::depth);
+    return decode_depth(ctx.depth_format, texel);
+}
+
+}  // namespace kelto

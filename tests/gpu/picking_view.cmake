@@ -1,0 +1,1 @@
+kelto_add_test(picking_view_test SOURCES picking_view_test.cpp LIBS kelto_view_harness LABELS gpu)
