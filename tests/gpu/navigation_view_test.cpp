@@ -5,6 +5,7 @@
 
 #include "app/command_line_scene.h"
 #include "box_fixture.h"
+#include "interact/pick_readback_vk.h"
 #include "mouse_events.h"
 #include "render/trace.h"
 
@@ -124,6 +125,38 @@ TEST(NavigationView, RightClickRecentres) {
     view.ReDraw();
     click(view, BACKGROUND, Qt::RightButton);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(view.view_camera().rotation[3][i], 0.0f, 1e-3f);
+
+    h.close();
+    EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
+// The depth read-back of the last frame: file a's front face (z = 8) lies 5.5 units in front
+// of the fitted centre (z = 2.5), which sits at depth 0.6 of a 5 * 20 deep range; the
+// background keeps the cleared 1.0; a point outside the image reads nothing.
+TEST(NavigationView, DepthReadBackOfTheLastFrame) {
+    const TwoBoxFiles files;
+    ViewHarness h(/*synchronization_validation=*/true);
+    CChildView& view = h.view();
+    ASSERT_EQ(add_command_line_files(view.model_store(), files.files), 2);
+    ASSERT_TRUE(h.show(VIEW_W, VIEW_H));
+
+    view.ReDraw();
+    vkDeviceWaitIdle(view.context().device);
+    auto depth_at = [&](QPointF p) {
+        return glReadPixels_depth(view.context(), view.render_targets(), static_cast<int>(p.x()),
+                                  static_cast<int>(p.y()), VIEW_W, VIEW_H);
+    };
+    ASSERT_TRUE(depth_at(ON_A).has_value());
+    EXPECT_NEAR(*depth_at(ON_A), 0.6f - 5.5f / 100.0f, 2e-4f);
+    EXPECT_NEAR(*depth_at(ON_B), 0.6f - 2.5f / 100.0f, 2e-4f);
+    EXPECT_EQ(*depth_at(BACKGROUND), 1.0f);
+    EXPECT_FALSE(depth_at({-1, 10}).has_value());
+    EXPECT_FALSE(depth_at({VIEW_W, 10}).has_value());
+    EXPECT_FALSE(depth_at({10, VIEW_H}).has_value());
+    // The view draws on after the read-back moved the depth image and back.
+    const int frames = view.frames_presented();
+    view.ReDraw();
+    EXPECT_EQ(view.frames_presented(), frames + 1);
 
     h.close();
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);

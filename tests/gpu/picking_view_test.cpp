@@ -106,5 +106,31 @@ TEST(PickingView, ClickPicksTheFacetWithDraftOrCtrlWithASection) {
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
 }
 
+// Back faces shown and file a cut open at z = 6 (the kept half is z <= 6): through the opening
+// the click sees the inside of a's bottom, facet 9, from behind. Its angle is that of the
+// reversed normal: +Z, 90°, where the facet's own normal -Z would give -90°.
+TEST(PickingView, ABackFaceSeenThroughACutGivesTheAngleOfTheReversedNormal) {
+    const TwoBoxFiles files;
+    ViewHarness h;
+    CChildView& view = h.view();
+    ModelStore& store = view.model_store();
+    ASSERT_EQ(add_command_line_files(store, files.files), 2);
+    ViewSettings& s = view.view_settings();
+    s.backface_mode = BACKFACE_MODEL;
+    s.draft_axis = DRAFT_Z;
+    draft_pass(store, DRAFT_Z);
+    s.section_axis = SECTION_XY;
+    s.section_position = 6.0f;
+    ASSERT_TRUE(h.show(VIEW_W, VIEW_H));
+
+    click(view, ON_A, Qt::LeftButton);
+    EXPECT_EQ(store.picked_file, 0);
+    EXPECT_EQ(store.picked_facet, 9);
+    EXPECT_EQ(view.tooltip_text(), "90.00°");
+
+    h.close();
+    EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
 }  // namespace
 }  // namespace kelto::test
