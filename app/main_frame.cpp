@@ -63,9 +63,17 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     build_ribbon();
     build_status_bar();
     update_check_states();
+    // A section drag in the view moves the position: the section box follows it.
+    view_->set_section_moved_handler([this] {
+        fill_section_combo();
+        show_section_position();
+    });
 }
 
-CMainFrame::~CMainFrame() { ui_.set_status_sink({}); }
+CMainFrame::~CMainFrame() {
+    view_->set_section_moved_handler({});
+    ui_.set_status_sink({});
+}
 
 void CMainFrame::build_ribbon() {
     for (const CommandDescriptor& c : COMMANDS) {

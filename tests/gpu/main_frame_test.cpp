@@ -2,6 +2,7 @@
 // its chooser seam (the remembered folder, the status line), commands that switch a setting and
 // rebuild under the validation layer, Clear, the first-run sample and the load-progress dialog.
 // The per-user settings live in a temporary folder for the whole run; no dialog is ever shown.
+#include "mouse_events.h"
 #include "view_harness.h"
 
 #include "app/command_table.h"
@@ -157,6 +158,22 @@ TEST(MainFrame, OpenSwitchAndClearUnderValidation) {
         frame.section_combo_entered("  2.5");
         EXPECT_FLOAT_EQ(view.view_settings().section_position, 2.5f);
         EXPECT_GT(view.model_store().section_total, 0);
+
+        // A Ctrl + left drag across the YZ plane (seen edge-on from the front) moves it, and the
+        // section box follows.
+        {
+            using namespace kelto::test;
+            frame.run_command(ID_SECTION_YZ);
+            const float centre = view.view_settings().section_position;
+            const QPointF from(160, 120), to(150, 120);
+            press(view, from, Qt::LeftButton, true);
+            move(view, to, Qt::LeftButton, true);
+            release(view, to, Qt::LeftButton, true);
+            EXPECT_NE(view.view_settings().section_position, centre);
+            EXPECT_EQ(frame.section_combo()->currentText().toStdString(),
+                      format_position(view.view_settings().section_position));
+            frame.run_command(ID_SECTION_XY);
+        }
         frame.run_command(ID_SECTION_INVERSE);
         frame.run_command(ID_VIEW_FIT);
         EXPECT_TRUE(view.is_prepared());
