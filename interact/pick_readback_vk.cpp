@@ -1,5 +1,6 @@
 #include "interact/pick_readback_vk.h"
 
+#include "render/barriers.h"
 #include "render/trace.h"
 #include "render/vk_check.h"
 
@@ -39,20 +40,6 @@ void destroy_host_buffer(const Context& ctx, HostBuffer& b) {
     vkDestroyBuffer(ctx.device, b.buffer, nullptr);
     vkFreeMemory(ctx.device, b.memory, nullptr);
     b = {};
-}
-
-VkImageMemoryBarrier image_barrier(VkImage image, VkImageAspectFlags aspect, VkImageLayout from, VkImageLayout to,
-                                   VkAccessFlags src_access, VkAccessFlags dst_access) {
-    VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-    b.srcAccessMask = src_access;
-    b.dstAccessMask = dst_access;
-    b.oldLayout = from;
-    b.newLayout = to;
-    b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    b.image = image;
-    b.subresourceRange = {aspect, 0, 1, 0, 1};
-    return b;
 }
 
 // How one pixel of an image comes over: the layout it is in, the stages and accesses that

@@ -1,5 +1,6 @@
 #include "render/screenshot.h"
 
+#include "render/barriers.h"
 #include "render/vk_check.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -39,20 +40,6 @@ Fatal fail(const Context& ctx, Capture& c, VkSemaphore rendered, VkSemaphore& pr
     return stage_failure(capture_stage, reason);
 }
 
-VkImageMemoryBarrier image_barrier(VkImage image, VkImageLayout from, VkImageLayout to,
-                                   VkAccessFlags src_access, VkAccessFlags dst_access) {
-    VkImageMemoryBarrier b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-    b.srcAccessMask = src_access;
-    b.dstAccessMask = dst_access;
-    b.oldLayout = from;
-    b.newLayout = to;
-    b.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    b.image = image;
-    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    return b;
-}
-
 void record_copy(VkCommandBuffer cb, VkImage image, const Capture& c) {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -61,8 +48,8 @@ void record_copy(VkCommandBuffer cb, VkImage image, const Capture& c) {
     // The render pass left the image in PRESENT_SRC; the semaphore wait at the transfer stage
     // orders its colour writes before this transition.
     const VkImageMemoryBarrier to_source =
-        image_barrier(image, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, 0,
-                      VK_ACCESS_TRANSFER_READ_BIT);
+        image_barrier(image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, 0, VK_ACCESS_TRANSFER_READ_BIT);
     vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
                          nullptr, 1, &to_source);
 
@@ -76,7 +63,8 @@ void record_copy(VkCommandBuffer cb, VkImage image, const Capture& c) {
 
     // Back to PRESENT_SRC once the copy has read the image; the present waits on our semaphore.
     const VkImageMemoryBarrier to_present =
-        image_barrier(image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, 0, 0);
+        image_barrier(image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, 0, 0);
     vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr,
                          0, nullptr, 1, &to_present);
 
