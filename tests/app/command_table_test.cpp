@@ -87,28 +87,6 @@ TEST(CommandTable, PressingACheckedButtonKeepsRadiosAndSwitchesOffTheOthers) {
     EXPECT_FALSE(command_checked(command(ID_VIEW_SHADING), s));
 }
 
-// The closed box [lo, hi]: two facets per side.
-std::vector<Facet> box(std::array<float, 3> lo, std::array<float, 3> hi) {
-    auto corner = [&](int bits) {
-        return std::array<float, 3>{bits & 1 ? hi[0] : lo[0], bits & 2 ? hi[1] : lo[1], bits & 4 ? hi[2] : lo[2]};
-    };
-    const int sides[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
-    const float normals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-    std::vector<Facet> out;
-    for (int s = 0; s < 6; ++s) {
-        for (const std::array<int, 3> tri : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
-            Facet f{};
-            for (int k = 0; k < 3; ++k) {
-                f.normal[k] = normals[s][k];
-                const auto p = corner(sides[s][tri[static_cast<std::size_t>(k)]]);
-                for (int j = 0; j < 3; ++j) f.v[k][j] = p[static_cast<std::size_t>(j)];
-            }
-            out.push_back(f);
-        }
-    }
-    return out;
-}
-
 struct LoadedBox {
     TempDir dir;
     RecordingUi ui;

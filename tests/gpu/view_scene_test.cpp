@@ -1,6 +1,7 @@
 // The view with models: files added as the command line adds them, every display mode with
 // draft colouring, a section or red back faces, started, drawn, resized, rebuilt while frames are
 // in flight and torn down under the validation layer; and the screenshot of the next frame.
+#include "box_fixture.h"
 #include "view_harness.h"
 
 #include "app/command_line_scene.h"
@@ -16,40 +17,6 @@
 namespace kelto::test {
 namespace {
 
-// The closed box [lo, hi]: two facets per side, outward normals.
-std::vector<Facet> box(std::array<float, 3> lo, std::array<float, 3> hi) {
-    auto corner = [&](int bits) {
-        return std::array<float, 3>{bits & 1 ? hi[0] : lo[0], bits & 2 ? hi[1] : lo[1], bits & 4 ? hi[2] : lo[2]};
-    };
-    // Each side: its four corners counter-clockwise seen from outside, and its normal.
-    struct Side { int c[4]; float n[3]; };
-    const Side sides[] = {
-        {{0, 4, 6, 2}, {-1, 0, 0}}, {{1, 3, 7, 5}, {1, 0, 0}}, {{0, 1, 5, 4}, {0, -1, 0}},
-        {{2, 6, 7, 3}, {0, 1, 0}},  {{0, 2, 3, 1}, {0, 0, -1}}, {{4, 5, 7, 6}, {0, 0, 1}},
-    };
-    std::vector<Facet> out;
-    for (const Side& s : sides) {
-        const std::array<int, 3> halves[] = {{s.c[0], s.c[1], s.c[2]}, {s.c[0], s.c[2], s.c[3]}};
-        for (const auto& tri : halves) {
-            Facet f{};
-            for (int k = 0; k < 3; ++k) {
-                f.normal[k] = s.n[k];
-                const auto p = corner(tri[static_cast<std::size_t>(k)]);
-                for (int j = 0; j < 3; ++j) f.v[k][j] = p[static_cast<std::size_t>(j)];
-            }
-            out.push_back(f);
-        }
-    }
-    return out;
-}
-
-// Two files, so every per-file pass draws at a non-zero offset too.
-struct TwoBoxes {
-    TempDir dir;
-    std::vector<std::string> files{dir.write("a.stl", binary_stl(box({0, 0, 0}, {10, 20, 8}))),
-                                   dir.write("b.stl", binary_stl(box({12, 2, -3}, {18, 9, 5})))};
-};
-
 std::vector<std::string> expected_notices() {
     return trace_enabled ? std::vector<std::string>{"validationが有効です"} : std::vector<std::string>{};
 }
@@ -60,7 +27,7 @@ bool slot_filled(CChildView& view, VertexSlot slot) { return view.vertex_buffers
 // drawn from buffers that match the settings, a resize rebuilds and draws, the teardown leaves
 // nothing alive and the validation layer says nothing.
 TEST(ViewScene, EveryDisplayModeWithDraftSectionAndRedBackFacesDrawsResizesAndTearsDownCleanly) {
-    const TwoBoxes files;
+    const TwoBoxFiles files;
     struct Variant {
         const char* name;
         std::int32_t draft_axis, section_axis, backface_mode;
@@ -115,7 +82,7 @@ TEST(ViewScene, EveryDisplayModeWithDraftSectionAndRedBackFacesDrawsResizesAndTe
 // submitted and may still be executing: nothing is re-recorded, freed or written while the GPU
 // reads it (synchronization validation on).
 TEST(ViewScene, RebuildsAndCameraUpdatesWhileFramesAreInFlightStayClean) {
-    const TwoBoxes files;
+    const TwoBoxFiles files;
     ViewHarness h(/*synchronization_validation=*/true);
     CChildView& view = h.view();
     ASSERT_EQ(add_command_line_files(view.model_store(), files.files), 2);
@@ -160,7 +127,7 @@ TEST(ViewScene, RebuildsAndCameraUpdatesWhileFramesAreInFlightStayClean) {
 // The screenshot of the next presented frame: written and reported once; a file that cannot be
 // written is reported as a failure with its reason, and the view goes on drawing.
 TEST(ViewScene, CaptureOfTheNextFrameReportsOnceWhetherTheFileWasWritten) {
-    const TwoBoxes files;
+    const TwoBoxFiles files;
     ViewHarness h;
     CChildView& view = h.view();
     ASSERT_EQ(add_command_line_files(view.model_store(), files.files), 2);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,5 +114,32 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The closed box [lo, hi]: two facets per side, outward normals, sides in the order
+// -X, +X, -Y, +Y, -Z, +Z (so facets 10 and 11 face +Z).
+inline std::vector<Facet> box(std::array<float, 3> lo, std::array<float, 3> hi) {
+    auto corner = [&](int bits) {
+        return std::array<float, 3>{bits & 1 ? hi[0] : lo[0], bits & 2 ? hi[1] : lo[1], bits & 4 ? hi[2] : lo[2]};
+    };
+    struct Side { int c[4]; float n[3]; };
+    const Side sides[] = {
+        {{0, 4, 6, 2}, {-1, 0, 0}}, {{1, 3, 7, 5}, {1, 0, 0}}, {{0, 1, 5, 4}, {0, -1, 0}},
+        {{2, 6, 7, 3}, {0, 1, 0}},  {{0, 2, 3, 1}, {0, 0, -1}}, {{4, 5, 7, 6}, {0, 0, 1}},
+    };
+    std::vector<Facet> out;
+    for (const Side& s : sides) {
+        const std::array<int, 3> halves[] = {{s.c[0], s.c[1], s.c[2]}, {s.c[0], s.c[2], s.c[3]}};
+        for (const auto& tri : halves) {
+            Facet f{};
+            for (int k = 0; k < 3; ++k) {
+                f.normal[k] = s.n[k];
+                const auto p = corner(tri[static_cast<std::size_t>(k)]);
+                for (int j = 0; j < 3; ++j) f.v[k][j] = p[static_cast<std::size_t>(j)];
+            }
+            out.push_back(f);
+        }
+    }
+    return out;
+}
 
 }  // namespace kelto::test
