@@ -106,6 +106,19 @@ void copy_texel(const Context& ctx, const PixelSource& src, std::int32_t x, std:
     vkDestroyFence(ctx.device, fence, nullptr);
 }
 
+// The four bytes of texel (x, y) of `src`, through a one-texel host buffer.
+std::array<std::uint8_t, 4> read_texel(const Context& ctx, const PixelSource& src, std::int32_t x, std::int32_t y) {
+    HostBuffer b = create_host_buffer(ctx);
+    copy_texel(ctx, src, x, y, b.buffer);
+    void* mapped = nullptr;
+    VK_CHECK(vkMapMemory(ctx.device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
+    std::array<std::uint8_t, 4> texel;
+    std::memcpy(texel.data(), mapped, texel.size());
+    vkUnmapMemory(ctx.device, b.memory);
+    destroy_host_buffer(ctx, b);
+    return texel;
+}
+
 bool inside(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     return x >= 0 && y >= 0 && x < width && y < height;
 }
@@ -130,7 +143,6 @@ std::optional<std::array<std::uint8_t, 3>> glReadPixels_color(const Context& ctx
                                                                std::int32_t height) {
     if (!ctx.device || !t.select_image || !inside(x, y, width, height)) return std::nullopt;
     trace_readback_enter(TraceReadback::color);
-    HostBuffer b = create_host_buffer(ctx);
     const PixelSource src{t.select_image,
                           VK_IMAGE_ASPECT_COLOR_BIT,
                           VK_IMAGE_ASPECT_COLOR_BIT,
@@ -138,13 +150,7 @@ std::optional<std::array<std::uint8_t, 3>> glReadPixels_color(const Context& ctx
                           VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
                           VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
                           VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT};
-    copy_texel(ctx, src, x, y, b.buffer);
-    void* mapped = nullptr;
-    VK_CHECK(vkMapMemory(ctx.device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
-    std::uint8_t bgra[4];
-    std::memcpy(bgra, mapped, sizeof bgra);
-    vkUnmapMemory(ctx.device, b.memory);
-    destroy_host_buffer(ctx, b);
+    const std::array<std::uint8_t, 4> bgra = read_texel(ctx, src, x, y);
     trace_readback_exit(TraceReadback::color);
     if (t.select_format == VK_FORMAT_R8G8B8A8_UNORM) return std::array<std::uint8_t, 3>{bgra[0], bgra[1], bgra[2]};
     return std::array<std::uint8_t, 3>{bgra[2], bgra[1], bgra[0]};
@@ -178,7 +184,6 @@ std::optional<float> glReadPixels_depth(const Context& ctx, const Targets& t, st
                                         std::int32_t width, std::int32_t height) {
     if (!ctx.device || !t.depth_image || !inside(x, y, width, height)) return std::nullopt;
     trace_readback_enter(TraceReadback::depth);
-    HostBuffer b = create_host_buffer(ctx);
     const bool stencil = ctx.depth_format == VK_FORMAT_D16_UNORM_S8_UINT ||
                          ctx.depth_format == VK_FORMAT_D24_UNORM_S8_UINT ||
                          ctx.depth_format == VK_FORMAT_D32_SFLOAT_S8_UINT;
@@ -189,15 +194,9 @@ std::optional<float> glReadPixels_depth(const Context& ctx, const Targets& t, st
                           VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                           VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
                           VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT};
-    copy_texel(ctx, src, x, y, b.buffer);
-    void* mapped = nullptr;
-    VK_CHECK(vkMapMemory(ctx.device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
-    std::uint8_t texel[4];
-    std::memcpy(texel, mapped, sizeof texel);
-    vkUnmapMemory(ctx.device, b.memory);
-    destroy_host_buffer(ctx, b);
+    const std::array<std::uint8_t, 4> texel = read_texel(ctx, src, x, y);
     trace_readback_exit(TraceReadback::depth);
-    return decode_depth(ctx.depth_format, texel);
+    return decode_depth(ctx.depth_format, texel.data());
 }
 
 }  // namespace kelto
