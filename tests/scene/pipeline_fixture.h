@@ -37,7 +37,7 @@ inline VkRenderPass make_compatible_pass(VkDevice device, VkFormat colour_format
     subpass.colorAttachmentCount = 1;
     subpass.pColorAttachments = &colour;
     subpass.pDepthStencilAttachment = &depth;
-    VkSubpassDependency dependencies[2]{};
+    VkSubpassDependency dependencies[3]{};
     dependencies[0] = {VK_SUBPASS_EXTERNAL, 0,
                        VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                        VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
@@ -46,12 +46,16 @@ inline VkRenderPass make_compatible_pass(VkDevice device, VkFormat colour_format
     dependencies[1] = {VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
                        VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0,
                        VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, 0};
+    // The colour written by the pass is read by a transfer after it (the tests' read-back).
+    dependencies[2] = {0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                       VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+                       VK_ACCESS_TRANSFER_READ_BIT, 0};
     VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
     info.attachmentCount = 2;
     info.pAttachments = attachments;
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
-    info.dependencyCount = 2;
+    info.dependencyCount = 3;
     info.pDependencies = dependencies;
     VkRenderPass pass = VK_NULL_HANDLE;
     EXPECT_EQ(vkCreateRenderPass(device, &info, nullptr, &pass), VK_SUCCESS);

@@ -8,6 +8,7 @@
 #include "render/shader_set.h"
 #include "render/vk_check.h"
 #include "scene/pipeline_catalogue.h"
+#include "scene/pipeline_fixture.h"
 #include "scene/select_plan.h"
 #include "support/headless_device.h"
 
@@ -233,43 +234,7 @@ private:
         img = {};
     }
 
-    void make_render_pass() {
-        VkAttachmentDescription att[2]{};
-        att[0].format = COLOUR_FORMAT;
-        att[0].samples = VK_SAMPLE_COUNT_1_BIT;
-        att[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        att[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-        att[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        att[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        att[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-        att[0].finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-        att[1] = att[0];
-        att[1].format = VK_FORMAT_D16_UNORM;
-        att[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        att[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        const VkAttachmentReference colour_ref{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-        const VkAttachmentReference depth_ref{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-        VkSubpassDescription sub{};
-        sub.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-        sub.colorAttachmentCount = 1;
-        sub.pColorAttachments = &colour_ref;
-        sub.pDepthStencilAttachment = &depth_ref;
-        VkSubpassDependency out{};
-        out.srcSubpass = 0;
-        out.dstSubpass = VK_SUBPASS_EXTERNAL;
-        out.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-        out.dstStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
-        out.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-        out.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-        VkRenderPassCreateInfo rci{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-        rci.attachmentCount = 2;
-        rci.pAttachments = att;
-        rci.subpassCount = 1;
-        rci.pSubpasses = &sub;
-        rci.dependencyCount = 1;
-        rci.pDependencies = &out;
-        VK_CHECK(vkCreateRenderPass(dev.ctx.device, &rci, nullptr, &render_pass));
-    }
+    void make_render_pass() { render_pass = test::make_compatible_pass(dev.ctx.device, COLOUR_FORMAT); }
 
     // A 1 x 1 texture standing in for both fonts.
     void make_font() {
