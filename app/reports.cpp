@@ -3,6 +3,7 @@
 #include "model/model_store.h"
 #include "scene/draft.h"
 #include "scene/section.h"
+#include "scene/section_outline.h"
 
 #include <cmath>
 #include <cstddef>
@@ -104,6 +105,9 @@ void print_section_report(ModelStore& store, std::int32_t axis, float position, 
             }
         std::fprintf(out, "file %d: %d segments, rect (%f, %f, %f)-(%f, %f, %f)\n", i, store.section_counts[f],
                      double(mn[0]), double(mn[1]), double(mn[2]), double(mx[0]), double(mx[1]), double(mx[2]));
+        const OutlineMeasures m = measure_outline(file_outline(store, i, axis));
+        std::fprintf(out, "file %d outline: %d loops, %d open chains, area %f, perimeter %f\n", i, m.loops, m.chains,
+                     m.area, m.perimeter);
     }
 }
 

@@ -4,7 +4,9 @@
 //
 // Draft report: "draft X: N facets" (or "-X" with --draft-inverse), 19 rows "label count
 // area%" from the top of the scale down ending in "no-normal", then "undercut: N facets, P%
-// of area". Section report: "section XY at POS: N segments, length L", then one line per file.
+// of area". Section report: "section XY at POS: N segments, length L", then per file a line with
+// its segments and rectangle and one with its joined outline: loops, open chains, the area the
+// loops enclose (holes subtract) and their perimeter, in the plane's own axes.
 // Limits: writes only to the given stream; prints nothing for options that ask for neither.
 #pragma once
 

@@ -1,1 +1,1 @@
-target_sources(kelto_logic PRIVATE section.cpp)
+target_sources(kelto_logic PRIVATE section.cpp section_outline.cpp)

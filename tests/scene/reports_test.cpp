@@ -104,11 +104,15 @@ TEST(SectionReport, CentreByDefaultAndClampedIntoTheBounds) {
     EXPECT_EQ(report(section_options(SECTION_XY, std::nullopt), *s.store),
               "section XY at 5.000000: 16 segments, length 48.000000\n"
               "file 0: 8 segments, rect (0.000000, 0.000000, 5.000000)-(10.000000, 10.000000, 5.000000)\n"
-              "file 1: 8 segments, rect (20.000000, 0.000000, 5.000000)-(22.000000, 2.000000, 5.000000)\n");
+              "file 0 outline: 1 loops, 0 open chains, area 100.000000, perimeter 40.000000\n"
+              "file 1: 8 segments, rect (20.000000, 0.000000, 5.000000)-(22.000000, 2.000000, 5.000000)\n"
+              "file 1 outline: 1 loops, 0 open chains, area 4.000000, perimeter 8.000000\n");
     EXPECT_EQ(report(section_options(SECTION_XY, 1e9f), *s.store),
               "section XY at 10.000000: 4 segments, length 40.000000\n"
               "file 0: 4 segments, rect (0.000000, 0.000000, 10.000000)-(10.000000, 10.000000, 10.000000)\n"
-              "file 1: 0 segments, rect (0.000000, 0.000000, 0.000000)-(0.000000, 0.000000, 0.000000)\n");
+              "file 0 outline: 1 loops, 0 open chains, area 100.000000, perimeter 40.000000\n"
+              "file 1: 0 segments, rect (0.000000, 0.000000, 0.000000)-(0.000000, 0.000000, 0.000000)\n"
+              "file 1 outline: 0 loops, 0 open chains, area 0.000000, perimeter 0.000000\n");
     EXPECT_EQ(report(section_options(SECTION_XY, -3.0f), *s.store).substr(0, 52),
               "section XY at 0.000000: 8 segments, length 48.000000");
     // The centre of all loaded files along x is 11.
@@ -155,7 +159,9 @@ TEST(Reports, FilesLoadedByAddFile) {
     EXPECT_NE(text.find("\nundercut: 4 facets, 15.48% of area\n"
                         "section XY at 5.000000: 16 segments, length 48.000000\n"
                         "file 0: 8 segments, rect (0.000000, 0.000000, 5.000000)-(10.000000, 10.000000, 5.000000)\n"
-                        "file 1: 8 segments, rect (20.000000, 0.000000, 5.000000)-(22.000000, 2.000000, 5.000000)\n"),
+              "file 0 outline: 1 loops, 0 open chains, area 100.000000, perimeter 40.000000\n"
+                        "file 1: 8 segments, rect (20.000000, 0.000000, 5.000000)-(22.000000, 2.000000, 5.000000)\n"
+              "file 1 outline: 1 loops, 0 open chains, area 4.000000, perimeter 8.000000\n"),
               std::string::npos)
         << text;
     std::filesystem::remove_all(dir);
