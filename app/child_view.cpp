@@ -1,26 +1,17 @@
 #include "app/child_view.h"
 
 #include "interact/camera_vk.h"
-#include "interact/pick_readback_vk.h"
-#include "platform/clock.h"
 #include "render/frame_submit.h"
 #include "render/trace.h"
 #include "render/vk_check.h"
 #include "scene/recording.h"
-#include "scene/draft.h"
 #include "scene/section.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QExposeEvent>
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QToolTip>
-#include <QWheelEvent>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -111,8 +102,7 @@ void CChildView::start_up() {
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
     initialised = true;
-    ReSize(true);
-    ReDraw();
+    refit();
 }
 
 PipelineInputs CChildView::pipeline_inputs() const {
@@ -165,6 +155,11 @@ void CChildView::clear_scene() {
     reset_scene_matrices(camera);
 }
 
+void CChildView::refit() {
+    ReSize(true);
+    ReDraw();
+}
+
 void CChildView::ReDraw_updata_mvp() {
     if (!initialised) return;
     wait_for_frames_in_flight();
@@ -194,13 +189,23 @@ void CChildView::upload_slot(VertexSlot slot, std::span<const float> data) {
     check_upload(result);
 }
 
+void CChildView::upload_label_buffer(VertexSlot slot) {
+    const auto prepare = slot == VertexSlot::text_coordinate ? prepare_vertex_buffer_text_coordinate
+                                                             : prepare_vertex_buffer_text_origin;
+    check_upload(prepare(ctx, buffers, camera, fonts.glyphs_a, size.view_width, size.view_height));
+}
+
 void CChildView::prepare_window_size_buffers() {
-    check_upload(prepare_vertex_buffer_text_coordinate(ctx, buffers, camera, fonts.glyphs_a, size.view_width,
-                                                       size.view_height));
-    check_upload(prepare_vertex_buffer_text_origin(ctx, buffers, camera, fonts.glyphs_a, size.view_width,
-                                                   size.view_height));
+    upload_label_buffer(VertexSlot::text_coordinate);
+    upload_label_buffer(VertexSlot::text_origin);
     check_upload(prepare_vertex_buffer_logo(ctx, buffers, fonts.glyphs_b, size.view_width, size.view_height,
-                                            logo_glyph_count));
+                                            extras.logo_glyph_count));
+}
+
+void CChildView::upload_section_buffers() {
+    if (store.file_count == 0 || settings.section_axis == SECTION_NONE || store.section_total == 0) return;
+    upload_slot(VertexSlot::section, section_vertices(store));
+    upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
 }
 
 void CChildView::prepare_pick_facet_buffers() {
@@ -226,17 +231,14 @@ void CChildView::prepare() {
         check_upload(prepare_vertex_buffer_stl_draft(ctx, buffers, store));
         check_upload(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store));
     }
-    upload_slot(VertexSlot::draft_gradationbar, gradationbar_vertices(gradationbar_width, gradationbar_height));
-    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, gradationbar_width, gradationbar_height);
-    gradationbar_glyph_count = labels.glyph_count;
+    upload_slot(VertexSlot::draft_gradationbar,
+                gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height));
+    const GradationText labels =
+        gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width, extras.gradationbar_height);
+    extras.gradationbar_glyph_count = labels.glyph_count;
     upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
-    if (loaded) {
-        prepare_pick_facet_buffers();
-        if (settings.section_axis != SECTION_NONE && store.section_total > 0) {
-            upload_slot(VertexSlot::section, section_vertices(store));
-            upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
-        }
-    }
+    if (loaded) prepare_pick_facet_buffers();
+    upload_section_buffers();
     record_command_buffers();
     prepared = true;
     trace_exit(TraceStep::prepare);
@@ -269,29 +271,26 @@ void CChildView::record_command_buffers() {
     record_every_image();
 }
 
-FrameExtras CChildView::frame_extras() const {
-    FrameExtras x;
-    x.view_width = static_cast<std::uint32_t>(std::max(1, size.view_width));
-    x.view_height = static_cast<std::uint32_t>(std::max(1, size.view_height));
-    x.triad_size = camera.triad_size;
-    x.gradationbar_width = gradationbar_width;
-    x.gradationbar_height = gradationbar_height;
-    x.logo_glyph_count = logo_glyph_count;
-    x.gradationbar_glyph_count = gradationbar_glyph_count;
-    x.axis_depth_dir = axis_depth_dir;
-    x.pick_highlight_color = pick_highlight_color;
-    return x;
-}
-
-// Precondition: no submission of any image's command buffer is pending.
-void CChildView::record_every_image() {
-    const FramePlan plan = plan_frame(settings, store, frame_extras());
+RecordingHandles CChildView::recording_handles(VkRenderPass render_pass, VkFramebuffer framebuffer,
+                                               VkDescriptorSet descriptor_set) const {
     RecordingHandles handles{.pipelines = std::span<const VkPipeline, PLANNED_PIPELINE_COUNT>(pipelines.pipeline)};
-    handles.render_pass = targets.render_pass;
+    handles.render_pass = render_pass;
+    handles.framebuffer = framebuffer;
+    handles.descriptor_set = descriptor_set;
     handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
     handles.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
     handles.buffers = recording_buffers(buffers);
     handles.labels = debug_labels(ctx);
+    return handles;
+}
+
+// Precondition: no submission of any image's command buffer is pending.
+void CChildView::record_every_image() {
+    extras.view_width = static_cast<std::uint32_t>(std::max(1, size.view_width));
+    extras.view_height = static_cast<std::uint32_t>(std::max(1, size.view_height));
+    extras.triad_size = camera.triad_size;
+    const FramePlan plan = plan_frame(settings, store, extras);
+    RecordingHandles handles = recording_handles(targets.render_pass, VK_NULL_HANDLE, VK_NULL_HANDLE);
     for (std::uint32_t i = 0; i < targets.swapchain_image_count; ++i) {
         targets.current_image_index = i;
         const SwapchainImageRecord& image = targets.swapchain_images[i];
@@ -375,66 +374,53 @@ void CChildView::ReDraw() {
 
 // ---- teardowns ----------------------------------------------------------------------------
 
+bool CChildView::begin_teardown() {
+    prepared = false;
+    if (!ctx.device) return false;
+    vkDeviceWaitIdle(ctx.device);
+    return true;
+}
+
+void CChildView::destroy_size_dependent() {
+    destroy_framebuffers(ctx, targets);
+    destroy_select_framebuffer(ctx, targets);
+    destroy_descriptor_pool(ctx.device, descriptors);
+    destroy_select_image(ctx, targets);
+    destroy_depth(ctx, targets);
+    free_select_command_buffer(ctx, targets);
+    destroy_swapchain_images(ctx, targets);
+    destroy_swapchain(ctx, targets);
+}
+
 void CChildView::ReSize_cleanup() {
     trace_enter(TraceStep::ReSize_cleanup);
-    prepared = false;
-    if (ctx.device) {
-        vkDeviceWaitIdle(ctx.device);
+    if (begin_teardown()) {
         destroy_vertex_buffers(ctx.device, buffers);
-        destroy_framebuffers(ctx, targets);
-        destroy_select_framebuffer(ctx, targets);
-        destroy_descriptor_pool(ctx.device, descriptors);
-        destroy_select_image(ctx, targets);
-        destroy_depth(ctx, targets);
-        free_select_command_buffer(ctx, targets);
-        destroy_swapchain_images(ctx, targets);
-        destroy_swapchain(ctx, targets);
+        destroy_size_dependent();
     }
     trace_exit(TraceStep::ReSize_cleanup);
 }
 
 void CChildView::ReSize_cleanup_for_window_resize() {
     trace_enter(TraceStep::ReSize_cleanup_for_window_resize);
-    prepared = false;
-    if (ctx.device) {
-        vkDeviceWaitIdle(ctx.device);
-        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::text_coordinate]);
-        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::text_origin]);
-        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::logo]);
-        destroy_descriptor_pool(ctx.device, descriptors);
-        destroy_framebuffers(ctx, targets);
-        destroy_select_framebuffer(ctx, targets);
-        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::stl_pick_facet_A]);
-        destroy_vertex_buffer(ctx.device, buffers[VertexSlot::stl_pick_facet_B]);
-        destroy_select_image(ctx, targets);
-        destroy_depth(ctx, targets);
-        free_select_command_buffer(ctx, targets);
-        destroy_swapchain_images(ctx, targets);
-        destroy_swapchain(ctx, targets);
+    if (begin_teardown()) {
+        destroy_window_size_vertex_buffers(ctx.device, buffers);
+        destroy_size_dependent();
     }
     trace_exit(TraceStep::ReSize_cleanup_for_window_resize);
 }
 
 void CChildView::cleanup() {
     trace_enter(TraceStep::cleanup);
-    prepared = false;
-    if (ctx.device) {
-        vkDeviceWaitIdle(ctx.device);
+    if (begin_teardown()) {
         destroy_sync_objects(ctx);
         destroy_vertex_buffers(ctx.device, buffers);
-        destroy_framebuffers(ctx, targets);
-        destroy_select_framebuffer(ctx, targets);
-        destroy_descriptor_pool(ctx.device, descriptors);
+        destroy_size_dependent();
         destroy_render_passes(ctx, targets);
         destroy_shader_modules(ctx.device, shaders);
         destroy_pipelines(ctx.device, pipelines);
         destroy_descriptor_layouts(ctx.device, descriptors);
-        destroy_depth(ctx, targets);
-        destroy_select_image(ctx, targets);
         destroy_fonts(ctx.device, fonts);
-        free_select_command_buffer(ctx, targets);
-        destroy_swapchain_images(ctx, targets);
-        destroy_swapchain(ctx, targets);
     }
     destroy_command_pool(ctx);
     destroy_device(ctx);
@@ -442,219 +428,6 @@ void CChildView::cleanup() {
     destroy_surface(ctx);
     destroy_instance(ctx);
     trace_exit(TraceStep::cleanup);
-}
-
-// ---- mouse navigation ---------------------------------------------------------------------
-
-namespace {
-
-bool ctrl_held(const QInputEvent* event) { return event->modifiers().testFlag(Qt::ControlModifier); }
-
-std::int32_t drag_mode_of(Qt::MouseButton button) {
-    switch (button) {
-        case Qt::LeftButton: return DRAG_LEFT;
-        case Qt::MiddleButton: return DRAG_MIDDLE;
-        case Qt::RightButton: return DRAG_RIGHT;
-        default: return DRAG_NONE;
-    }
-}
-
-}  // namespace
-
-glm::ivec2 CChildView::client_pixel(const QPointF& position) const {
-    const qreal ratio = devicePixelRatio();
-    return {static_cast<int>(std::floor(position.x() * ratio)), static_cast<int>(std::floor(position.y() * ratio))};
-}
-
-void CChildView::mousePressEvent(QMouseEvent* event) {
-    const std::int32_t mode = drag_mode_of(event->button());
-    if (mode == DRAG_NONE) return QWindow::mousePressEvent(event);
-    mouse_press(nav, mode, client_pixel(event->position()), ctrl_held(event), camera, settings, client());
-}
-
-void CChildView::mouseMoveEvent(QMouseEvent* event) {
-    const MoveAction action =
-        mouse_move(nav, camera, settings, store, client_pixel(event->position()), ctrl_held(event), client());
-    if (action == MoveAction::ignored) return;
-    hide_tooltip();
-    after_move(action);
-}
-
-void CChildView::mouseReleaseEvent(QMouseEvent* event) {
-    const glm::ivec2 point = client_pixel(event->position());
-    switch (drag_mode_of(event->button())) {
-        case DRAG_LEFT:
-            switch (left_release(nav, store, settings)) {
-                case LeftRelease::file_pick: file_pick(point); break;
-                case LeftRelease::facet_pick: facet_pick(point); break;
-                case LeftRelease::none: break;
-            }
-            break;
-        case DRAG_MIDDLE: end_drag(nav); break;
-        case DRAG_RIGHT: {
-            const RightRelease release = right_release(nav, store.file_count);
-            if (release == RightRelease::none) break;
-            if (release == RightRelease::recentre) recentre_at(point);
-            redraw_tail(false);  // the origin labels follow the new centre
-            break;
-        }
-        default: QWindow::mouseReleaseEvent(event);
-    }
-}
-
-void CChildView::wheelEvent(QWheelEvent* event) {
-    const int delta = event->angleDelta().y();
-    if (delta == 0) return;
-    wheel_zoom(nav, camera, delta, steady_clock_ms(), client());
-    redraw_tail(true);
-}
-
-// Rebuilds one of the two label buffers when its overlay is on; it stays empty otherwise.
-// Precondition: no frame in flight reads it.
-void CChildView::rebuild_label_buffer(VertexSlot slot) {
-    destroy_vertex_buffer(ctx.device, buffers[slot]);
-    if (slot == VertexSlot::text_coordinate && settings.show_coordinate)
-        check_upload(prepare_vertex_buffer_text_coordinate(ctx, buffers, camera, fonts.glyphs_a, size.view_width,
-                                                           size.view_height));
-    if (slot == VertexSlot::text_origin && settings.show_origin)
-        check_upload(prepare_vertex_buffer_text_origin(ctx, buffers, camera, fonts.glyphs_a, size.view_width,
-                                                       size.view_height));
-}
-
-// The common end of a navigation step: the screen-space labels follow the camera, every image
-// is recorded again, the camera goes into the uniform buffers and the frame is drawn.
-void CChildView::redraw_tail(bool coordinate_labels) {
-    if (!prepared) return;
-    wait_for_frames_in_flight();
-    if (coordinate_labels) rebuild_label_buffer(VertexSlot::text_coordinate);
-    rebuild_label_buffer(VertexSlot::text_origin);
-    record_every_image();
-    ReDraw_updata_mvp();
-    ReDraw();
-}
-
-void CChildView::after_move(MoveAction action) {
-    switch (action) {
-        case MoveAction::rotate:
-            axis_depth_dir = kelto::axis_depth_dir(camera);
-            redraw_tail(true);
-            break;
-        case MoveAction::pan:
-        case MoveAction::zoom: redraw_tail(true); break;
-        case MoveAction::section_move:
-            if (settings.section_axis != SECTION_NONE)
-                compute_section(store, settings.section_axis, settings.section_position);
-            if (section_moved) section_moved();
-            rebuild_section_buffers();
-            break;
-        case MoveAction::none:
-        case MoveAction::ignored: break;
-    }
-}
-
-void CChildView::rebuild_section_buffers() {
-    if (!prepared) return;
-    wait_for_frames_in_flight();
-    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::section]);
-    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::section__picsurface]);
-    if (store.file_count > 0 && settings.section_axis != SECTION_NONE && store.section_total > 0) {
-        upload_slot(VertexSlot::section, section_vertices(store));
-        upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
-    }
-    record_every_image();
-    ReDraw_updata_mvp();
-    ReDraw();
-}
-
-// The depth of the last frame under the cursor decides the new centre; the cursor then jumps
-// to the window centre, where the clicked point now is.
-void CChildView::recentre_at(glm::ivec2 point) {
-    if (!prepared) return;
-    wait_for_frames_in_flight();  // the depth image is written by every frame
-    const std::optional<float> depth =
-        glReadPixels_depth(ctx, targets, point.x, point.y, size.view_width, size.view_height);
-    if (!depth) return;
-    recentre(camera, point, *depth, client());
-    const qreal ratio = devicePixelRatio();
-    const QPoint centre(static_cast<int>((size.view_width / 2) / ratio), static_cast<int>((size.view_height / 2) / ratio));
-    QCursor::setPos(mapToGlobal(centre));
-}
-
-// ---- picking ------------------------------------------------------------------------------
-
-std::optional<PixelRgb> CChildView::select_render(SelectRender render, glm::ivec2 point) {
-    if (!prepared || !targets.select_command_buffer || targets.swapchain_images.empty()) return std::nullopt;
-    // The select pass clears the depth image that the frames in flight share.
-    wait_for_frames_in_flight();
-    const FramePlan plan = plan_select(render, settings, store, static_cast<std::uint32_t>(size.view_width),
-                                       static_cast<std::uint32_t>(size.view_height));
-    RecordingHandles handles{.pipelines = std::span<const VkPipeline, PLANNED_PIPELINE_COUNT>(pipelines.pipeline)};
-    handles.render_pass = targets.render_pass_select;
-    handles.framebuffer = targets.select_framebuffer;
-    handles.descriptor_set = targets.swapchain_images[targets.current_image_index].descriptor_set;
-    handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
-    handles.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
-    handles.buffers = recording_buffers(buffers);
-    handles.labels = debug_labels(ctx);
-    switch (render) {
-        case SelectRender::file: draw_build_cmd_select_file(targets.select_command_buffer, plan, handles); break;
-        case SelectRender::facet_A: draw_build_cmd_select_facet_A(targets.select_command_buffer, plan, handles); break;
-        case SelectRender::facet_B: draw_build_cmd_select_facet_B(targets.select_command_buffer, plan, handles); break;
-    }
-    ReDraw_pick_file(ctx, targets);
-    return glReadPixels_color(ctx, targets, point.x, point.y, size.view_width, size.view_height);
-}
-
-// The clicked file becomes the current one: its box, its status line and its name.
-void CChildView::file_pick(glm::ivec2 point) {
-    const std::optional<PixelRgb> pixel = select_render(SelectRender::file, point);
-    if (!pixel) return;
-    const std::int32_t file = picked_file_index(*pixel, store.file_count);
-    ui.show_status_text(apply_file_pick(store, file));
-    wait_for_frames_in_flight();
-    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::bounding]);
-    check_upload(prepare_vertex_buffer_bounding(ctx, buffers, store));
-    rebuild_command_buffers();
-    if (file >= 0) show_tooltip(file_name_part(store.file_paths[static_cast<std::size_t>(file)]));
-}
-
-// The clicked facet is outlined and its draft angle shown; the background clears the pick
-// without a redraw.
-void CChildView::facet_pick(glm::ivec2 point) {
-    const std::optional<PixelRgb> file_pixel = select_render(SelectRender::file, point);
-    if (!file_pixel) return;
-    const std::int32_t file = picked_file_index(*file_pixel, store.file_count);
-    store.picked_file = file;
-    store.picked_facet = -1;
-    if (file < 0) return;
-    const std::optional<PixelRgb> a = select_render(SelectRender::facet_A, point);
-    const std::optional<PixelRgb> b = select_render(SelectRender::facet_B, point);
-    if (!a || !b) return;
-    const std::int32_t facet = decode_facet_number(*a, *b);
-    const bool back = decode_back_face(*b);
-    const float angle = facet_draft_angle(store, file, facet, back, settings.draft_axis, settings.draft_inverse);
-    if (std::isnan(angle)) {  // not a facet of the file: nothing was hit after all
-        store.picked_file = -1;
-        return;
-    }
-    store.picked_facet = facet;
-    pick_highlight_color =
-        pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
-    rebuild_command_buffers();
-    show_tooltip(facet_tooltip(angle));
-}
-
-// The tooltip appears at the cursor in the full application; without one (the GPU tests run
-// a bare GUI application) only its text is kept.
-void CChildView::show_tooltip(const std::string& text) {
-    tooltip = text;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QToolTip::showText(QCursor::pos(), QString::fromStdString(text));
-}
-
-void CChildView::hide_tooltip() {
-    tooltip.clear();
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QToolTip::hideText();
 }
 
 }  // namespace kelto

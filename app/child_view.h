@@ -2,7 +2,8 @@
 // Vulkan surface; it owns the model store, the view settings, every renderer struct and the
 // camera as plain members, declared in creation order, and its code only sequences the
 // renderer's steps: start-up on the first expose, resize and redraw on later ones, the two
-// rebuilds that follow a command, the teardowns.
+// rebuilds that follow a command, the teardowns. Mouse navigation and picking live in
+// app/child_view_input.cpp.
 //
 // Invariants: nothing of Vulkan exists before the first expose; `initialised` turns true once
 // and stays; `prepared` is true only between a finished prepare and the next teardown; a
@@ -29,6 +30,7 @@
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
 #include "scene/pipeline_catalogue.h"
+#include "scene/recording.h"
 #include "scene/select_plan.h"
 #include "scene/vertex_buffers.h"
 
@@ -62,8 +64,10 @@ public:
     void rebuild_command_buffers();
     void rebuild_scene();
     // Clear, and Open into an empty store: the store emptied, every size-dependent object and
-    // vertex buffer torn down, the scene matrices back to identity. ReSize(true) follows.
+    // vertex buffer torn down, the scene matrices back to identity. refit() follows.
     void clear_scene();
+    // After a load or a Clear: the camera fitted to the models, everything rebuilt, then drawn.
+    void refit();
 
     // Saves the next presented frame as a PNG file, then calls `done` (after the present).
     using CaptureDone = std::function<void(bool ok, const std::string& error)>;
@@ -87,8 +91,8 @@ public:
     // hidden), the axis depth directions and the outline colour of the picked facet.
     const Navigation& navigation() const { return nav; }
     const std::string& tooltip_text() const { return tooltip; }
-    const std::array<float, 3>& axis_depth_directions() const { return axis_depth_dir; }
-    const std::array<float, 3>& picked_facet_outline_colour() const { return pick_highlight_color; }
+    const std::array<float, 3>& axis_depth_directions() const { return extras.axis_depth_dir; }
+    const std::array<float, 3>& picked_facet_outline_colour() const { return extras.pick_highlight_color; }
     // Called after a section drag moved the plane (the ribbon's position box follows it).
     void set_section_moved_handler(std::function<void()> handler) { section_moved = std::move(handler); }
 
@@ -111,15 +115,27 @@ private:
     void upload_slot(VertexSlot slot, std::span<const float> data);
     void prepare_window_size_buffers();
     void prepare_pick_facet_buffers();
+    // The label buffer of `slot` (text_coordinate or text_origin) made for the camera now.
+    void upload_label_buffer(VertexSlot slot);
+    // The two section buffers, made when a section is on and cuts anything.
+    void upload_section_buffers();
     void record_every_image();
+    // What a recording binds: the pipelines, layouts and vertex buffers, and the given pass,
+    // framebuffer and descriptor set.
+    RecordingHandles recording_handles(VkRenderPass render_pass, VkFramebuffer framebuffer,
+                                       VkDescriptorSet descriptor_set) const;
     void wait_for_frames_in_flight();
     void ReSize_cleanup();
     void ReSize_cleanup_for_window_resize();
     void cleanup();
+    // The teardowns' common part: `prepared` false and the device idle; true when there is one.
+    bool begin_teardown();
+    // The teardowns' common tail: framebuffers, descriptor pool, depth and select images, the
+    // select command buffer, the swapchain with its images.
+    void destroy_size_dependent();
     void recreate_surface();
     VkResult acquire();
     PipelineInputs pipeline_inputs() const;
-    FrameExtras frame_extras() const;
     NativeWindow native_window();
     // An upload that failed is a fatal stop.
     void check_upload(UploadResult result) { stop_if_failed(upload_failure(result)); }
@@ -163,13 +179,10 @@ private:
     PipelineCatalogue pipelines;  // the 58 pipelines
     Camera camera;                // scene and triad cameras
 
-    // What the recordings read besides the settings and the store.
-    std::int32_t gradationbar_width = GRADATIONBAR_WIDTH;
-    std::int32_t gradationbar_height = GRADATIONBAR_HEIGHT;
-    std::int32_t logo_glyph_count = 0;          // written by the logo buffer
-    std::int32_t gradationbar_glyph_count = 0;  // written by the gradation-bar label buffer
-    std::array<float, 3> axis_depth_dir{};      // x, y, z; < 0: the axis points at the viewer
-    std::array<float, 3> pick_highlight_color{};
+    // What the recordings read besides the settings and the store: the view size and triad
+    // size (set before each recording), the gradation bar's size, the glyph counts written by
+    // the logo and gradation-bar label buffers, the axis depth directions and the outline colour.
+    FrameExtras extras{.gradationbar_width = GRADATIONBAR_WIDTH, .gradationbar_height = GRADATIONBAR_HEIGHT};
 
     // Mouse navigation and picking.
     Navigation nav;                       // drag state, section drag factors, wheel clock

@@ -1,1 +1,1 @@
-target_sources(kelto_logic PRIVATE command_line_scene.cpp)
+target_sources(kelto_logic PRIVATE command_line_scene.cpp load_path.cpp)

@@ -1,8 +1,6 @@
 #include "app/command_line_scene.h"
 
-#include "app/load_failure.h"
-#include "platform/ui.h"
-#include "scene/draft.h"
+#include "app/load_path.h"
 #include "scene/section.h"
 
 #include <filesystem>
@@ -10,18 +8,16 @@
 
 namespace kelto {
 
+std::string command_line_path(const std::string& arg) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(arg, ec);
+    return ec ? arg : absolute.string();
+}
+
 int add_command_line_files(ModelStore& store, const std::vector<std::string>& files) {
     int added = 0;
     for (const std::string& arg : files) {
-        std::error_code ec;
-        const std::filesystem::path absolute = std::filesystem::absolute(arg, ec);
-        const std::string path = ec ? arg : absolute.string();
-        try {
-            if (store.add_file(path)) ++added;
-            else store.ui.message_box(LOAD_FAILURE_MESSAGE);
-        } catch (const FileError& e) {
-            store.ui.message_box(e.what());
-        }
+        if (load_file(store, command_line_path(arg)) == LoadOutcome::added) ++added;
     }
     return added;
 }
@@ -41,15 +37,11 @@ void apply_command_line_settings(const Options& options, ModelStore& store, View
         if (options.section_position) settings.section_position = *options.section_position;
         return;
     }
-    if (settings.draft_axis != DRAFT_NONE) {
-        store.draft_done.fill(false);
-        draft_pass(store, settings.draft_axis);
-    }
-    if (settings.section_axis != SECTION_NONE) {
+    if (settings.draft_axis != DRAFT_NONE) store.draft_done.fill(false);
+    if (settings.section_axis != SECTION_NONE)
         settings.section_position =
             command_line_section_position(store, settings.section_axis, options.section_position);
-        compute_section(store, settings.section_axis, settings.section_position);
-    }
+    refresh_analysis(store, settings);
 }
 
 }  // namespace kelto

@@ -19,6 +19,9 @@
 
 namespace kelto {
 
+// A path named on the command line as the store takes it: made absolute.
+std::string command_line_path(const std::string& arg);
+
 // Adds every file in order; returns how many were added.
 int add_command_line_files(ModelStore& store, const std::vector<std::string>& files);
 

@@ -2,10 +2,8 @@
 
 #include "app/child_view.h"
 #include "app/last_path.h"
-#include "app/load_failure.h"
+#include "app/load_path.h"
 #include "platform/qt_ui.h"
-#include "scene/draft.h"
-#include "scene/section.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -62,26 +60,17 @@ bool open_file_command(CChildView& view, const FileChooser& chooser) {
 
 void open_stl_file(CChildView& view, const std::string& path) {
     ModelStore& store = view.model_store();
-    const ViewSettings& settings = view.view_settings();
     const bool was_empty = store.file_count == 0;
     if (was_empty) view.clear_scene();
     write_last_path(folder_of(path));
-    try {
-        if (!store.add_file(path)) store.ui.message_box(LOAD_FAILURE_MESSAGE);
-    } catch (const FileError& e) {
-        store.ui.message_box(e.what());
+    if (load_file(store, path) == LoadOutcome::unreadable) {
         // The command ends here; a view torn down for the empty store is built again so that it
         // does not stay blank until the next resize.
-        if (was_empty) {
-            view.ReSize(true);
-            view.ReDraw();
-        }
+        if (was_empty) view.refit();
         return;
     }
-    if (settings.draft_axis != DRAFT_NONE) draft_pass(store, settings.draft_axis);
-    if (settings.section_axis != SECTION_NONE) compute_section(store, settings.section_axis, settings.section_position);
-    view.ReSize(true);
-    view.ReDraw();
+    refresh_analysis(store, view.view_settings());
+    view.refit();
 }
 
 std::string sample_model_path() {
@@ -92,12 +81,7 @@ bool load_first_run_sample(ModelStore& store, const std::string& sample_path) {
     if (!entry_exists(sample_path)) return false;
     if (!read_last_path().empty()) return false;
     write_last_path(folder_of(sample_path));
-    try {
-        return store.add_file(sample_path);
-    } catch (const FileError& e) {
-        store.ui.message_box(e.what());
-        return false;
-    }
+    return load_file(store, sample_path, RefusalBox::silent) == LoadOutcome::added;
 }
 
 }  // namespace kelto

@@ -227,10 +227,7 @@ void CMainFrame::run_command(std::int32_t id) {
     switch (c->rebuild) {
         case Rebuild::command_buffers: view_->rebuild_command_buffers(); break;
         case Rebuild::scene: view_->rebuild_scene(); break;
-        case Rebuild::resize_full:
-            view_->ReSize(true);
-            view_->ReDraw();
-            break;
+        case Rebuild::resize_full: view_->refit(); break;
         case Rebuild::none:
         case Rebuild::own: break;
     }
@@ -262,8 +259,7 @@ void CMainFrame::show_section_position() {
 void CMainFrame::clear_command() {
     view_->clear_scene();
     show_status_text("");
-    view_->ReSize(true);
-    view_->ReDraw();
+    view_->refit();
 }
 
 std::unique_ptr<QDialog> CMainFrame::make_about_box() {

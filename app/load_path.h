@@ -1,0 +1,33 @@
+// The one way a file enters the store, shared by Open, the command line, the first-run sample,
+// drag and drop and `kelto --info`: the file added with its messages, then the draft colours and
+// the section refreshed for the settings in force. Pure logic over the store, no window, no GPU;
+// the view's re-fit (CChildView::refit) follows in the window.
+//
+// Messages: a refused file (add_file false) shows the load-failure box after any box of the store
+// or the reader, unless the caller asks for silence (the first-run sample); a file error shows
+// its own message only, and the store is as before.
+#pragma once
+
+#include "app/view_settings.h"
+#include "model/model_store.h"
+
+#include <string>
+
+namespace kelto {
+
+enum class LoadOutcome {
+    added,       // the file is in the store
+    refused,     // add_file returned false (limit, duplicate, short or unreadable contents)
+    unreadable,  // the reader raised a file error: cannot be opened, or ends early
+};
+
+enum class RefusalBox { shown, silent };
+
+// Adds `path` to the store with its messages.
+LoadOutcome load_file(ModelStore& store, const std::string& path, RefusalBox refusal = RefusalBox::shown);
+
+// After a load: the draft colours of the files not yet coloured and the section at the position
+// in force, for whichever of the two is on.
+void refresh_analysis(ModelStore& store, const ViewSettings& settings);
+
+}  // namespace kelto
