@@ -13,7 +13,7 @@
 // with exit code 1. UI thread only.
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "interact/camera.h"
 #include "interact/navigation.h"
 #include "interact/picking.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "app/options.h"
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "model/model_store.h"
 
 #include <optional>

@@ -8,7 +8,7 @@
 // C locale. Pure logic over ViewSettings and ModelStore: no toolkit, no GPU.
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "model/model_store.h"
 
 #include <array>

@@ -8,7 +8,7 @@
 // its own message only, and the store is as before.
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "model/model_store.h"
 
 #include <string>

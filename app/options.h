@@ -4,7 +4,7 @@
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 
 #include <optional>
 #include <string>

@@ -13,7 +13,7 @@
 // never shrinks `view_scale` by a factor of 0.1 or less; the scale has no other bound.
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "interact/camera.h"
 #include "model/model_store.h"
 

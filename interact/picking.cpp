@@ -1,6 +1,6 @@
 #include "interact/picking.h"
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 
 #include <cstdio>
 

@@ -13,7 +13,7 @@
 // several threads (each facet independently, so the result is the same).
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "model/model_store.h"
 
 #include <array>

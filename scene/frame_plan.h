@@ -23,7 +23,7 @@
 // Limits: the view size is at least 1 x 1 (smaller sizes are planned as 1).
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "model/model_store.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "scene/pipeline_catalogue.h"
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "render/trace.h"
 #include "render/vk_check.h"
 

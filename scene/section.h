@@ -11,7 +11,7 @@
 // Limits: linear in the facet count, no spatial index; pure logic, no toolkit, no GPU.
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "model/model_store.h"
 
 #include <array>

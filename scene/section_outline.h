@@ -16,7 +16,7 @@
 // the area's nesting test is quadratic in the loops.
 #pragma once
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "model/model_store.h"
 
 #include <array>

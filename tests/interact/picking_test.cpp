@@ -2,7 +2,7 @@
 // renders write them), the status and tooltip texts, and the outline colour of a picked facet.
 #include "interact/picking.h"
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "platform/recording_ui.h"
 #include "scene/select_plan.h"
 #include "tests/model/stl_fixtures.h"

@@ -13,7 +13,7 @@
 //    |       |    .       v0 = (-1, -1) is its top-left corner, v2 = (3, -1) lies far right
 //    +-------+-------+ v2
 //   v0
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "render/descriptors.h"
 #include "render/fonts_vk.h"
 #include "render/shader_set.h"

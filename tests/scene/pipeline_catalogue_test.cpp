@@ -2,7 +2,7 @@
 // the catalogue's rules checked against the entries' names, and the window-resize rebuild.
 #include "scene/pipeline_catalogue.h"
 
-#include "app/view_settings.h"
+#include "model/view_settings.h"
 #include "render/descriptors.h"
 #include "render/shader_set.h"
 #include "scene/pipeline_fixture.h"

@@ -1,1 +1,0 @@
-target_sources(kelto_qt PRIVATE main_frame.cpp file_open.cpp)

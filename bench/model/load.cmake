@@ -1,2 +1,0 @@
-add_executable(model_load_bench load_bench.cpp)
-target_link_libraries(model_load_bench PRIVATE kelto_model benchmark::benchmark)

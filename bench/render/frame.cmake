@@ -1,2 +1,0 @@
-add_executable(render_frame_bench frame_bench.cpp)
-target_link_libraries(render_frame_bench PRIVATE kelto_qt benchmark::benchmark)

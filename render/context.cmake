@@ -1,1 +1,0 @@
-target_sources(kelto_gpu PRIVATE context.cpp)

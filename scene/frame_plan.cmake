@@ -1,1 +1,0 @@
-target_sources(kelto_logic PRIVATE frame_plan.cpp)

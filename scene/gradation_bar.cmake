@@ -1,1 +1,0 @@
-target_sources(kelto_logic PRIVATE gradation_bar.cpp)

@@ -1,1 +1,0 @@
-target_sources(kelto_logic PRIVATE overlay_geometry.cpp)

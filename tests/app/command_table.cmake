@@ -1,1 +1,0 @@
-kelto_add_test(command_table_test SOURCES command_table_test.cpp LIBS kelto_logic)

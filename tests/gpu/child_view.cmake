@@ -1,3 +1,0 @@
-add_library(kelto_view_harness STATIC view_harness.cpp)
-target_link_libraries(kelto_view_harness PUBLIC kelto_test_support kelto_qt)
-kelto_add_test(child_view_test SOURCES child_view_test.cpp LIBS kelto_view_harness LABELS gpu)

@@ -1,1 +1,0 @@
-kelto_add_test(main_frame_test SOURCES main_frame_test.cpp LIBS kelto_view_harness LABELS gpu)

@@ -1,1 +1,0 @@
-kelto_add_test(navigation_view_test SOURCES navigation_view_test.cpp LIBS kelto_view_harness LABELS gpu)

@@ -1,1 +1,0 @@
-kelto_add_test(picking_test SOURCES picking_test.cpp LIBS kelto_logic)

@@ -1,1 +1,0 @@
-kelto_add_test(descriptors_test SOURCES descriptors_test.cpp LIBS kelto_gpu kelto_headless_device LABELS gpu)

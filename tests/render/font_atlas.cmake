@@ -1,1 +1,0 @@
-kelto_add_test(font_atlas_test SOURCES font_atlas_test.cpp LIBS kelto_logic kelto_font_baker)

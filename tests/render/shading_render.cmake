@@ -1,1 +1,0 @@
-kelto_add_test(shading_render_test SOURCES shading_render_test.cpp LIBS kelto_gpu kelto_headless_device LABELS gpu)

@@ -1,1 +1,0 @@
-kelto_add_test(uniforms_test SOURCES uniforms_test.cpp lighting_oracle_test.cpp)

@@ -1,1 +1,0 @@
-kelto_add_test(frame_plan_test SOURCES frame_plan_test.cpp LIBS kelto_logic)

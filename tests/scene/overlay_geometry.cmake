@@ -1,1 +1,0 @@
-kelto_add_test(overlay_geometry_test SOURCES overlay_geometry_test.cpp LIBS kelto_logic)

@@ -1,1 +1,0 @@
-kelto_add_test(pipeline_catalogue_test SOURCES pipeline_catalogue_test.cpp LIBS kelto_gpu kelto_headless_device LABELS gpu)

@@ -1,1 +1,0 @@
-kelto_add_test(reports_test SOURCES reports_test.cpp LIBS kelto_logic)

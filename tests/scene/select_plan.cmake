@@ -1,1 +1,0 @@
-kelto_add_test(select_plan_test SOURCES select_plan_test.cpp LIBS kelto_logic)

@@ -1,1 +1,0 @@
-kelto_add_test(vertex_buffer_test SOURCES vertex_buffer_test.cpp LIBS kelto_gpu kelto_headless_device LABELS gpu)

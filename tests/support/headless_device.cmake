@@ -1,1 +1,0 @@
-kelto_add_test(headless_device_test SOURCES headless_device_test.cpp LIBS kelto_headless_device LABELS gpu)
