@@ -1,10 +1,12 @@
 // Speed of the two linear analyses over large in-memory meshes (a torus of 1M or 10M facets):
 // compute_section (target: at most 10 ms per million facets, a drag step must stay
 // interactive) and draft_pass, both directions (at most 20 ms per million facets); the
-// single-threaded cores section_cut and draft_colour_facets_both for comparison.
+// single-threaded cores section_cut and draft_colour_facets_both for comparison; and the
+// clustering of the reduced copy that drags draw.
 //
 //   bench/scene/scene_bench --benchmark_filter=1M
 #include "scene/draft.h"
+#include "scene/reduced_copy.h"
 #include "scene/section.h"
 
 #include "platform/recording_ui.h"
@@ -144,10 +146,23 @@ void BM_draft_pass(benchmark::State& state) {
     per_million_facets(state, b.store->total_facets);
 }
 
+// The reduced copy a drag draws, made on a worker after each load: 250,000 facets at most.
+void BM_reduce_by_clustering(benchmark::State& state) {
+    BenchStore b(mesh(state.range(0)));
+    std::int64_t kept = 0;
+    for (auto _ : state) {
+        const std::optional<ReducedCopy> copy = reduce_by_clustering(reduce_source(*b.store), 250'000);
+        kept = copy ? copy->total_facets : 0;
+    }
+    state.counters["kept"] = double(kept);
+    per_million_facets(state, b.store->total_facets);
+}
+
 BENCHMARK(BM_compute_section)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_draft_pass)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_section_cut)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_draft_both_directions)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_reduce_by_clustering)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace kelto

@@ -1,0 +1,55 @@
+// Reduced copy: a coarse stand-in for the loaded models, drawn while the mouse drags a scene
+// whose full frame is too slow to follow it.
+//
+// Owns the vertex clustering that makes it: every vertex snaps to the centre of its cell in a
+// uniform grid over the models' bounds; a facet whose three vertices fall into three different
+// cells survives with those three centres, in its own vertex order (so its winding, its stated
+// normals and its draft colours are kept); a facet repeating the cells of an earlier one of the
+// same file is dropped. The grid starts at a cell size expected to meet the facet limit and is
+// made coarser until the copy fits.
+// Invariants of a copy: it has as many files as the source, in the same order, and every facet
+// of it comes from a facet of the same file; it never holds more than the asked-for number of
+// facets; its arrays hold 18 floats (facets) and 9 floats (each draft colour array) per facet,
+// the colour arrays only when the source gave them; a source that already fits is copied
+// unchanged. Facets with a coordinate that is not finite are left out.
+// Limits: pure logic over plain arrays, no toolkit, no GPU; one thread, and it stops early
+// (returning nothing) when its stop token is asked to stop.
+#pragma once
+
+#include "model/float_array.h"
+#include "model/model_store.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+namespace kelto {
+
+// What a copy is made from: the facets of every file, file 0 first, and the per-facet draft
+// colours for both directions (empty when there are none).
+struct ReduceSource {
+    std::span<const float> facets;               // 18 floats per facet
+    std::span<const std::int32_t> facet_counts;  // per file
+    std::span<const float> draft_colours;        // 9 floats per facet, or empty
+    std::span<const float> draft_colours_inv;    // 9 floats per facet, or empty
+};
+
+// The store's loaded files, with the draft colours when they cover every facet.
+ReduceSource reduce_source(const ModelStore& store);
+
+struct ReducedCopy {
+    std::vector<std::int32_t> facet_counts;  // per file of the source
+    std::int64_t total_facets = 0;
+    FloatArray facets;             // 18 floats per facet, like the store's
+    FloatArray draft_colours;      // 9 floats per facet when the source had them
+    FloatArray draft_colours_inv;  // 9 floats per facet when the source had them
+};
+
+// The clustered copy of `source` with at most `max_facets` facets; nothing when `stop` asked
+// to stop before it was done.
+std::optional<ReducedCopy> reduce_by_clustering(const ReduceSource& source, std::int64_t max_facets,
+                                                std::stop_token stop = {});
+
+}  // namespace kelto
