@@ -182,7 +182,7 @@ bool CChildView::build_size_dependent() {
 }
 
 void CChildView::upload_slot(VertexSlot slot, std::span<const float> data) {
-    const TraceStep step = slot_info(slot).trace;
+    const TraceStep step = vertex_slot_step(slot);
     trace_enter(step);
     const UploadResult result = upload_vertex_slot(ctx, buffers, slot, data);
     trace_exit(step);
@@ -273,7 +273,7 @@ void CChildView::record_command_buffers() {
 
 RecordingHandles CChildView::recording_handles(VkRenderPass render_pass, VkFramebuffer framebuffer,
                                                VkDescriptorSet descriptor_set) const {
-    RecordingHandles handles{.pipelines = std::span<const VkPipeline, PLANNED_PIPELINE_COUNT>(pipelines.pipeline)};
+    RecordingHandles handles{.pipelines = std::span<const VkPipeline, PIPELINE_COUNT>(pipelines.pipeline)};
     handles.render_pass = render_pass;
     handles.framebuffer = framebuffer;
     handles.descriptor_set = descriptor_set;

@@ -8,8 +8,13 @@
 // uses only its arguments.
 #pragma once
 
+#include "render/pipeline_list.h"
+#include "render/vertex_slot_list.h"
+
 #include <vulkan/vulkan.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +28,8 @@ namespace kelto {
 inline constexpr bool trace_enabled = KELTO_TRACE_ENABLED != 0;
 
 // Every traced renderer step, named after its function. Two functions carry a second tag; their
-// second row has the tag's last part appended (prepare_vs_draft_gradationbar_E).
+// second row has the tag's last part appended (prepare_vs_draft_gradationbar_E). The steps of the
+// vertex-buffer builders and of the pipelines come from their lists, in list order.
 enum class TraceStep : std::uint16_t {
     vk_init,
     vk_init2,
@@ -75,85 +81,18 @@ enum class TraceStep : std::uint16_t {
     prepare_select_image,
     prepare_uniform_buffer,
     prepare_uniform_buffer_coordinate,
-    prepare_vertex_buffer_stl,
     prepare_vertex_buffer_upload_float,
-    prepare_vertex_buffer_coordinate,
-    prepare_vertex_buffer_origin,
-    prepare_vertex_buffer_text_coordinate,
-    prepare_vertex_buffer_text_origin,
-    prepare_vertex_buffer_logo,
-    prepare_vertex_buffer_bounding,
-    prepare_vertex_buffer_stl_draft,
-    prepare_vertex_buffer_stl_draft_inv,
-    prepare_vertex_buffer_draft_gradationbar,
-    prepare_vertex_buffer_draft_gradationbar_text,
-    prepare_vertex_buffer_stl_pick_facet_A,
-    prepare_vertex_buffer_stl_pick_facet_B,
-    prepare_vertex_buffer_section,
-    prepare_vertex_buffer_section__picsurface,
+#define KELTO_VERTEX_SLOT_STEP(id, ...) prepare_vertex_buffer_##id,
+    KELTO_VERTEX_SLOTS(KELTO_VERTEX_SLOT_STEP)
+#undef KELTO_VERTEX_SLOT_STEP
     prepare_descriptor_layout,
     prepare_pipeline_layout_stl,
     prepare_pipeline_layout_stl_section,
     prepare_render_pass,
     prepare_render_pass_select_mode,
-    prepare_pipeline_coordinate,
-    prepare_pipeline_origin,
-    prepare_pipeline_bb,
-    prepare_pipeline_text_coordinate,
-    prepare_pipeline_text_origin,
-    prepare_pipeline_logo,
-    prepare_pipeline_stl_wireframe__front_display__setting_backface_hidden,
-    prepare_pipeline_stl_wireframe__front_display__setting_backface_model_or_red,
-    prepare_pipeline_stl_wireframe__back_display,
-    prepare_pipeline_stl_wireframe__depth_only,
-    prepare_pipeline_stl_HLR__offsetsolid_display__setting_backface_hidden,
-    prepare_pipeline_stl_HLR__offsetsolid_display__setting_backface_model_or_red,
-    prepare_pipeline_stl_HLR__front_wire_display,
-    prepare_pipeline_stl_HLR__back_wire_display,
-    prepare_pipeline_stl_shading__front_display,
-    prepare_pipeline_stl_shading__back_display,
-    prepare_pipeline_stl_shadingwire__front_wire_display,
-    prepare_pipeline_stl_shadingwire__back_wire_display,
-    prepare_pipeline_stl_shadingwire__front_offsetsolid,
-    prepare_pipeline_stl_shadingwire__back_offsetsolid,
-    prepare_pipeline_stl_draft_shadingwire__front_offsetsolid,
-    prepare_pipeline_stl_draft_shadingwire__back_offsetsolid,
-    prepare_pipeline_draft_gradationbar,
-    prepare_pipeline_pick_file__front_display,
-    prepare_pipeline_pick_file__back_display,
-    prepare_pipeline_pick_facet_A__front_display,
-    prepare_pipeline_pick_facet_A__back_display,
-    prepare_pipeline_pick_facet_B__front_display,
-    prepare_pipeline_pick_facet_B__back_display,
-    prepare_pipeline_stl_shading__front_display__section,
-    prepare_pipeline_stl_shading__back_display__section,
-    prepare_pipeline_stl_shading__front_display__section__clip_surface,
-    prepare_pipeline_stl_shading__back_display__section__clip_surface,
-    prepare_pipeline_stl_wireframe__front_display__setting_backface_hidden__section,
-    prepare_pipeline_stl_wireframe__front_display__setting_backface_model_or_red__section,
-    prepare_pipeline_stl_wireframe__back_display__section,
-    prepare_pipeline_stl_wireframe__depth_only__section,
-    prepare_pipeline_stl_HLR__offsetsolid_display__setting_backface_hidden__section,
-    prepare_pipeline_stl_HLR__offsetsolid_display__setting_backface_model_or_red__section,
-    prepare_pipeline_stl_HLR__front_wire_display__section,
-    prepare_pipeline_stl_HLR__back_wire_display__section,
-    prepare_pipeline_stl_shadingwire__front_wire_display__section,
-    prepare_pipeline_stl_shadingwire__back_wire_display__section,
-    prepare_pipeline_stl_shadingwire__front_offsetsolid__section,
-    prepare_pipeline_stl_shadingwire__back_offsetsolid__section,
-    prepare_pipeline_stl_draft_shadingwire__front_offsetsolid__section,
-    prepare_pipeline_stl_draft_shadingwire__back2_offsetsolid__section,
-    prepare_pipeline_stl_draft_shadingwire__back_offsetsolid__section,
-    prepare_pipeline_section__picsurface,
-    prepare_pipeline_pick_file__front_display__section,
-    prepare_pipeline_pick_file__back_display__section,
-    prepare_pipeline_pick_facet_A__front_display__section,
-    prepare_pipeline_pick_facet_A__back_display__section,
-    prepare_pipeline_pick_facet_B__front_display__section,
-    prepare_pipeline_pick_facet_B__back_display__section,
-    prepare_pipeline_draft_gradationbar_text,
-    prepare_pipeline_section__depth_test_on,
-    prepare_pipeline_section__depth_test_off,
+#define KELTO_PIPELINE_STEP(id, ...) prepare_pipeline_##id,
+    KELTO_PIPELINES(KELTO_PIPELINE_STEP)
+#undef KELTO_PIPELINE_STEP
     prepare_descriptor_pool,
     prepare_descriptor_set,
     prepare_framebuffers,
@@ -182,6 +121,20 @@ struct TraceRecord {
 };
 
 const TraceRecord& trace_record(TraceStep step);
+
+// The step that builds a vertex-buffer slot, and the one that creates a pipeline.
+inline constexpr std::array<TraceStep, VERTEX_SLOT_COUNT> VERTEX_SLOT_STEPS{{
+#define KELTO_VERTEX_SLOT_STEP(id, ...) TraceStep::prepare_vertex_buffer_##id,
+    KELTO_VERTEX_SLOTS(KELTO_VERTEX_SLOT_STEP)
+#undef KELTO_VERTEX_SLOT_STEP
+}};
+inline constexpr std::array<TraceStep, PIPELINE_COUNT> PIPELINE_STEPS{{
+#define KELTO_PIPELINE_STEP(id, ...) TraceStep::prepare_pipeline_##id,
+    KELTO_PIPELINES(KELTO_PIPELINE_STEP)
+#undef KELTO_PIPELINE_STEP
+}};
+constexpr TraceStep vertex_slot_step(VertexSlot slot) { return VERTEX_SLOT_STEPS[static_cast<std::size_t>(slot)]; }
+constexpr TraceStep pipeline_step(PipelineId id) { return PIPELINE_STEPS[static_cast<std::size_t>(id)]; }
 
 // A line of 192 asterisks and a line feed.
 std::string trace_banner();

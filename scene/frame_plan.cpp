@@ -6,88 +6,6 @@
 namespace kelto {
 namespace {
 
-constexpr std::array<std::string_view, PLANNED_PIPELINE_COUNT> PIPELINE_NAMES{
-    "coordinate",
-    "origin",
-    "bb",
-    "text_coordinate",
-    "text_origin",
-    "logo",
-    "stl_wireframe__front_display__setting_backface_hidden",
-    "stl_wireframe__front_display__setting_backface_model_or_red",
-    "stl_wireframe__back_display",
-    "stl_wireframe__depth_only",
-    "stl_HLR__offsetsolid_display__setting_backface_hidden",
-    "stl_HLR__offsetsolid_display__setting_backface_model_or_red",
-    "stl_HLR__front_wire_display",
-    "stl_HLR__back_wire_display",
-    "stl_shading__front_display",
-    "stl_shading__back_display",
-    "stl_shadingwire__front_wire_display",
-    "stl_shadingwire__back_wire_display",
-    "stl_shadingwire__front_offsetsolid",
-    "stl_shadingwire__back_offsetsolid",
-    "stl_draft_shadingwire__front_offsetsolid",
-    "stl_draft_shadingwire__back_offsetsolid",
-    "draft_gradationbar",
-    "draft_gradationbar_text",
-    "pick_file__front_display",
-    "pick_file__back_display",
-    "pick_facet_A__front_display",
-    "pick_facet_A__back_display",
-    "pick_facet_B__front_display",
-    "pick_facet_B__back_display",
-    "section__depth_test_on",
-    "section__depth_test_off",
-    "section__picsurface",
-    "stl_shading__front_display__section",
-    "stl_shading__back_display__section",
-    "stl_shading__front_display__section__clip_surface",
-    "stl_shading__back_display__section__clip_surface",
-    "stl_wireframe__front_display__setting_backface_hidden__section",
-    "stl_wireframe__front_display__setting_backface_model_or_red__section",
-    "stl_wireframe__back_display__section",
-    "stl_wireframe__depth_only__section",
-    "stl_HLR__offsetsolid_display__setting_backface_hidden__section",
-    "stl_HLR__offsetsolid_display__setting_backface_model_or_red__section",
-    "stl_HLR__front_wire_display__section",
-    "stl_HLR__back_wire_display__section",
-    "stl_shadingwire__front_wire_display__section",
-    "stl_shadingwire__back_wire_display__section",
-    "stl_shadingwire__front_offsetsolid__section",
-    "stl_shadingwire__back_offsetsolid__section",
-    "stl_draft_shadingwire__front_offsetsolid__section",
-    "stl_draft_shadingwire__back_offsetsolid__section",
-    "stl_draft_shadingwire__back2_offsetsolid__section",
-    "pick_file__front_display__section",
-    "pick_file__back_display__section",
-    "pick_facet_A__front_display__section",
-    "pick_facet_A__back_display__section",
-    "pick_facet_B__front_display__section",
-    "pick_facet_B__back_display__section",
-};
-static_assert(PIPELINE_NAMES.size() ==
-              static_cast<std::size_t>(Pipeline::pick_facet_B__back_display__section) + 1);
-
-constexpr std::array<std::string_view, BUFFER_SLOT_COUNT> BUFFER_SLOT_NAMES{
-    "vb_stl",
-    "vb_coordinate",
-    "vb_origin",
-    "vb_text_coordinate",
-    "vb_text_origin",
-    "vb_logo",
-    "vb_bounding",
-    "vb_stl_draft",
-    "vb_stl_draft_inv",
-    "vb_draft_gradationbar",
-    "vb_draft_gradationbar_text",
-    "vb_stl_pick_facet_A",
-    "vb_stl_pick_facet_B",
-    "vb_section",
-    "vb_section_picsurface",
-};
-static_assert(BUFFER_SLOT_NAMES.size() == static_cast<std::size_t>(BufferSlot::vb_section_picsurface) + 1);
-
 constexpr std::uint64_t FACET_BYTES = 72;         // three vertices of position and normal
 constexpr std::uint64_t COLOUR_FACET_BYTES = 36;  // three vertices of RGB
 
@@ -108,13 +26,13 @@ std::array<float, 4> tone_colour(Tone tone, const ModelStore::Rgba& rgba) {
 
 // One model pass before the section variant is chosen.
 struct ModelPass {
-    Pipeline pipeline;
+    PipelineId pipeline;
     Tone tone;
     bool depth_bias = false;
-    std::optional<BufferSlot> colour_slot = std::nullopt;
+    std::optional<VertexSlot> colour_slot = std::nullopt;
 };
 
-using P = Pipeline;
+using P = PipelineId;
 
 std::vector<ModelPass> model_passes_plain(const ViewSettings& s, bool section) {
     const bool shown = s.backface_mode != BACKFACE_HIDDEN;
@@ -157,8 +75,8 @@ std::vector<ModelPass> model_passes_plain(const ViewSettings& s, bool section) {
 
 std::vector<ModelPass> model_passes_draft(const ViewSettings& s, bool section) {
     const bool shown = s.backface_mode != BACKFACE_HIDDEN;
-    const BufferSlot front = s.draft_inverse ? BufferSlot::vb_stl_draft_inv : BufferSlot::vb_stl_draft;
-    const BufferSlot back = s.draft_inverse ? BufferSlot::vb_stl_draft : BufferSlot::vb_stl_draft_inv;
+    const VertexSlot front = s.draft_inverse ? VertexSlot::stl_draft_inv : VertexSlot::stl_draft;
+    const VertexSlot back = s.draft_inverse ? VertexSlot::stl_draft : VertexSlot::stl_draft_inv;
     std::vector<ModelPass> passes;
     if (s.display_mode != DISPLAY_SHADING) {
         passes.push_back({P::stl_shadingwire__front_wire_display, Tone::W3});
@@ -212,7 +130,7 @@ private:
         return pc;
     }
 
-    PlanPass& add(Step step, Pipeline pipeline, bool begins_group) {
+    PlanPass& add(Step step, PipelineId pipeline, bool begins_group) {
         PlanPass& pass = plan_.passes.emplace_back();
         pass.step = step;
         pass.pipeline = pipeline;
@@ -246,7 +164,7 @@ private:
         }
     }
 
-    void overlay(Step step, Pipeline pipeline, bool begins_group, BufferSlot slot,
+    void overlay(Step step, PipelineId pipeline, bool begins_group, VertexSlot slot,
                  std::uint32_t first_vertex, std::uint32_t vertex_count) {
         PlanPass& pass = add(step, pipeline, begins_group);
         pass.viewport = full_viewport_;
@@ -280,7 +198,7 @@ private:
             facet += static_cast<std::uint64_t>(std::max(store_.facet_counts[k], 0));
         const auto& hl = x_.pick_highlight_color;
         const PlanPush pc = push({hl[0], hl[1], hl[2], 1.0f}, normal_sign_);
-        const auto outline = [&](Pipeline pipeline, bool begins_group) {
+        const auto outline = [&](PipelineId pipeline, bool begins_group) {
             PlanPass& pass = add(Step::picked_facet, section_ ? section_variant(pipeline) : pipeline, begins_group);
             pass.draws.push_back({pc, facet * FACET_BYTES, 0, 0, 3});
         };
@@ -289,11 +207,11 @@ private:
     }
 
     void section_outline() {
-        const Pipeline pipeline = section_outline_on_top(s_.section_axis, s_.section_inverse, x_.axis_depth_dir)
+        const PipelineId pipeline = section_outline_on_top(s_.section_axis, s_.section_inverse, x_.axis_depth_dir)
                                       ? P::section__depth_test_off
                                       : P::section__depth_test_on;
         PlanPass& pass = add(Step::section_outline, pipeline, true);
-        pass.slot = BufferSlot::vb_section;
+        pass.slot = VertexSlot::section;
         const auto& c = SECTION_LINE_COLOUR;
         pass.draws.push_back({push({c[0], c[1], c[2], 1.0f}, normal_sign_), 0, 0, 0,
                               static_cast<std::uint32_t>(2 * store_.section_total)});
@@ -302,19 +220,19 @@ private:
     void coordinate_triad() {
         const std::int32_t side = 2 * x_.triad_size + 60;
         const std::uint32_t extent = static_cast<std::uint32_t>(std::max(side, 1));
-        overlay(Step::coordinate_triad, P::coordinate, true, BufferSlot::vb_coordinate, 0, 6);
+        overlay(Step::coordinate_triad, P::coordinate, true, VertexSlot::coordinate, 0, 6);
         plan_.passes.back().viewport = PlanViewport{0.0f, 0.0f, static_cast<float>(extent), static_cast<float>(extent)};
         plan_.passes.back().scissor = PlanScissor{0, 0, extent, extent};
-        overlay(Step::coordinate_triad, P::text_coordinate, false, BufferSlot::vb_text_coordinate, 0, 18);
+        overlay(Step::coordinate_triad, P::text_coordinate, false, VertexSlot::text_coordinate, 0, 18);
     }
 
     void origin_axes() {
-        overlay(Step::origin_axes, P::origin, true, BufferSlot::vb_origin, 0, 6);
-        overlay(Step::origin_axes, P::text_origin, false, BufferSlot::vb_text_origin, 0, 18);
+        overlay(Step::origin_axes, P::origin, true, VertexSlot::origin, 0, 6);
+        overlay(Step::origin_axes, P::text_origin, false, VertexSlot::text_origin, 0, 18);
     }
 
     void logo() {
-        overlay(Step::logo, P::logo, true, BufferSlot::vb_logo, 0,
+        overlay(Step::logo, P::logo, true, VertexSlot::logo, 0,
                 6 * static_cast<std::uint32_t>(std::max(x_.logo_glyph_count, 0)));
     }
 
@@ -323,7 +241,7 @@ private:
         // one box per file from vertex 48.
         PlanPass& pass = add(Step::bounding_boxes, P::bb, true);
         pass.label = true;
-        pass.slot = BufferSlot::vb_bounding;
+        pass.slot = VertexSlot::bounding;
         switch (s_.bounding_mode) {
             case BOUNDING_ALL: pass.draws.push_back({std::nullopt, 0, 0, 0, 24}); break;
             case BOUNDING_SEL:
@@ -341,9 +259,9 @@ private:
         const PlanViewport bar{static_cast<float>(static_cast<std::int64_t>(plan_.width) - x_.gradationbar_width), 0.0f,
                                static_cast<float>(std::max(x_.gradationbar_width, 1)),
                                static_cast<float>(std::max(x_.gradationbar_height, 1))};
-        overlay(Step::gradation_bar, P::draft_gradationbar, true, BufferSlot::vb_draft_gradationbar, 0, 96);
+        overlay(Step::gradation_bar, P::draft_gradationbar, true, VertexSlot::draft_gradationbar, 0, 96);
         plan_.passes.back().viewport = bar;
-        overlay(Step::gradation_bar, P::draft_gradationbar_text, false, BufferSlot::vb_draft_gradationbar_text, 0,
+        overlay(Step::gradation_bar, P::draft_gradationbar_text, false, VertexSlot::draft_gradationbar_text, 0,
                 6 * static_cast<std::uint32_t>(std::max(x_.gradationbar_glyph_count, 0)));
         plan_.passes.back().viewport = bar;
     }
@@ -351,7 +269,7 @@ private:
     void section_pick_surface() {
         // Transparent: changes no pixel, writes the section plane into the depth buffer.
         PlanPass& pass = add(Step::section_pick_surface, P::section__picsurface, true);
-        pass.slot = BufferSlot::vb_section_picsurface;
+        pass.slot = VertexSlot::section__picsurface;
         pass.draws.push_back({push({1.0f, 1.0f, 1.0f, 0.0f}, normal_sign_), 0, 0, 0,
                               6 * static_cast<std::uint32_t>(store_.file_count)});
     }
@@ -367,23 +285,6 @@ private:
 };
 
 }  // namespace
-
-std::string_view pipeline_name(Pipeline pipeline) { return PIPELINE_NAMES[static_cast<std::size_t>(pipeline)]; }
-
-std::string_view buffer_slot_name(BufferSlot slot) { return BUFFER_SLOT_NAMES[static_cast<std::size_t>(slot)]; }
-
-Pipeline section_variant(Pipeline pipeline) {
-    const std::string wanted = std::string(pipeline_name(pipeline)) + "__section";
-    for (std::size_t i = 0; i < PIPELINE_NAMES.size(); ++i)
-        if (PIPELINE_NAMES[i] == wanted) return static_cast<Pipeline>(i);
-    return pipeline;
-}
-
-PushLayout pipeline_push_layout(Pipeline pipeline) {
-    // Every entry from the section lines on is created with the section layout (the lines
-    // take their colour from the 28-byte block), the ones before them with the stl layout.
-    return pipeline >= Pipeline::section__depth_test_on ? PushLayout::stl_section : PushLayout::stl;
-}
 
 std::array<float, 4> colour_F(const ModelStore::Rgba& c) {
     return {static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f,

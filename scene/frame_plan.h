@@ -23,12 +23,12 @@
 // Limits: the view size is at least 1 x 1 (smaller sizes are planned as 1).
 #pragma once
 
-#include "model/view_settings.h"
 #include "model/model_store.h"
+#include "model/view_settings.h"
+#include "render/pipeline_list.h"
+#include "render/vertex_slot_list.h"
 
 #include <array>
-#include "scene/pipeline_id.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,42 +36,6 @@
 #include <vector>
 
 namespace kelto {
-
-// The graphics pipelines, named and ordered as the pipeline catalogue creates them.
-using Pipeline = PipelineId;
-inline constexpr int PLANNED_PIPELINE_COUNT = static_cast<int>(PIPELINE_COUNT);
-
-// The vertex-buffer slots of the view, in the order of the slot table.
-enum class BufferSlot : std::uint8_t {
-    vb_stl,
-    vb_coordinate,
-    vb_origin,
-    vb_text_coordinate,
-    vb_text_origin,
-    vb_logo,
-    vb_bounding,
-    vb_stl_draft,
-    vb_stl_draft_inv,
-    vb_draft_gradationbar,
-    vb_draft_gradationbar_text,
-    vb_stl_pick_facet_A,
-    vb_stl_pick_facet_B,
-    vb_section,
-    vb_section_picsurface,
-};
-inline constexpr int BUFFER_SLOT_COUNT = 15;
-
-std::string_view pipeline_name(Pipeline pipeline);
-std::string_view buffer_slot_name(BufferSlot slot);
-// The `__section` variant of a model pipeline (the name with "__section" appended); a pipeline
-// without one is returned unchanged.
-Pipeline section_variant(Pipeline pipeline);
-
-// Which of the two pipeline layouts a pipeline was created with; its push block and its
-// descriptor-set binding go through that layout.
-enum class PushLayout : std::uint8_t { stl, stl_section };
-PushLayout pipeline_push_layout(Pipeline pipeline);
-constexpr std::uint32_t push_size(PushLayout layout) { return layout == PushLayout::stl ? 16u : 28u; }
 
 // The 28-byte push block; the stl layout pushes its first 16 bytes (the colour) only.
 struct PlanPush {
@@ -120,19 +84,17 @@ struct PlanDraw {
 
 struct PlanPass {
     Step step = Step::models;
-    Pipeline pipeline = Pipeline::coordinate;
+    PipelineId pipeline = PipelineId::coordinate;
     PushLayout layout = PushLayout::stl;
     bool begins_group = false;              // bind descriptor set 0 with `layout`
     std::optional<PlanViewport> viewport;   // set after the pipeline is bound
     std::optional<PlanScissor> scissor;
     bool depth_bias = false;                // vkCmdSetDepthBias(1, 1, 1) after binding
     bool label = false;                     // the draws sit inside an "ActualDraw" label
-    BufferSlot slot = BufferSlot::vb_stl;   // bound at binding 0 before each draw
-    std::optional<BufferSlot> colour_slot;  // bound at binding 1 before each draw
+    VertexSlot slot = VertexSlot::stl;      // bound at binding 0 before each draw
+    std::optional<VertexSlot> colour_slot;  // bound at binding 1 before each draw
     std::vector<PlanDraw> draws;
 };
-
-enum class RenderTarget : std::uint8_t { main, select };
 
 struct FramePlan {
     RenderTarget target = RenderTarget::main;

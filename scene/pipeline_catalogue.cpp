@@ -9,146 +9,25 @@
 namespace kelto {
 namespace {
 
-using P = PipelineId;
 using M = ShaderModuleId;
 using VF = VertexFormat;
 using R = Raster;
 using C = CullRule;
 using D = Depth;
-using LK = LayoutKind;
-using PK = PassKind;
 constexpr VkFrontFace CCW = VK_FRONT_FACE_COUNTER_CLOCKWISE;
 constexpr VkFrontFace CW = VK_FRONT_FACE_CLOCKWISE;
 constexpr bool BIAS = true, NO_BIAS = false;
 constexpr bool BLEND = true, NO_BLEND = false;
 constexpr bool COLOUR = true, NO_COLOUR = false;
 
-// clang-format off
-constexpr PipelineRecord PIPELINES[] = {
-    {P::coordinate, "coordinate", TraceStep::prepare_pipeline_coordinate, M::vs_coordinate, M::fs_coordinate, VF::L, R::lines, C::back, CCW, D::off, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::origin, "origin", TraceStep::prepare_pipeline_origin, M::vs_origin, M::fs_origin, VF::L, R::lines, C::back, CCW, D::off, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::bb, "bb", TraceStep::prepare_pipeline_bb, M::vs_origin, M::fs_origin, VF::L, R::lines, C::back, CCW, D::test, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::text_coordinate, "text_coordinate", TraceStep::prepare_pipeline_text_coordinate, M::vs_text, M::fs_text, VF::T, R::filled, C::back, CW, D::off, NO_BIAS, BLEND, COLOUR, LK::stl, PK::main},
-    {P::text_origin, "text_origin", TraceStep::prepare_pipeline_text_origin, M::vs_text, M::fs_text, VF::T, R::filled, C::back, CW, D::off, NO_BIAS, BLEND, COLOUR, LK::stl, PK::main},
-    {P::logo, "logo", TraceStep::prepare_pipeline_logo, M::vs_logo, M::fs_logo, VF::Q, R::filled, C::back, CW, D::off, NO_BIAS, BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_wireframe__front_display__setting_backface_hidden, "stl_wireframe__front_display__setting_backface_hidden", TraceStep::prepare_pipeline_stl_wireframe__front_display__setting_backface_hidden,
-     M::vs_stl__shading, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::none, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_wireframe__front_display__setting_backface_model_or_red, "stl_wireframe__front_display__setting_backface_model_or_red", TraceStep::prepare_pipeline_stl_wireframe__front_display__setting_backface_model_or_red,
-     M::vs_stl__shading, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_wireframe__back_display, "stl_wireframe__back_display", TraceStep::prepare_pipeline_stl_wireframe__back_display,
-     M::vs_stl__shading__normal_inverse, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_wireframe__depth_only, "stl_wireframe__depth_only", TraceStep::prepare_pipeline_stl_wireframe__depth_only,
-     M::vs_stl__depth_only, M::fs_stl__depth_only, VF::F, R::filled, C::none, CCW, D::test_write, NO_BIAS, NO_BLEND, NO_COLOUR, LK::stl, PK::main},
-    {P::stl_HLR__offsetsolid_display__setting_backface_hidden, "stl_HLR__offsetsolid_display__setting_backface_hidden", TraceStep::prepare_pipeline_stl_HLR__offsetsolid_display__setting_backface_hidden,
-     M::vs_stl__no_shading, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::back, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_HLR__offsetsolid_display__setting_backface_model_or_red, "stl_HLR__offsetsolid_display__setting_backface_model_or_red", TraceStep::prepare_pipeline_stl_HLR__offsetsolid_display__setting_backface_model_or_red,
-     M::vs_stl__no_shading, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::none, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_HLR__front_wire_display, "stl_HLR__front_wire_display", TraceStep::prepare_pipeline_stl_HLR__front_wire_display,
-     M::vs_stl__shading, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_HLR__back_wire_display, "stl_HLR__back_wire_display", TraceStep::prepare_pipeline_stl_HLR__back_wire_display,
-     M::vs_stl__shading__normal_inverse, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_shading__front_display, "stl_shading__front_display", TraceStep::prepare_pipeline_stl_shading__front_display,
-     M::vs_stl__shading, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_shading__back_display, "stl_shading__back_display", TraceStep::prepare_pipeline_stl_shading__back_display,
-     M::vs_stl__shading__normal_inverse, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_shadingwire__front_wire_display, "stl_shadingwire__front_wire_display", TraceStep::prepare_pipeline_stl_shadingwire__front_wire_display,
-     M::vs_stl__no_shading, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_shadingwire__back_wire_display, "stl_shadingwire__back_wire_display", TraceStep::prepare_pipeline_stl_shadingwire__back_wire_display,
-     M::vs_stl__no_shading, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_shadingwire__front_offsetsolid, "stl_shadingwire__front_offsetsolid", TraceStep::prepare_pipeline_stl_shadingwire__front_offsetsolid,
-     M::vs_stl__shading, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::back, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_shadingwire__back_offsetsolid, "stl_shadingwire__back_offsetsolid", TraceStep::prepare_pipeline_stl_shadingwire__back_offsetsolid,
-     M::vs_stl__shading__normal_inverse, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::front, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_draft_shadingwire__front_offsetsolid, "stl_draft_shadingwire__front_offsetsolid", TraceStep::prepare_pipeline_stl_draft_shadingwire__front_offsetsolid,
-     M::vs_stl__draft, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::back, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::stl_draft_shadingwire__back_offsetsolid, "stl_draft_shadingwire__back_offsetsolid", TraceStep::prepare_pipeline_stl_draft_shadingwire__back_offsetsolid,
-     M::vs_stl__draft, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::front, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::draft_gradationbar, "draft_gradationbar", TraceStep::prepare_pipeline_draft_gradationbar,
-     M::vs_draft_gradationbar, M::fs_draft_gradationbar, VF::G, R::filled, C::back, CCW, D::off, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::main},
-    {P::draft_gradationbar_text, "draft_gradationbar_text", TraceStep::prepare_pipeline_draft_gradationbar_text,
-     M::vs_draft_gradationbar_text, M::fs_draft_gradationbar_text, VF::Q, R::filled, C::back, CW, D::off, NO_BIAS, BLEND, COLOUR, LK::stl, PK::main},
-    {P::pick_file__front_display, "pick_file__front_display", TraceStep::prepare_pipeline_pick_file__front_display,
-     M::vs_stl__no_shading, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::select},
-    {P::pick_file__back_display, "pick_file__back_display", TraceStep::prepare_pipeline_pick_file__back_display,
-     M::vs_stl__no_shading, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::select},
-    {P::pick_facet_A__front_display, "pick_facet_A__front_display", TraceStep::prepare_pipeline_pick_facet_A__front_display,
-     M::vs_stl__draft, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::select},
-    {P::pick_facet_A__back_display, "pick_facet_A__back_display", TraceStep::prepare_pipeline_pick_facet_A__back_display,
-     M::vs_stl__draft, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::select},
-    {P::pick_facet_B__front_display, "pick_facet_B__front_display", TraceStep::prepare_pipeline_pick_facet_B__front_display,
-     M::vs_stl__facet_info_B_front, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::select},
-    {P::pick_facet_B__back_display, "pick_facet_B__back_display", TraceStep::prepare_pipeline_pick_facet_B__back_display,
-     M::vs_stl__facet_info_B_back, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::stl, PK::select},
-    // The section lines take their colour from the 28-byte block the section recording pushes.
-    {P::section__depth_test_on, "section__depth_test_on", TraceStep::prepare_pipeline_section__depth_test_on,
-     M::vs_section, M::fs_section, VF::P, R::lines, C::back, CCW, D::test, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::section__depth_test_off, "section__depth_test_off", TraceStep::prepare_pipeline_section__depth_test_off,
-     M::vs_section, M::fs_section, VF::P, R::lines, C::back, CCW, D::off, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::section__picsurface, "section__picsurface", TraceStep::prepare_pipeline_section__picsurface,
-     M::vs_section__picsurface, M::fs_in3pos_in4col_out4col, VF::P, R::filled, C::none, CCW, D::test_write, NO_BIAS, BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_shading__front_display__section, "stl_shading__front_display__section", TraceStep::prepare_pipeline_stl_shading__front_display__section,
-     M::vs_stl__shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::backface_setting, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_shading__back_display__section, "stl_shading__back_display__section", TraceStep::prepare_pipeline_stl_shading__back_display__section,
-     M::vs_stl__shading__normal_inverse__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_shading__front_display__section__clip_surface, "stl_shading__front_display__section__clip_surface", TraceStep::prepare_pipeline_stl_shading__front_display__section__clip_surface,
-     M::vs_stl__shading__section__clip_surface, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::back, CCW, D::test, NO_BIAS, BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_shading__back_display__section__clip_surface, "stl_shading__back_display__section__clip_surface", TraceStep::prepare_pipeline_stl_shading__back_display__section__clip_surface,
-     M::vs_stl__shading__normal_inverse__section__clip_surface, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::front, CCW, D::test, NO_BIAS, BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_wireframe__front_display__setting_backface_hidden__section, "stl_wireframe__front_display__setting_backface_hidden__section", TraceStep::prepare_pipeline_stl_wireframe__front_display__setting_backface_hidden__section,
-     M::vs_stl__shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::none, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_wireframe__front_display__setting_backface_model_or_red__section, "stl_wireframe__front_display__setting_backface_model_or_red__section", TraceStep::prepare_pipeline_stl_wireframe__front_display__setting_backface_model_or_red__section,
-     M::vs_stl__shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_wireframe__back_display__section, "stl_wireframe__back_display__section", TraceStep::prepare_pipeline_stl_wireframe__back_display__section,
-     M::vs_stl__shading__normal_inverse__section, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_wireframe__depth_only__section, "stl_wireframe__depth_only__section", TraceStep::prepare_pipeline_stl_wireframe__depth_only__section,
-     M::vs_stl__depth_only__section, M::fs_stl__depth_only__section, VF::F, R::filled, C::none, CCW, D::test_write, NO_BIAS, NO_BLEND, NO_COLOUR, LK::section, PK::main},
-    {P::stl_HLR__offsetsolid_display__setting_backface_hidden__section, "stl_HLR__offsetsolid_display__setting_backface_hidden__section", TraceStep::prepare_pipeline_stl_HLR__offsetsolid_display__setting_backface_hidden__section,
-     M::vs_stl__no_shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::back, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_HLR__offsetsolid_display__setting_backface_model_or_red__section, "stl_HLR__offsetsolid_display__setting_backface_model_or_red__section", TraceStep::prepare_pipeline_stl_HLR__offsetsolid_display__setting_backface_model_or_red__section,
-     M::vs_stl__no_shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::none, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_HLR__front_wire_display__section, "stl_HLR__front_wire_display__section", TraceStep::prepare_pipeline_stl_HLR__front_wire_display__section,
-     M::vs_stl__shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_HLR__back_wire_display__section, "stl_HLR__back_wire_display__section", TraceStep::prepare_pipeline_stl_HLR__back_wire_display__section,
-     M::vs_stl__shading__normal_inverse__section, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_shadingwire__front_wire_display__section, "stl_shadingwire__front_wire_display__section", TraceStep::prepare_pipeline_stl_shadingwire__front_wire_display__section,
-     M::vs_stl__no_shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_shadingwire__back_wire_display__section, "stl_shadingwire__back_wire_display__section", TraceStep::prepare_pipeline_stl_shadingwire__back_wire_display__section,
-     M::vs_stl__no_shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::edges, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_shadingwire__front_offsetsolid__section, "stl_shadingwire__front_offsetsolid__section", TraceStep::prepare_pipeline_stl_shadingwire__front_offsetsolid__section,
-     M::vs_stl__shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::backface_setting, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_shadingwire__back_offsetsolid__section, "stl_shadingwire__back_offsetsolid__section", TraceStep::prepare_pipeline_stl_shadingwire__back_offsetsolid__section,
-     M::vs_stl__shading__normal_inverse__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::front, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_draft_shadingwire__front_offsetsolid__section, "stl_draft_shadingwire__front_offsetsolid__section", TraceStep::prepare_pipeline_stl_draft_shadingwire__front_offsetsolid__section,
-     M::vs_stl__draft__section, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::back, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::stl_draft_shadingwire__back_offsetsolid__section, "stl_draft_shadingwire__back_offsetsolid__section", TraceStep::prepare_pipeline_stl_draft_shadingwire__back_offsetsolid__section,
-     M::vs_stl__draft__section, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::front, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    // Lit in the model colour: it reads position and normal only, so its input is F (a colour
-    // buffer the recording binds at slot 1 is simply not read).
-    {P::stl_draft_shadingwire__back2_offsetsolid__section, "stl_draft_shadingwire__back2_offsetsolid__section", TraceStep::prepare_pipeline_stl_draft_shadingwire__back2_offsetsolid__section,
-     M::vs_stl__shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::front, CCW, D::test_write, BIAS, NO_BLEND, COLOUR, LK::section, PK::main},
-    {P::pick_file__front_display__section, "pick_file__front_display__section", TraceStep::prepare_pipeline_pick_file__front_display__section,
-     M::vs_stl__no_shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::select},
-    {P::pick_file__back_display__section, "pick_file__back_display__section", TraceStep::prepare_pipeline_pick_file__back_display__section,
-     M::vs_stl__no_shading__section, M::fs_in3pos_in4col_out4col, VF::F, R::filled, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::select},
-    {P::pick_facet_A__front_display__section, "pick_facet_A__front_display__section", TraceStep::prepare_pipeline_pick_facet_A__front_display__section,
-     M::vs_stl__draft__section, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::select},
-    {P::pick_facet_A__back_display__section, "pick_facet_A__back_display__section", TraceStep::prepare_pipeline_pick_facet_A__back_display__section,
-     M::vs_stl__draft__section, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::select},
-    {P::pick_facet_B__front_display__section, "pick_facet_B__front_display__section", TraceStep::prepare_pipeline_pick_facet_B__front_display__section,
-     M::vs_stl__facet_info_B_front__section, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::back, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::select},
-    {P::pick_facet_B__back_display__section, "pick_facet_B__back_display__section", TraceStep::prepare_pipeline_pick_facet_B__back_display__section,
-     M::vs_stl__facet_info_B_back__section, M::fs_in3pos_in4col_out4col, VF::FC, R::filled, C::front, CCW, D::test_write, NO_BIAS, NO_BLEND, COLOUR, LK::section, PK::select},
+constexpr PipelineRecord RECORDS[] = {
+#define KELTO_PIPELINE_RECORD(id, push, target, section, vs, fs, input, raster, cull, front, depth, bias, blend, \
+                              colour, tag, text)                                                               \
+    {PipelineId::id, M::vs, M::fs, VF::input, R::raster, C::cull, front, D::depth, bias, blend, colour},
+    KELTO_PIPELINES(KELTO_PIPELINE_RECORD)
+#undef KELTO_PIPELINE_RECORD
 };
-// clang-format on
-
-static_assert(std::size(PIPELINES) == PIPELINE_COUNT);
-
-constexpr bool rows_in_id_order() {
-    for (std::size_t i = 0; i < std::size(PIPELINES); ++i)
-        if (static_cast<std::size_t>(PIPELINES[i].id) != i) return false;
-    return true;
-}
-static_assert(rows_in_id_order());
+static_assert(std::size(RECORDS) == PIPELINE_COUNT);
 
 // The vertex input of one format: bindings in order, then attributes by location.
 struct VertexInput {
@@ -193,7 +72,7 @@ void destroy_entry(VkDevice device, std::size_t i, PipelineCatalogue& catalogue)
 }  // namespace
 
 std::span<const PipelineRecord, PIPELINE_COUNT> pipeline_table() {
-    return std::span<const PipelineRecord, PIPELINE_COUNT>(PIPELINES);
+    return std::span<const PipelineRecord, PIPELINE_COUNT>(RECORDS);
 }
 
 VkCullModeFlags pipeline_cull_mode(const PipelineRecord& row, std::int32_t backface_mode) {
@@ -208,8 +87,9 @@ VkCullModeFlags pipeline_cull_mode(const PipelineRecord& row, std::int32_t backf
 
 void prepare_pipeline(const PipelineInputs& in, PipelineId id, PipelineCatalogue& catalogue) {
     const std::size_t i = static_cast<std::size_t>(id);
-    const PipelineRecord& row = PIPELINES[i];
-    trace_enter(row.trace);
+    const PipelineRecord& row = RECORDS[i];
+    const PipelineInfo& info_row = pipeline_info(id);
+    trace_enter(pipeline_step(id));
     destroy_entry(in.device, i, catalogue);
 
     const VkPipelineShaderStageCreateInfo stages[2] = {
@@ -302,8 +182,8 @@ void prepare_pipeline(const PipelineInputs& in, PipelineId id, PipelineCatalogue
     info.pDepthStencilState = &depth;
     info.pColorBlendState = &blend;
     info.pDynamicState = &dynamic;
-    info.layout = row.layout == LK::section ? in.pipeline_layout_stl_section : in.pipeline_layout_stl;
-    info.renderPass = row.pass == PK::select ? in.render_pass_select : in.render_pass;
+    info.layout = info_row.push == PushLayout::stl_section ? in.pipeline_layout_stl_section : in.pipeline_layout_stl;
+    info.renderPass = info_row.target == RenderTarget::select ? in.render_pass_select : in.render_pass;
     info.subpass = 0;
     info.basePipelineHandle = VK_NULL_HANDLE;
     info.basePipelineIndex = 0;
@@ -311,11 +191,11 @@ void prepare_pipeline(const PipelineInputs& in, PipelineId id, PipelineCatalogue
     VkPipelineCacheCreateInfo cache_info{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
     VK_CHECK(vkCreatePipelineCache(in.device, &cache_info, nullptr, &catalogue.cache[i]));
     VK_CHECK(vkCreateGraphicsPipelines(in.device, catalogue.cache[i], 1, &info, nullptr, &catalogue.pipeline[i]));
-    trace_exit(row.trace);
+    trace_exit(pipeline_step(id));
 }
 
 void prepare_pipelines(const PipelineInputs& in, PipelineCatalogue& catalogue) {
-    for (const PipelineRecord& row : PIPELINES) prepare_pipeline(in, row.id, catalogue);
+    for (const PipelineRecord& row : RECORDS) prepare_pipeline(in, row.id, catalogue);
 }
 
 void destroy_pipelines_for_window_resize(VkDevice device, PipelineCatalogue& catalogue) {

@@ -2,8 +2,9 @@
 // own pipeline cache, created in one sequence on the first paint and destroyed by the final
 // teardown.
 //
-// pipeline_table() holds one plain record per entry, in creation order (PipelineId indexes it):
-// shaders, vertex input format, raster, cull, front face, depth, bias, blend, layout and pass.
+// pipeline_table() holds one plain record per entry, in creation order (PipelineId indexes it),
+// made from the rows of the pipeline list (render/pipeline_list.h): shaders, vertex input format,
+// raster, cull, front face, depth, bias, blend; the layout and the pass come from the same rows.
 // Viewport and scissor are dynamic everywhere, depth bias where the entry has it; nothing else
 // depends on the window. Only the three size-dependent entries (text_coordinate, text_origin,
 // logo) are ever rebuilt, on a window resize, after their old pipeline and cache are destroyed.
@@ -11,9 +12,9 @@
 // keep that culling for as long as they live. Handles are null until created and after destroy.
 #pragma once
 
+#include "render/pipeline_list.h"
 #include "render/shader_set.h"
 #include "render/trace.h"
-#include "scene/pipeline_id.h"
 
 #include <vulkan/vulkan.h>
 
@@ -49,13 +50,11 @@ enum class CullRule : std::uint8_t {
 };
 
 enum class Depth : std::uint8_t { off, test, test_write };
-enum class LayoutKind : std::uint8_t { stl, section };
-enum class PassKind : std::uint8_t { main, select };
 
+// The fixed state of one entry; its name, layout, pass and trace step are pipeline_info(id) and
+// pipeline_step(id).
 struct PipelineRecord {
     PipelineId id;
-    const char* name;  // the entry's name
-    TraceStep trace;   // its creating step, "prepare_pipeline_" + name, with its trace tag
     ShaderModuleId vertex;
     ShaderModuleId fragment;
     VertexFormat format;
@@ -66,8 +65,6 @@ struct PipelineRecord {
     bool depth_bias;  // enabled, and dynamic
     bool blend;       // src-alpha over
     bool write_colour;  // false for the depth-only passes: colour write mask 0
-    LayoutKind layout;
-    PassKind pass;
 };
 
 // The entries in creation order; row i has id i.

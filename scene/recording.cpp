@@ -7,9 +7,6 @@
 namespace kelto {
 namespace {
 
-// The plan names the catalogue's entries in the catalogue's order (checked by name in the tests).
-static_assert(static_cast<std::size_t>(PLANNED_PIPELINE_COUNT) == PIPELINE_COUNT);
-
 void begin_label(const DebugLabels& labels, VkCommandBuffer cb, const char* name, std::array<float, 4> colour) {
     if (!labels.on()) return;
     VkDebugUtilsLabelEXT label{VK_STRUCTURE_TYPE_DEBUG_UTILS_LABEL_EXT};
@@ -81,10 +78,8 @@ DebugLabels debug_labels(const Context& ctx) {
     return labels;
 }
 
-std::array<VkBuffer, BUFFER_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers) {
-    // The plan's slots and the view's are the same fifteen, in the same order.
-    static_assert(BUFFER_SLOT_COUNT == VERTEX_SLOT_COUNT);
-    std::array<VkBuffer, BUFFER_SLOT_COUNT> out{};
+std::array<VkBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers) {
+    std::array<VkBuffer, VERTEX_SLOT_COUNT> out{};
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = buffers.slots[i].buffer;
     return out;
 }

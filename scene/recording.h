@@ -43,13 +43,13 @@ struct RecordingHandles {
     VkDescriptorSet descriptor_set = VK_NULL_HANDLE;
     VkPipelineLayout pipeline_layout_stl = VK_NULL_HANDLE;
     VkPipelineLayout pipeline_layout_stl_section = VK_NULL_HANDLE;
-    std::span<const VkPipeline, PLANNED_PIPELINE_COUNT> pipelines;  // indexed by Pipeline
-    std::array<VkBuffer, BUFFER_SLOT_COUNT> buffers{};              // indexed by BufferSlot
-    DebugLabels labels;                                             // trace builds only
+    std::span<const VkPipeline, PIPELINE_COUNT> pipelines;  // indexed by PipelineId
+    std::array<VkBuffer, VERTEX_SLOT_COUNT> buffers{};      // indexed by VertexSlot
+    DebugLabels labels;                                     // trace builds only
 };
 
-// The view's fifteen vertex buffers by plan slot (empty slots stay null and are never bound).
-std::array<VkBuffer, BUFFER_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers);
+// The handles of the view's fifteen vertex buffers (empty slots stay null and are never bound).
+std::array<VkBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers);
 
 // Records `plan` into `command_buffer`: begin (simultaneous use), render pass, the passes, end.
 void encode_plan(VkCommandBuffer command_buffer, const FramePlan& plan, const RecordingHandles& handles);

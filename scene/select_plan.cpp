@@ -17,16 +17,16 @@ FramePlan plan_select(SelectRender render, const ViewSettings& settings, const M
     if (store.file_count <= 0) return plan;
 
     const bool section = settings.section_axis != SECTION_NONE;
-    Pipeline front = Pipeline::pick_file__front_display, back = Pipeline::pick_file__back_display;
-    std::optional<BufferSlot> colour_slot;
+    PipelineId front = PipelineId::pick_file__front_display, back = PipelineId::pick_file__back_display;
+    std::optional<VertexSlot> colour_slot;
     if (render == SelectRender::facet_A) {
-        front = Pipeline::pick_facet_A__front_display;
-        back = Pipeline::pick_facet_A__back_display;
-        colour_slot = BufferSlot::vb_stl_pick_facet_A;
+        front = PipelineId::pick_facet_A__front_display;
+        back = PipelineId::pick_facet_A__back_display;
+        colour_slot = VertexSlot::stl_pick_facet_A;
     } else if (render == SelectRender::facet_B) {
-        front = Pipeline::pick_facet_B__front_display;
-        back = Pipeline::pick_facet_B__back_display;
-        colour_slot = BufferSlot::vb_stl_pick_facet_B;
+        front = PipelineId::pick_facet_B__front_display;
+        back = PipelineId::pick_facet_B__back_display;
+        colour_slot = VertexSlot::stl_pick_facet_B;
     }
     if (section) {
         front = section_variant(front);

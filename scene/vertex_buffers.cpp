@@ -150,7 +150,7 @@ UploadResult upload(const Context& ctx, const AllocationLimits& limits, const fl
 
 // A builder: its trace pair around the upload into its slot.
 UploadResult build_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, std::span<const float> data) {
-    const TraceStep step = slot_info(slot).trace;
+    const TraceStep step = vertex_slot_step(slot);
     trace_enter(step);
     const UploadResult result = upload_vertex_slot(ctx, buffers, slot, data);
     trace_exit(step);

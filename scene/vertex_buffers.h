@@ -18,6 +18,7 @@
 #include "render/fatal.h"
 #include "render/font_atlas.h"
 #include "render/trace.h"
+#include "render/vertex_slot_list.h"
 
 #include <vulkan/vulkan.h>
 
@@ -34,56 +35,6 @@ struct VertexBuffer {
     VkDeviceSize byte_size = 0;       // exactly the uploaded byte count
     std::uint64_t vertex_count = 0;   // byte_size / the slot's vertex stride
 };
-
-// The slots, named after the functions that build them (prepare_vertex_buffer_<name>).
-enum class VertexSlot : std::uint8_t {
-    stl,
-    coordinate,
-    origin,
-    text_coordinate,
-    text_origin,
-    logo,
-    bounding,
-    stl_draft,
-    stl_draft_inv,
-    draft_gradationbar,
-    draft_gradationbar_text,
-    stl_pick_facet_A,
-    stl_pick_facet_B,
-    section,
-    section__picsurface,
-    count_
-};
-inline constexpr std::size_t VERTEX_SLOT_COUNT = static_cast<std::size_t>(VertexSlot::count_);
-
-struct VertexSlotInfo {
-    VertexSlot slot;
-    const char* builder;               // the function that fills it
-    TraceStep trace;                   // that function's trace step
-    std::uint32_t floats_per_vertex;
-    bool window_size_dependent;        // rebuilt by a window resize (pixel quads, pick colours)
-};
-
-inline constexpr std::array<VertexSlotInfo, VERTEX_SLOT_COUNT> VERTEX_SLOTS{{
-    {VertexSlot::stl, "prepare_vertex_buffer_stl", TraceStep::prepare_vertex_buffer_stl, 6, false},
-    {VertexSlot::coordinate, "prepare_vertex_buffer_coordinate", TraceStep::prepare_vertex_buffer_coordinate, 6, false},
-    {VertexSlot::origin, "prepare_vertex_buffer_origin", TraceStep::prepare_vertex_buffer_origin, 6, false},
-    {VertexSlot::text_coordinate, "prepare_vertex_buffer_text_coordinate", TraceStep::prepare_vertex_buffer_text_coordinate, 7, true},
-    {VertexSlot::text_origin, "prepare_vertex_buffer_text_origin", TraceStep::prepare_vertex_buffer_text_origin, 7, true},
-    {VertexSlot::logo, "prepare_vertex_buffer_logo", TraceStep::prepare_vertex_buffer_logo, 4, true},
-    {VertexSlot::bounding, "prepare_vertex_buffer_bounding", TraceStep::prepare_vertex_buffer_bounding, 6, false},
-    {VertexSlot::stl_draft, "prepare_vertex_buffer_stl_draft", TraceStep::prepare_vertex_buffer_stl_draft, 3, false},
-    {VertexSlot::stl_draft_inv, "prepare_vertex_buffer_stl_draft_inv", TraceStep::prepare_vertex_buffer_stl_draft_inv, 3, false},
-    {VertexSlot::draft_gradationbar, "prepare_vertex_buffer_draft_gradationbar", TraceStep::prepare_vertex_buffer_draft_gradationbar, 5, false},
-    {VertexSlot::draft_gradationbar_text, "prepare_vertex_buffer_draft_gradationbar_text", TraceStep::prepare_vertex_buffer_draft_gradationbar_text, 4, false},
-    {VertexSlot::stl_pick_facet_A, "prepare_vertex_buffer_stl_pick_facet_A", TraceStep::prepare_vertex_buffer_stl_pick_facet_A, 3, true},
-    {VertexSlot::stl_pick_facet_B, "prepare_vertex_buffer_stl_pick_facet_B", TraceStep::prepare_vertex_buffer_stl_pick_facet_B, 3, true},
-    {VertexSlot::section, "prepare_vertex_buffer_section", TraceStep::prepare_vertex_buffer_section, 3, false},
-    {VertexSlot::section__picsurface, "prepare_vertex_buffer_section__picsurface", TraceStep::prepare_vertex_buffer_section__picsurface, 3, false},
-}};
-static_assert(VERTEX_SLOTS.size() == 15);
-
-constexpr const VertexSlotInfo& slot_info(VertexSlot slot) { return VERTEX_SLOTS[static_cast<std::size_t>(slot)]; }
 
 // How large one allocation may be (VkPhysicalDeviceMaintenance3Properties); the heap sizes
 // come from the context's memory properties.

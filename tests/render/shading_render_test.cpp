@@ -122,7 +122,7 @@ protected:
         write(colours, per_vertex, sizeof per_vertex);
         prepare_pipeline(inputs, id, catalogue);
         const PipelineRecord& row = pipeline_table()[static_cast<std::size_t>(id)];
-        const VkPipelineLayout layout = row.layout == LayoutKind::section ? descriptors.pipeline_layout_stl_section
+        const VkPipelineLayout layout = pipeline_push_layout(row.id) == PushLayout::stl_section ? descriptors.pipeline_layout_stl_section
                                                                           : descriptors.pipeline_layout_stl;
         dev.submit_and_wait([&](VkCommandBuffer cb) {
             VkClearValue clears[2]{};
@@ -281,7 +281,7 @@ TEST_F(ShadingRender, LitFrontAndBackFacesMatchTheReference) {
         bool back;  // wound clockwise and lit with the reversed normal
     } cases[] = {{PipelineId::stl_shading__front_display, false}, {PipelineId::stl_shading__back_display, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(pipeline_table()[static_cast<std::size_t>(c.pipeline)].name);
+        SCOPED_TRACE(pipeline_name(c.pipeline));
         const std::array<Vertex, 3> triangle =
             c.back ? std::array<Vertex, 3>{{{V0, FACET_NORMAL}, {V2, FACET_NORMAL}, {V1, FACET_NORMAL}}}
                    : std::array<Vertex, 3>{{{V0, FACET_NORMAL}, {V1, FACET_NORMAL}, {V2, FACET_NORMAL}}};
@@ -350,10 +350,10 @@ TEST_F(ShadingRender, PickAndDraftEntriesWriteTheirVertexColours) {
     };
     for (const Case& k : cases) {
         const PipelineRecord& row = pipeline_table()[static_cast<std::size_t>(k.pipeline)];
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(pipeline_name(row.id));
         // Section entries get a plane that keeps the whole target.
         const PushConstantsSection push{MODEL_COLOUR, SECTION_XY, 1.0f, 1.0f};
-        const std::uint32_t push_size = row.layout == LayoutKind::section ? sizeof push : PUSH_CONSTANTS_SIZE;
+        const std::uint32_t push_size = pipeline_push_layout(row.id) == PushLayout::stl_section ? sizeof push : PUSH_CONSTANTS_SIZE;
         const std::vector<glm::vec4> pixels = render(k.pipeline, *k.triangle, &push, push_size, c);
         for (const glm::vec4& pixel : pixels) EXPECT_EQ(pixel, k.want);
     }

@@ -149,23 +149,23 @@ struct DraftCase {
 TEST(FramePlanModels, DraftColouringReplacesTheDisplayModesPasses) {
     const std::vector<DraftCase> cases = {
         {DISPLAY_SHADING, BACKFACE_HIDDEN, SECTION_NONE, false,
-         {"stl_draft_shadingwire__front_offsetsolid:vb_stl_draft"}},
+         {"stl_draft_shadingwire__front_offsetsolid:stl_draft"}},
         {DISPLAY_WIREFRAME, BACKFACE_HIDDEN, SECTION_NONE, false,
-         {"stl_shadingwire__front_wire_display:-", "stl_draft_shadingwire__front_offsetsolid:vb_stl_draft"}},
+         {"stl_shadingwire__front_wire_display:-", "stl_draft_shadingwire__front_offsetsolid:stl_draft"}},
         {DISPLAY_HLR, BACKFACE_MODEL, SECTION_NONE, false,
          {"stl_shadingwire__front_wire_display:-", "stl_shadingwire__back_wire_display:-",
-          "stl_draft_shadingwire__front_offsetsolid:vb_stl_draft",
-          "stl_draft_shadingwire__back_offsetsolid:vb_stl_draft_inv"}},
+          "stl_draft_shadingwire__front_offsetsolid:stl_draft",
+          "stl_draft_shadingwire__back_offsetsolid:stl_draft_inv"}},
         {DISPLAY_SHADING, BACKFACE_RED, SECTION_NONE, true,
-         {"stl_draft_shadingwire__front_offsetsolid:vb_stl_draft_inv",
-          "stl_draft_shadingwire__back_offsetsolid:vb_stl_draft"}},
+         {"stl_draft_shadingwire__front_offsetsolid:stl_draft_inv",
+          "stl_draft_shadingwire__back_offsetsolid:stl_draft"}},
         {DISPLAY_SHADING_WIRE, BACKFACE_HIDDEN, SECTION_XY, false,
          {"stl_shadingwire__front_wire_display__section:-",
-          "stl_draft_shadingwire__front_offsetsolid__section:vb_stl_draft",
-          "stl_draft_shadingwire__back2_offsetsolid__section:vb_stl_draft_inv"}},
+          "stl_draft_shadingwire__front_offsetsolid__section:stl_draft",
+          "stl_draft_shadingwire__back2_offsetsolid__section:stl_draft_inv"}},
         {DISPLAY_SHADING, BACKFACE_MODEL, SECTION_ZX, true,
-         {"stl_draft_shadingwire__front_offsetsolid__section:vb_stl_draft_inv",
-          "stl_draft_shadingwire__back_offsetsolid__section:vb_stl_draft"}},
+         {"stl_draft_shadingwire__front_offsetsolid__section:stl_draft_inv",
+          "stl_draft_shadingwire__back_offsetsolid__section:stl_draft"}},
     };
     for (const DraftCase& c : cases) {
         Scene scene({4, 5});
@@ -178,7 +178,7 @@ TEST(FramePlanModels, DraftColouringReplacesTheDisplayModesPasses) {
         const FramePlan plan = scene.plan();
         for (const PlanPass* p : passes_of(plan, Step::models)) {
             got.push_back(name(*p) + ":" +
-                          (p->colour_slot ? std::string(buffer_slot_name(*p->colour_slot)) : std::string("-")));
+                          (p->colour_slot ? std::string(vertex_slot_name(*p->colour_slot)) : std::string("-")));
             // Edges take W3; the fills push F, which the draft modules do not read.
             EXPECT_EQ(p->draws.at(1).push->color,
                       contains(name(*p), "wire_display") ? colour_W3(scene.store.model_palette[1])
@@ -317,9 +317,9 @@ TEST(FramePlanSection, OutlineDepthTestFollowsTheCutFace) {
         const FramePlan plan = scene.plan();
         const auto outline = passes_of(plan, Step::section_outline);
         ASSERT_EQ(outline.size(), 1u);
-        EXPECT_EQ(outline[0]->pipeline, c.on_top ? Pipeline::section__depth_test_off : Pipeline::section__depth_test_on)
+        EXPECT_EQ(outline[0]->pipeline, c.on_top ? PipelineId::section__depth_test_off : PipelineId::section__depth_test_on)
             << "axis " << c.axis << " inverse " << c.inverse << " d " << c.d;
-        EXPECT_EQ(outline[0]->slot, BufferSlot::vb_section);
+        EXPECT_EQ(outline[0]->slot, VertexSlot::section);
         EXPECT_EQ(outline[0]->draws.at(0).vertex_count, 6u);
         EXPECT_EQ(outline[0]->draws[0].push->color, (std::array<float, 4>{1.0f, 30.0f / 255.0f, 30.0f / 255.0f, 1.0f}));
     }
@@ -342,8 +342,8 @@ TEST(FramePlanSection, PickSurfaceHasOneRectanglePerFile) {
     scene.store.section_total = 9;
     const FramePlan plan = scene.plan();
     const PlanPass& last = plan.passes.back();
-    EXPECT_EQ(last.pipeline, Pipeline::section__picsurface);
-    EXPECT_EQ(last.slot, BufferSlot::vb_section_picsurface);
+    EXPECT_EQ(last.pipeline, PipelineId::section__picsurface);
+    EXPECT_EQ(last.slot, VertexSlot::section__picsurface);
     EXPECT_EQ(last.draws.at(0).vertex_count, 18u);
     EXPECT_EQ(last.draws[0].push->section_inverse, -1.0f);
 }
@@ -377,7 +377,7 @@ TEST(FramePlanPick, OutlineOnlyForAPickThatNamesALoadedFacet) {
                 EXPECT_EQ(p->draws[0].vertex_count, 3u);
                 EXPECT_EQ(p->draws[0].push->color, COLOUR_WHITE);
             }
-            EXPECT_EQ(outline[0]->pipeline, Pipeline::stl_shadingwire__front_wire_display);
+            EXPECT_EQ(outline[0]->pipeline, PipelineId::stl_shadingwire__front_wire_display);
         }
     }
 }
@@ -400,8 +400,8 @@ TEST(FramePlanPick, OutlineIsClippedWithTheSection) {
     const FramePlan plan = scene.plan();
     const auto outline = passes_of(plan, Step::picked_facet);
     ASSERT_EQ(outline.size(), 2u);
-    EXPECT_EQ(outline[0]->pipeline, Pipeline::stl_shadingwire__front_wire_display__section);
-    EXPECT_EQ(outline[1]->pipeline, Pipeline::stl_shadingwire__back_wire_display__section);
+    EXPECT_EQ(outline[0]->pipeline, PipelineId::stl_shadingwire__front_wire_display__section);
+    EXPECT_EQ(outline[1]->pipeline, PipelineId::stl_shadingwire__back_wire_display__section);
     EXPECT_EQ(outline[1]->draws[0].push->section_inverse, 1.0f);
 }
 
@@ -458,10 +458,10 @@ TEST(FramePlanOverlays, TriadAndGradationBarViewports) {
 }
 
 TEST(FramePlanNames, SectionVariantsAndLayouts) {
-    EXPECT_EQ(section_variant(Pipeline::stl_HLR__back_wire_display), Pipeline::stl_HLR__back_wire_display__section);
-    EXPECT_EQ(section_variant(Pipeline::logo), Pipeline::logo);
-    for (int i = 0; i < PLANNED_PIPELINE_COUNT; ++i) {
-        const auto p = static_cast<Pipeline>(i);
+    EXPECT_EQ(section_variant(PipelineId::stl_HLR__back_wire_display), PipelineId::stl_HLR__back_wire_display__section);
+    EXPECT_EQ(section_variant(PipelineId::logo), PipelineId::logo);
+    for (std::size_t i = 0; i < PIPELINE_COUNT; ++i) {
+        const auto p = static_cast<PipelineId>(i);
         const std::string n(pipeline_name(p));
         // Every entry named with "__section" and the three section entries use the section layout.
         const bool section_layout = contains(n, "__section") || n.starts_with("section__");

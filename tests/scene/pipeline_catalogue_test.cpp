@@ -106,18 +106,19 @@ TEST_F(PipelineCatalogueTest, DestroyNullsEveryHandleAndToleratesASecondCall) {
 // The rules the names carry, checked row by row.
 TEST(PipelineTable, NamesAgreeWithLayoutPassCullAndShaders) {
     for (const PipelineRecord& row : pipeline_table()) {
-        const std::string_view name = row.name;
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(trace_record(row.trace).function, "prepare_pipeline_" + std::string(name));
+        const std::string_view name = pipeline_name(row.id);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(trace_record(pipeline_step(row.id)).function, "prepare_pipeline_" + std::string(name));
+        const bool section_layout = pipeline_push_layout(row.id) == PushLayout::stl_section;
         // The section block reaches every clipped entry, the pick surface and the section lines.
         const bool section = ends_with(name, "__section") || ends_with(name, "__section__clip_surface") ||
                              name.starts_with("section__");
-        EXPECT_EQ(row.layout == LayoutKind::section, section);
-        EXPECT_EQ(row.pass == PassKind::select, name.starts_with("pick_"));
+        EXPECT_EQ(section_layout, section);
+        EXPECT_EQ(pipeline_info(row.id).target == RenderTarget::select, name.starts_with("pick_"));
         // Vertex modules that clip at the section plane go only with the section layout.
         const std::string_view vs = shader_module_table()[static_cast<std::size_t>(row.vertex)].name;
         if (vs.find("__section") != std::string_view::npos) {
-            EXPECT_EQ(row.layout, LayoutKind::section);
+            EXPECT_TRUE(section_layout);
         }
         EXPECT_EQ(shader_module_table()[static_cast<std::size_t>(row.vertex)].stage, VK_SHADER_STAGE_VERTEX_BIT);
         EXPECT_EQ(shader_module_table()[static_cast<std::size_t>(row.fragment)].stage,
@@ -134,8 +135,8 @@ TEST(PipelineTable, NamesAgreeWithLayoutPassCullAndShaders) {
         EXPECT_EQ(row.write_colour, name.find("depth_only") == std::string_view::npos);
     }
     const auto table = pipeline_table();
-    EXPECT_STREQ(trace_record(table.front().trace).tag, "[4-7-A]");
-    EXPECT_STREQ(trace_record(table.back().trace).tag, "[4-7-J-6]");
+    EXPECT_STREQ(trace_record(pipeline_step(table.front().id)).tag, "[4-7-A]");
+    EXPECT_STREQ(trace_record(pipeline_step(table.back().id)).tag, "[4-7-J-6]");
 }
 
 TEST(PipelineTable, BackfaceSettingCullsOnlyWhenBackFacesAreShownAtCreation) {
@@ -143,9 +144,9 @@ TEST(PipelineTable, BackfaceSettingCullsOnlyWhenBackFacesAreShownAtCreation) {
     for (const PipelineRecord& row : pipeline_table()) {
         if (row.cull != CullRule::backface_setting) continue;
         ++entries;
-        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_HIDDEN), VkCullModeFlags(VK_CULL_MODE_NONE)) << row.name;
-        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_MODEL), VkCullModeFlags(VK_CULL_MODE_BACK_BIT)) << row.name;
-        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_RED), VkCullModeFlags(VK_CULL_MODE_BACK_BIT)) << row.name;
+        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_HIDDEN), VkCullModeFlags(VK_CULL_MODE_NONE)) << pipeline_name(row.id);
+        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_MODEL), VkCullModeFlags(VK_CULL_MODE_BACK_BIT)) << pipeline_name(row.id);
+        EXPECT_EQ(pipeline_cull_mode(row, BACKFACE_RED), VkCullModeFlags(VK_CULL_MODE_BACK_BIT)) << pipeline_name(row.id);
     }
     EXPECT_EQ(entries, 2);
     EXPECT_EQ(pipeline_table()[static_cast<std::size_t>(PipelineId::stl_shading__front_display__section)].cull,

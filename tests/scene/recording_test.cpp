@@ -13,6 +13,7 @@
 #include "support/headless_device.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,24 +107,24 @@ public:
     }
 
     RecordingHandles handles() const {
-        RecordingHandles h{.pipelines = std::span<const VkPipeline, PLANNED_PIPELINE_COUNT>(catalogue.pipeline)};
+        RecordingHandles h{.pipelines = std::span<const VkPipeline, PIPELINE_COUNT>(catalogue.pipeline)};
         h.render_pass = render_pass;
         h.framebuffer = framebuffer;
         h.descriptor_set = image.descriptor_set;
         h.pipeline_layout_stl = descriptors.pipeline_layout_stl;
         h.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
-        for (int i = 0; i < BUFFER_SLOT_COUNT; ++i) h.buffers[static_cast<std::size_t>(i)] = slots[static_cast<std::size_t>(i)].buffer;
+        for (std::size_t i = 0; i < VERTEX_SLOT_COUNT; ++i) h.buffers[i] = slots[i].buffer;
         return h;
     }
 
     // Replaces a slot with a buffer of exactly `bytes` bytes (0: no buffer, as an empty upload).
-    void resize_slot(BufferSlot slot, VkDeviceSize bytes) {
+    void resize_slot(VertexSlot slot, VkDeviceSize bytes) {
         Buffer& b = slots[static_cast<std::size_t>(slot)];
         destroy(b);
         if (bytes > 0) b = make_buffer(bytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
     }
 
-    void fill(BufferSlot slot, const std::vector<float>& data) {
+    void fill(VertexSlot slot, const std::vector<float>& data) {
         void* p = nullptr;
         VK_CHECK(vkMapMemory(dev.ctx.device, slots[static_cast<std::size_t>(slot)].memory, 0, VK_WHOLE_SIZE, 0, &p));
         std::memcpy(p, data.data(), data.size() * sizeof(float));
@@ -163,7 +164,7 @@ public:
     Image colour, depth, font_image;
     FontTexture font;                // both fonts: a 1 x 1 texture
     SwapchainImageRecord image;      // the uniform buffers and descriptor set of the one image
-    std::array<Buffer, BUFFER_SLOT_COUNT> slots;
+    std::array<Buffer, VERTEX_SLOT_COUNT> slots;
     Buffer readback;
     VkCommandBuffer command_buffer = VK_NULL_HANDLE;
 
@@ -279,9 +280,9 @@ struct Fixture {
 TEST(Recording, EveryDisplayModeRecordsAndRunsWithoutValidationMessages) {
     Bench bench;
     Fixture f;
-    bench.fill(BufferSlot::vb_stl, f.facets);
-    bench.fill(BufferSlot::vb_stl_draft, f.green);
-    bench.fill(BufferSlot::vb_stl_draft_inv, f.green);
+    bench.fill(VertexSlot::stl, f.facets);
+    bench.fill(VertexSlot::stl_draft, f.green);
+    bench.fill(VertexSlot::stl_draft_inv, f.green);
     f.store.section_total = 1;
     f.store.picked_file = 0;
     f.store.picked_facet = 1;
@@ -316,10 +317,10 @@ TEST(Recording, EmptyFilesAndEmptyBuffersAreNeverBound) {
     f.store.file_count = 2;
     f.store.facet_counts[1] = 0;
     f.store.current_file = 1;
-    bench.resize_slot(BufferSlot::vb_stl, f.facets.size() * sizeof(float));
-    bench.fill(BufferSlot::vb_stl, f.facets);
-    bench.resize_slot(BufferSlot::vb_logo, 0);
-    bench.resize_slot(BufferSlot::vb_section, 0);
+    bench.resize_slot(VertexSlot::stl, f.facets.size() * sizeof(float));
+    bench.fill(VertexSlot::stl, f.facets);
+    bench.resize_slot(VertexSlot::logo, 0);
+    bench.resize_slot(VertexSlot::section, 0);
     for (std::int32_t display : {DISPLAY_HLR, DISPLAY_SHADING_WIRE}) {
         ViewSettings s;
         s.display_mode = display;
@@ -355,7 +356,7 @@ VKAPI_ATTR void VKAPI_CALL log_end(VkCommandBuffer cb) {
 TEST(Recording, EveryDebugLabelIsClosedBeforeTheBufferEnds) {
     Bench bench;
     Fixture f;
-    bench.fill(BufferSlot::vb_stl, f.facets);
+    bench.fill(VertexSlot::stl, f.facets);
     RecordingHandles h = bench.handles();
     const VkInstance instance = bench.dev.ctx.instance;
     label_log = {};
@@ -395,8 +396,8 @@ TEST(Recording, WhiteBackgroundAndTheDraftColourOfTheFacet) {
     //   +----------------+
     Bench bench;
     Fixture f;
-    bench.fill(BufferSlot::vb_stl, f.facets);
-    bench.fill(BufferSlot::vb_stl_draft, f.green);
+    bench.fill(VertexSlot::stl, f.facets);
+    bench.fill(VertexSlot::stl_draft, f.green);
     ViewSettings s;
     s.display_mode = DISPLAY_SHADING;
     s.draft_axis = DRAFT_Z;
@@ -414,9 +415,9 @@ TEST(Recording, SectionOutlineInItsOwnColourOverTheCut) {
     // is the outline, drawn across the view without depth test in (255, 30, 30).
     Bench bench;
     Fixture f;
-    bench.fill(BufferSlot::vb_stl, f.facets);
+    bench.fill(VertexSlot::stl, f.facets);
     const float y = (24.5f / HEIGHT) * 2.0f - 1.0f;  // through the centres of pixel row 24
-    bench.fill(BufferSlot::vb_section, {-1.0f, y, 0.5f, 1.0f, y, 0.5f});
+    bench.fill(VertexSlot::section, {-1.0f, y, 0.5f, 1.0f, y, 0.5f});
     f.store.section_total = 1;
     ViewSettings s;
     s.display_mode = DISPLAY_HLR;
@@ -445,14 +446,14 @@ TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
     f.store.file_count = 2;
     f.store.facet_counts = {};
     f.store.facet_counts[1] = 2;
-    bench.fill(BufferSlot::vb_stl, f.facets);
+    bench.fill(VertexSlot::stl, f.facets);
     std::vector<float> a, b;
     for (int i = 0; i < 6; ++i) {
         a.insert(a.end(), {1.0f / 255.0f, 2.0f / 255.0f, 3.0f / 255.0f});
         b.insert(b.end(), {4.0f / 255.0f, 0.0f, 0.0f});
     }
-    bench.fill(BufferSlot::vb_stl_pick_facet_A, a);
-    bench.fill(BufferSlot::vb_stl_pick_facet_B, b);
+    bench.fill(VertexSlot::stl_pick_facet_A, a);
+    bench.fill(VertexSlot::stl_pick_facet_B, b);
     struct Case {
         SelectRender render;
         std::int32_t backface;
@@ -480,29 +481,18 @@ TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
     EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
-TEST(Recording, PlanNamesAndLayoutsMatchTheCatalogue) {
+TEST(Recording, CatalogueRowsAreInPipelineOrder) {
     const auto table = pipeline_table();
-    for (int i = 0; i < PLANNED_PIPELINE_COUNT; ++i) {
-        const auto p = static_cast<Pipeline>(i);
-        EXPECT_EQ(pipeline_name(p), table[static_cast<std::size_t>(i)].name);
-        EXPECT_EQ(pipeline_push_layout(p) == PushLayout::stl_section,
-                  table[static_cast<std::size_t>(i)].layout == LayoutKind::section)
-            << pipeline_name(p);
-    }
+    for (std::size_t i = 0; i < PIPELINE_COUNT; ++i)
+        EXPECT_EQ(static_cast<std::size_t>(table[i].id), i) << pipeline_name(static_cast<PipelineId>(i));
 }
 
-TEST(Recording, PlanSlotsAreTheViewsVertexBufferSlots) {
-    const auto squeeze = [](std::string_view text) {
-        std::string out;
-        for (char c : text)
-            if (c != '_') out += c;
-        return out;
-    };
-    for (int i = 0; i < BUFFER_SLOT_COUNT; ++i) {
-        const std::string_view name = buffer_slot_name(static_cast<BufferSlot>(i));
-        ASSERT_TRUE(name.starts_with("vb_"));
-        EXPECT_EQ("preparevertexbuffer" + squeeze(name.substr(3)), squeeze(VERTEX_SLOTS[static_cast<std::size_t>(i)].builder));
-    }
+TEST(Recording, PlanSlotsBindTheViewsVertexBuffers) {
+    VertexBuffers buffers;
+    for (std::size_t i = 0; i < VERTEX_SLOT_COUNT; ++i)
+        buffers.slots[i].buffer = reinterpret_cast<VkBuffer>(static_cast<std::uintptr_t>(0x100 + i));
+    const auto bound = recording_buffers(buffers);
+    for (const VertexSlotInfo& info : VERTEX_SLOTS) EXPECT_EQ(bound[static_cast<std::size_t>(info.slot)], buffers[info.slot].buffer) << info.name;
 }
 
 }  // namespace

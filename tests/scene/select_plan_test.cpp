@@ -41,14 +41,14 @@ TEST(SelectPlan, EveryRenderBackFaceAndSectionSetting) {
         SelectRender render;
         const char* front;
         const char* back;
-        std::optional<BufferSlot> colour;
+        std::optional<VertexSlot> colour;
     };
     const std::vector<Expect> renders = {
         {SelectRender::file, "pick_file__front_display", "pick_file__back_display", std::nullopt},
         {SelectRender::facet_A, "pick_facet_A__front_display", "pick_facet_A__back_display",
-         BufferSlot::vb_stl_pick_facet_A},
+         VertexSlot::stl_pick_facet_A},
         {SelectRender::facet_B, "pick_facet_B__front_display", "pick_facet_B__back_display",
-         BufferSlot::vb_stl_pick_facet_B},
+         VertexSlot::stl_pick_facet_B},
     };
     const std::vector<std::int32_t> counts = {3, 0, 5, 2};  // file 1 has no facets
     for (const Expect& e : renders)

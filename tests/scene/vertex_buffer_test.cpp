@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numeric>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -88,15 +89,15 @@ TEST_F(VertexBufferUpload, OneFacetGivesA72ByteBufferWithItsBytes) {
 TEST_F(VertexBufferUpload, EverySlotTakesItsOwnBufferAndTeardownEmptiesThem) {
     const std::vector<float> data(3 * 7 * 4, 0.25f);  // a whole number of vertices for every stride
     for (const VertexSlotInfo& info : VERTEX_SLOTS) {
-        ASSERT_EQ(upload_vertex_slot(dev.ctx, buffers, info.slot, data), UploadResult::ok) << info.builder;
-        EXPECT_EQ(buffers[info.slot].vertex_count, data.size() / info.floats_per_vertex) << info.builder;
+        ASSERT_EQ(upload_vertex_slot(dev.ctx, buffers, info.slot, data), UploadResult::ok) << info.name;
+        EXPECT_EQ(buffers[info.slot].vertex_count, data.size() / info.floats_per_vertex) << info.name;
     }
     EXPECT_EQ(read_back(dev, buffers[VertexSlot::section__picsurface]), data);
 
     // A window resize empties exactly the pixel-quad and pick-colour slots.
     destroy_window_size_vertex_buffers(dev.ctx.device, buffers);
     for (const VertexSlotInfo& info : VERTEX_SLOTS)
-        EXPECT_EQ(buffers[info.slot].buffer == VK_NULL_HANDLE, info.window_size_dependent) << info.builder;
+        EXPECT_EQ(buffers[info.slot].buffer == VK_NULL_HANDLE, info.window_size_dependent) << info.name;
 
     destroy_vertex_buffers(dev.ctx.device, buffers);
     destroy_vertex_buffers(dev.ctx.device, buffers);  // empty slots are skipped
@@ -158,12 +159,12 @@ TEST_F(VertexBufferUpload, TheFiveFacetBuffersCopyTheStoreArrays) {
         {prepare_vertex_buffer_stl_pick_facet_B, VertexSlot::stl_pick_facet_B, store.pick_ids_b},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(c.build(dev.ctx, buffers, store), UploadResult::ok) << slot_info(c.slot).builder;
+        ASSERT_EQ(c.build(dev.ctx, buffers, store), UploadResult::ok) << slot_info(c.slot).name;
         const VertexBuffer& slot = buffers[c.slot];
         EXPECT_EQ(slot.byte_size, c.source.size() * sizeof(float));
         EXPECT_EQ(slot.vertex_count, 3u * facets);  // one vertex of each buffer per facet corner
         const std::vector<float> back = read_back(dev, slot);
-        EXPECT_TRUE(std::equal(back.begin(), back.end(), c.source.begin(), c.source.end())) << slot_info(c.slot).builder;
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), c.source.begin(), c.source.end())) << slot_info(c.slot).name;
     }
 }
 
@@ -208,8 +209,9 @@ TEST(VertexBufferSlots, OneRowPerSlotNamedAfterItsBuilder) {
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < VERTEX_SLOTS.size(); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(VERTEX_SLOTS[i].slot), i);
-        EXPECT_TRUE(std::string_view(VERTEX_SLOTS[i].builder).starts_with("prepare_vertex_buffer_"));
-        names.insert(VERTEX_SLOTS[i].builder);
+        EXPECT_EQ(trace_record(vertex_slot_step(VERTEX_SLOTS[i].slot)).function,
+                  "prepare_vertex_buffer_" + std::string(VERTEX_SLOTS[i].name));
+        names.insert(VERTEX_SLOTS[i].name);
     }
     EXPECT_EQ(names.size(), VERTEX_SLOTS.size());
 }
