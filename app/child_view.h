@@ -56,7 +56,7 @@ public:
     void ReSize(bool full);
     void ReDraw();
     // After a camera change: the camera into every image's uniform buffers (waits for the frames
-    // in flight first).
+    // in flight first). The name is the trace's ("updata" for update, MVP the camera matrices).
     void ReDraw_updata_mvp();
 
     // The two rebuilds after a command: re-record every image's command buffer and redraw (what
@@ -92,7 +92,7 @@ public:
     const Navigation& navigation() const { return nav; }
     const std::string& tooltip_text() const { return tooltip; }
     const std::array<float, 3>& axis_depth_directions() const { return extras.axis_depth_dir; }
-    const std::array<float, 3>& picked_facet_outline_colour() const { return extras.pick_highlight_color; }
+    const std::array<float, 3>& pick_highlight_colour() const { return extras.pick_highlight_colour; }
     // Called after a section drag moved the plane (the ribbon's position box follows it).
     void set_section_moved_handler(std::function<void()> handler) { section_moved = std::move(handler); }
 

@@ -204,8 +204,8 @@ void CChildView::facet_pick(glm::ivec2 point) {
         return;
     }
     store.picked_facet = facet;
-    extras.pick_highlight_color =
-        pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
+    extras.pick_highlight_colour =
+        kelto::pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
     rebuild_command_buffers();
     show_tooltip(facet_tooltip(angle));
 }

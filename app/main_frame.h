@@ -9,7 +9,7 @@
 // and stay disabled. UI thread only.
 #pragma once
 
-#include "app/child_view.h"  // before any Qt widget header: the renderer's headers use `slots`
+#include "app/child_view.h"
 #include "app/file_open.h"
 
 #include <QMainWindow>

@@ -16,7 +16,8 @@
 
 namespace kelto {
 
-// Recomputes the camera's products into uniform_data and uniform_data_coordinate, then copies
+// ReDraw_updata_mvp (the trace's name, spelling and all): updates the model-view-projection
+// uniforms. Recomputes the camera's products into uniform_data and uniform_data_coordinate, then copies
 // all 452 bytes of the first into every image's uniform_memory and the 128 bytes of the second
 // into every image's uniform_memory_coordinate. Images whose memory is null are skipped.
 // Precondition: no frame in flight reads these buffers (see above).

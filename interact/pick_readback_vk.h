@@ -23,6 +23,8 @@ namespace kelto {
 // Submits `select_command_buffer` and waits for it (nothing without a select command buffer).
 void ReDraw_pick_file(const Context& ctx, const Targets& t);
 
+// glReadPixels_color and glReadPixels_depth keep the names the trace prints; they read one texel
+// back from the device, nothing here is OpenGL.
 // The colour bytes (R, G, B) of client pixel (x, y) of the select image, whose size is
 // width x height; none for a point outside the image.
 std::optional<std::array<std::uint8_t, 3>> glReadPixels_color(const Context& ctx, const Targets& t, std::int32_t x,

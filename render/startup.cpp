@@ -20,40 +20,45 @@ namespace {
 
 #ifdef _WIN32
 constexpr const char* window_surface_extension = VK_KHR_WIN32_SURFACE_EXTENSION_NAME;
-constexpr const char* window_surface_extension_macro = "VK_KHR_WIN32_SURFACE_EXTENSION_NAME";
+constexpr std::string_view window_surface_missing = "\"VK_KHR_WIN32_SURFACE_EXTENSION_NAME\" が見つかりません。";
 #else
 constexpr const char* window_surface_extension = VK_KHR_XCB_SURFACE_EXTENSION_NAME;
-constexpr const char* window_surface_extension_macro = "VK_KHR_XCB_SURFACE_EXTENSION_NAME";
+constexpr std::string_view window_surface_missing = "\"VK_KHR_XCB_SURFACE_EXTENSION_NAME\" が見つかりません。";
 #endif
 
-// The start-up stop messages (each ends the program with exit code 1).
-const char* const message_L1 =
-    "[ 検証レイヤー取得中 ... ]\n\n   > \"VK_LAYER_KHRONOS_validation\" が見つかりません。\n   > 終了します。";
-const char* const message_E1 =
-    "[ インスタンス・エクステンション取得中 ... ]\n\n   > \"VK_KHR_SURFACE_EXTENSION_NAME\" が見つかりません。\n   > 終了します。";
-const char* const message_I1 = "[ Vulkanインスタンス作成中 ... ]\n\n   > ICD が見つかりません。\n   > 終了します。";
-const char* const message_I2 = "[ Vulkanインスタンス作成 ... ]\n\n   > 拡張機能が見つかりません。\n   > 終了します。";
-const char* const message_I3 =
-    "[ Vulkanインスタンス作成中 ... ]\n\n   > インスタンスの作成に失敗しました。\n   > 終了します。";
-const char* const message_P1 = "[ 物理デバイス取得中 ... ]\n\n   > 物理デバイスの取得に失敗しました。\n   > 終了します。";
-const char* const message_D1 =
-    "[ デバイス・エクステンション取得中 ... ]\n\n   > \"VK_KHR_SWAPCHAIN_EXTENSION_NAME\" が見つかりません。\n   > 終了します。";
-const char* const message_G1 =
-    "[ デバッグ用関数のポインタ取得中 ... ]\n\n   > \"VK_EXT_debug_utils\" の関数の取得に失敗しました。\n   > 終了します。";
-const char* const message_G2 = "[ デバッグメッセンジャー作成中 ... ]\n\n   > メモリの取得に失敗しました。\n   > 終了します。";
-const char* const message_G3 =
-    "[ デバッグメッセンジャー作成中 ... ]\n\n   > \"CreateDebugUtilsMessengerEXT\" の呼び出しでエラーが発生しました。\n   > 終了します。";
-const char* const message_Q1 = "[ キューの取得中 ... ]\n\n   > 対応しているキューが見つかりません。\n   > 終了します。";
-const char* const message_instance_proc = "vkGetInstanceProcAddr でエラー が発生しました。";
-const char* const message_device_proc = "vkGetDeviceProcAddr でエラー が発生しました。";
+// The start-up stop messages, each named after what it says; each ends the program with exit
+// code 1.
+struct StopMessage {
+    std::string_view stage;
+    std::string_view reason;
+};
+constexpr StopMessage NO_VALIDATION_LAYER{"検証レイヤー取得中", "\"VK_LAYER_KHRONOS_validation\" が見つかりません。"};
+constexpr StopMessage NO_SURFACE_EXTENSION{"インスタンス・エクステンション取得中",
+                                           "\"VK_KHR_SURFACE_EXTENSION_NAME\" が見つかりません。"};
+constexpr StopMessage NO_WINDOW_SURFACE_EXTENSION{"インスタンス・エクステンション取得中", window_surface_missing};
+constexpr StopMessage NO_VULKAN_DRIVER{"Vulkanインスタンス作成中", "ICD が見つかりません。"};
+constexpr StopMessage INSTANCE_EXTENSION_MISSING{"Vulkanインスタンス作成", "拡張機能が見つかりません。"};
+constexpr StopMessage INSTANCE_NOT_CREATED{"Vulkanインスタンス作成中", "インスタンスの作成に失敗しました。"};
+constexpr StopMessage NO_PHYSICAL_DEVICE{"物理デバイス取得中", "物理デバイスの取得に失敗しました。"};
+constexpr StopMessage NO_SWAPCHAIN_EXTENSION{"デバイス・エクステンション取得中",
+                                             "\"VK_KHR_SWAPCHAIN_EXTENSION_NAME\" が見つかりません。"};
+constexpr StopMessage NO_DEBUG_UTILS_FUNCTIONS{"デバッグ用関数のポインタ取得中",
+                                               "\"VK_EXT_debug_utils\" の関数の取得に失敗しました。"};
+constexpr StopMessage MESSENGER_OUT_OF_MEMORY{"デバッグメッセンジャー作成中", "メモリの取得に失敗しました。"};
+constexpr StopMessage MESSENGER_NOT_CREATED{"デバッグメッセンジャー作成中",
+                                            "\"CreateDebugUtilsMessengerEXT\" の呼び出しでエラーが発生しました。"};
+constexpr StopMessage NO_GRAPHICS_PRESENT_QUEUE{"キューの取得中", "対応しているキューが見つかりません。"};
+constexpr StopMessage SURFACE_NOT_CREATED{"サーフェス作成中", "サーフェスの作成に失敗しました。"};
+constexpr StopMessage DEVICE_NOT_CREATED{"論理デバイス作成中", "論理デバイスの作成に失敗しました。"};
+constexpr StopMessage SYNC_OBJECTS_NOT_CREATED{"同期オブジェクト作成中", "フェンスまたはセマフォの作成に失敗しました。"};
+constexpr StopMessage COMMAND_POOL_NOT_CREATED{"コマンドプール作成中", "コマンドプールの作成に失敗しました。"};
 
-Fatal fatal(const char* text) { return {text, true}; }
+Fatal stop(const StopMessage& message) { return stage_failure(message.stage, message.reason); }
 
-Fatal message_E2() {
-    return fatal((std::string("[ インスタンス・エクステンション取得中 ... ]\n\n   > \"") + window_surface_extension_macro +
-                  "\" が見つかりません。\n   > 終了します。")
-                     .c_str());
-}
+// The two entry-point look-ups that fail stop without the final teardown, with a bare message.
+Fatal entry_points_missing(const char* text) { return {text, false}; }
+constexpr const char* INSTANCE_ENTRY_POINTS_MISSING = "vkGetInstanceProcAddr でエラー が発生しました。";
+constexpr const char* DEVICE_ENTRY_POINTS_MISSING = "vkGetDeviceProcAddr でエラー が発生しました。";
 
 bool validation_on(const ValidationHook* hook) { return trace_enabled || hook != nullptr; }
 
@@ -112,17 +117,17 @@ bool fetch_device(const Context& ctx, const char* name, F& out) {
     return out != nullptr;
 }
 
-// A2: the validation layer, only when validation is on.
+// The validation layer, only when validation is on.
 Fatal enable_validation_layer(Context& ctx) {
     const std::vector<VkLayerProperties> layers = instance_layers();
-    if (layers.empty()) return fatal(message_L1);
-    if (!check_layers(layers)) return fatal(message_L1);
+    if (layers.empty()) return stop(NO_VALIDATION_LAYER);
+    if (!check_layers(layers)) return stop(NO_VALIDATION_LAYER);
     ctx.enabled_layer_count = 1;
     ctx.layer_name = validation_layer_name;
     return {};
 }
 
-// A3, A4: the surface extensions (and debug utils when validating); nothing else.
+// The surface extensions (and debug utils when validating); nothing else.
 Fatal choose_instance_extensions(Context& ctx, bool validation) {
     const std::vector<VkExtensionProperties> extensions = instance_extensions();
     bool surface = false;
@@ -139,12 +144,12 @@ Fatal choose_instance_extensions(Context& ctx, bool validation) {
             ctx.instance_extension_names.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
         }
     }
-    if (extensions.empty() || !surface) return fatal(message_E1);
-    if (!window_surface) return message_E2();
+    if (extensions.empty() || !surface) return stop(NO_SURFACE_EXTENSION);
+    if (!window_surface) return stop(NO_WINDOW_SURFACE_EXTENSION);
     return {};
 }
 
-// A5.
+// The Vulkan 1.1 instance with the chosen layer and extensions.
 Fatal create_instance(Context& ctx, const ValidationHook* hook) {
     VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     app.pApplicationName = "Kelto";
@@ -173,37 +178,37 @@ Fatal create_instance(Context& ctx, const ValidationHook* hook) {
     const VkResult result = vkCreateInstance(&info, nullptr, &ctx.instance);
     if (result == VK_SUCCESS) return {};
     ctx.instance = VK_NULL_HANDLE;
-    if (result == VK_ERROR_INCOMPATIBLE_DRIVER) return fatal(message_I1);
-    if (result == VK_ERROR_EXTENSION_NOT_PRESENT) return fatal(message_I2);
-    return fatal(message_I3);
+    if (result == VK_ERROR_INCOMPATIBLE_DRIVER) return stop(NO_VULKAN_DRIVER);
+    if (result == VK_ERROR_EXTENSION_NOT_PRESENT) return stop(INSTANCE_EXTENSION_MISSING);
+    return stop(INSTANCE_NOT_CREATED);
 }
 
-// A6: always the first device reported.
+// Always the first device reported.
 Fatal choose_physical_device(Context& ctx) {
     std::uint32_t count = 0;
     vkEnumeratePhysicalDevices(ctx.instance, &count, nullptr);
     if (hidden_by_test_seam("physical-devices")) count = 0;
-    if (count == 0) return fatal(message_P1);
+    if (count == 0) return stop(NO_PHYSICAL_DEVICE);
     std::vector<VkPhysicalDevice> devices(count);
     vkEnumeratePhysicalDevices(ctx.instance, &count, devices.data());
-    if (count == 0) return fatal(message_P1);
+    if (count == 0) return stop(NO_PHYSICAL_DEVICE);
     ctx.physical_device = devices[0];
     vkGetPhysicalDeviceProperties(ctx.physical_device, &ctx.device_properties);
     return {};
 }
 
-// A7.
+// The swapchain extension of the device.
 Fatal check_device_extensions(Context& ctx) {
     const std::vector<VkExtensionProperties> extensions = device_extensions(ctx.physical_device);
     for (const VkExtensionProperties& e : extensions) {
         if (std::string_view(e.extensionName) == VK_KHR_SWAPCHAIN_EXTENSION_NAME)
             ctx.device_extension_names.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
     }
-    if (ctx.device_extension_names.empty()) return fatal(message_D1);
+    if (ctx.device_extension_names.empty()) return stop(NO_SWAPCHAIN_EXTENSION);
     return {};
 }
 
-// A8: the debug-utils entry points and the messenger.
+// The debug-utils entry points and the messenger.
 Fatal create_messenger(Context& ctx, const ValidationHook* hook) {
     const VkInstance in = ctx.instance;
     const bool all = fetch_instance(in, "vkCreateDebugUtilsMessengerEXT", ctx.create_debug_messenger) &&
@@ -213,16 +218,16 @@ Fatal create_messenger(Context& ctx, const ValidationHook* hook) {
                      fetch_instance(in, "vkCmdEndDebugUtilsLabelEXT", ctx.cmd_end_label) &&
                      fetch_instance(in, "vkCmdInsertDebugUtilsLabelEXT", ctx.cmd_insert_label) &&
                      fetch_instance(in, "vkSetDebugUtilsObjectNameEXT", ctx.set_object_name);
-    if (!all) return fatal(message_G1);
+    if (!all) return stop(NO_DEBUG_UTILS_FUNCTIONS);
     const VkDebugUtilsMessengerCreateInfoEXT info = messenger_create_info(hook);
     const VkResult result = ctx.create_debug_messenger(ctx.instance, &info, nullptr, &ctx.debug_messenger);
     if (result == VK_SUCCESS) return {};
     ctx.debug_messenger = VK_NULL_HANDLE;
-    if (result == VK_ERROR_OUT_OF_HOST_MEMORY) return fatal(message_G2);
-    return fatal(message_G3);
+    if (result == VK_ERROR_OUT_OF_HOST_MEMORY) return stop(MESSENGER_OUT_OF_MEMORY);
+    return stop(MESSENGER_NOT_CREATED);
 }
 
-// A9: queue families and the surface entry points.
+// Queue families and the surface entry points.
 Fatal read_queue_families_and_surface_entry_points(Context& ctx) {
     std::uint32_t count = 0;
     vkGetPhysicalDeviceQueueFamilyProperties(ctx.physical_device, &count, nullptr);
@@ -236,11 +241,11 @@ Fatal read_queue_families_and_surface_entry_points(Context& ctx) {
                      fetch_instance(in, "vkGetPhysicalDeviceSurfacePresentModesKHR", ctx.get_surface_present_modes) &&
                      fetch_instance(in, "vkGetSwapchainImagesKHR", ctx.get_swapchain_images) &&
                      fetch_instance(in, "vkGetDeviceProcAddr", ctx.get_device_proc_addr);
-    if (!all) return {message_instance_proc, false};
+    if (!all) return entry_points_missing(INSTANCE_ENTRY_POINTS_MISSING);
     return {};
 }
 
-// B2, B3: the lowest family with graphics that can present to the surface.
+// The lowest family with graphics that can present to the surface.
 Fatal choose_queue_family(Context& ctx) {
     const bool no_graphics = hidden_by_test_seam("graphics-queue");
     const bool no_present = hidden_by_test_seam("present-support");
@@ -255,21 +260,21 @@ Fatal choose_queue_family(Context& ctx) {
             return {};
         }
     }
-    return fatal(message_Q1);
+    return stop(NO_GRAPHICS_PRESENT_QUEUE);
 }
 
-// B5: the swapchain entry points of the device.
+// The swapchain entry points of the device.
 Fatal fetch_swapchain_entry_points(Context& ctx) {
     const bool all = fetch_device(ctx, "vkCreateSwapchainKHR", ctx.create_swapchain) &&
                      fetch_device(ctx, "vkDestroySwapchainKHR", ctx.destroy_swapchain) &&
                      fetch_device(ctx, "vkGetSwapchainImagesKHR", ctx.get_swapchain_images) &&
                      fetch_device(ctx, "vkAcquireNextImageKHR", ctx.acquire_next_image) &&
                      fetch_device(ctx, "vkQueuePresentKHR", ctx.queue_present);
-    if (!all) return {message_device_proc, false};
+    if (!all) return entry_points_missing(DEVICE_ENTRY_POINTS_MISSING);
     return {};
 }
 
-// B7.
+// The surface format (choose_surface_format over what the surface offers).
 void choose_format(Context& ctx) {
     std::uint32_t count = 0;
     ctx.get_surface_formats(ctx.physical_device, ctx.surface, &count, nullptr);
@@ -281,7 +286,7 @@ void choose_format(Context& ctx) {
     ctx.surface_color_space = chosen.colorSpace;
 }
 
-// B8: two frames of fences and semaphores, the select fence, the memory properties.
+// Two frames of fences and semaphores, the select fence, the memory properties.
 Fatal create_sync_objects(Context& ctx) {
     VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
     fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
@@ -293,7 +298,7 @@ Fatal create_sync_objects(Context& ctx) {
         ok = ok && vkCreateSemaphore(ctx.device, &semaphore, nullptr, &ctx.render_complete_semaphore[k]) == VK_SUCCESS;
     }
     ok = ok && vkCreateFence(ctx.device, &fence, nullptr, &ctx.select_fence) == VK_SUCCESS;
-    if (!ok) return stage_failure("同期オブジェクト作成中", "フェンスまたはセマフォの作成に失敗しました。");
+    if (!ok) return stop(SYNC_OBJECTS_NOT_CREATED);
     ctx.current_frame = 0;
     vkGetPhysicalDeviceMemoryProperties(ctx.physical_device, &ctx.memory_properties);
     return {};
@@ -312,7 +317,7 @@ bool check_layers(const std::vector<VkLayerProperties>& layers) {
 
 Fatal vk_init2(Context& ctx, const ValidationHook* hook) {
     trace_enter(TraceStep::vk_init2);
-    // A1
+    // Start from nothing enabled, so a second start-up does not add to the first.
     ctx.enabled_layer_count = 0;
     ctx.layer_name = nullptr;
     ctx.instance_extension_names.clear();
@@ -349,7 +354,7 @@ Fatal create_surface(Context& ctx, const NativeWindow& window) {
 #endif
     if (result != VK_SUCCESS) {
         ctx.surface = VK_NULL_HANDLE;
-        return stage_failure("サーフェス作成中", "サーフェスの作成に失敗しました。");
+        return stop(SURFACE_NOT_CREATED);
     }
     trace_exit(TraceStep::create_surface);
     return {};
@@ -379,7 +384,7 @@ Fatal create_device(Context& ctx) {
     info.pEnabledFeatures = &features;
     if (vkCreateDevice(ctx.physical_device, &info, nullptr, &ctx.device) != VK_SUCCESS) {
         ctx.device = VK_NULL_HANDLE;
-        return stage_failure("論理デバイス作成中", "論理デバイスの作成に失敗しました。");
+        return stop(DEVICE_NOT_CREATED);
     }
     trace_exit(TraceStep::create_device);
     return {};
@@ -387,14 +392,14 @@ Fatal create_device(Context& ctx) {
 
 Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window) {
     trace_enter(TraceStep::vk_init_swapchain);
-    if (Fatal f = create_surface(ctx, window)) return f;       // B1
-    if (Fatal f = choose_queue_family(ctx)) return f;          // B2, B3
-    if (Fatal f = create_device(ctx)) return f;                // B4
-    if (Fatal f = fetch_swapchain_entry_points(ctx)) return f; // B5
-    vkGetDeviceQueue(ctx.device, ctx.graphics_queue_family, 0, &ctx.graphics_queue);  // B6
+    if (Fatal f = create_surface(ctx, window)) return f;
+    if (Fatal f = choose_queue_family(ctx)) return f;
+    if (Fatal f = create_device(ctx)) return f;
+    if (Fatal f = fetch_swapchain_entry_points(ctx)) return f;
+    vkGetDeviceQueue(ctx.device, ctx.graphics_queue_family, 0, &ctx.graphics_queue);
     ctx.present_queue = ctx.graphics_queue;
-    choose_format(ctx);                                        // B7
-    if (Fatal f = create_sync_objects(ctx)) return f;          // B8
+    choose_format(ctx);
+    if (Fatal f = create_sync_objects(ctx)) return f;
     trace_exit(TraceStep::vk_init_swapchain);
     return {};
 }
@@ -405,7 +410,7 @@ Fatal create_command_pool(Context& ctx) {
     info.queueFamilyIndex = ctx.graphics_queue_family;
     if (vkCreateCommandPool(ctx.device, &info, nullptr, &ctx.command_pool) != VK_SUCCESS) {
         ctx.command_pool = VK_NULL_HANDLE;
-        return stage_failure("コマンドプール作成中", "コマンドプールの作成に失敗しました。");
+        return stop(COMMAND_POOL_NOT_CREATED);
     }
     return {};
 }

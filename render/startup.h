@@ -31,6 +31,7 @@ struct ValidationHook {
 
 inline constexpr const char* validation_layer_name = "VK_LAYER_KHRONOS_validation";
 
+// vk_init2 (the trace's name for it): the instance half of start-up, before any window exists.
 // Layers, instance extensions, instance, physical device, device-extension check, messenger,
 // queue family properties, surface entry points.
 [[nodiscard]] Fatal vk_init2(Context& ctx, const ValidationHook* hook);

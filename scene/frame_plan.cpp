@@ -9,7 +9,9 @@ namespace {
 constexpr std::uint64_t FACET_BYTES = 72;         // three vertices of position and normal
 constexpr std::uint64_t COLOUR_FACET_BYTES = 36;  // three vertices of RGB
 
-// The colours a model pass pushes, before the file colour is known.
+// The colours a model pass pushes, before the file colour is known: the four file-colour tones
+// of colour_F, colour_W6 (0.6 of the file colour), colour_W3 (0.3) and colour_GHOST, and two
+// fixed colours.
 enum class Tone : std::uint8_t { F, W6, W3, WHITE, RED, GHOST };
 
 std::array<float, 4> tone_colour(Tone tone, const ModelStore::Rgba& rgba) {
@@ -196,7 +198,7 @@ private:
         std::uint64_t facet = static_cast<std::uint64_t>(store_.picked_facet);
         for (int k = 0; k < store_.picked_file; ++k)
             facet += static_cast<std::uint64_t>(std::max(store_.facet_counts[k], 0));
-        const auto& hl = x_.pick_highlight_color;
+        const auto& hl = x_.pick_highlight_colour;
         const PlanPush pc = push({hl[0], hl[1], hl[2], 1.0f}, normal_sign_);
         const auto outline = [&](PipelineId pipeline, bool begins_group) {
             PlanPass& pass = add(Step::picked_facet, section_ ? section_variant(pipeline) : pipeline, begins_group);

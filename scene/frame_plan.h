@@ -110,10 +110,12 @@ struct FrameExtras {
     std::int32_t logo_glyph_count = 0;
     std::int32_t gradationbar_glyph_count = 0;
     std::array<float, 3> axis_depth_dir{};       // x, y, z; < 0: the axis points at the viewer
-    std::array<float, 3> pick_highlight_color{};
+    std::array<float, 3> pick_highlight_colour{};
 };
 
-// The colours pushed by the model passes, for file colour `rgba` of the palette.
+// The colours pushed by the model passes, for file colour `rgba` of the palette: F the file
+// colour itself, W6 and W3 its RGB weighted by 0.6 and 0.3 (W3 weights alpha too), GHOST the
+// file colour at alpha 0.1.
 std::array<float, 4> colour_F(const ModelStore::Rgba& rgba);
 std::array<float, 4> colour_W6(const ModelStore::Rgba& rgba);
 std::array<float, 4> colour_W3(const ModelStore::Rgba& rgba);

@@ -69,7 +69,7 @@ TEST(PickingView, ClickPicksTheFacetWithDraftOrCtrlWithASection) {
     EXPECT_EQ(store.picked_file, 0);
     EXPECT_EQ(store.picked_facet, 10);
     EXPECT_EQ(view.tooltip_text(), "90.00°");
-    EXPECT_EQ(view.picked_facet_outline_colour(), (std::array<float, 3>{1, 1, 1}));
+    EXPECT_EQ(view.pick_highlight_colour(), (std::array<float, 3>{1, 1, 1}));
     EXPECT_EQ(store.current_file, 1);  // a facet pick leaves the current file alone
 
     view.view_settings().draft_inverse = true;

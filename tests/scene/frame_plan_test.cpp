@@ -362,7 +362,7 @@ TEST(FramePlanPick, OutlineOnlyForAPickThatNamesALoadedFacet) {
             scene.settings.backface_mode = backface;
             scene.store.picked_file = c.file;
             scene.store.picked_facet = c.facet;
-            scene.extras.pick_highlight_color = {1.0f, 1.0f, 1.0f};
+            scene.extras.pick_highlight_colour = {1.0f, 1.0f, 1.0f};
             const FramePlan plan = scene.plan();
             const auto outline = passes_of(plan, Step::picked_facet);
             if (!c.drawn) {
