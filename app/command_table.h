@@ -123,7 +123,6 @@ struct CommandDescriptor {
     Place place;
     std::int32_t category;  // panel commands only
     const char* panel;      // panel commands only
-    std::int32_t image;     // index in the large-image strip, -1 for none
     bool separator_before;
 };
 

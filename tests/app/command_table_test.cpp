@@ -41,14 +41,6 @@ TEST(CommandTable, EveryIdOnceAndEverySwitchNamesItsSetting) {
         }
     }
     for (const CommandId id : QUICK_ACCESS) EXPECT_NE(find_command(id), nullptr);
-    // The large-image strip: 23 images, each used once.
-    std::set<std::int32_t> images;
-    for (const CommandDescriptor& c : COMMANDS)
-        if (c.image >= 0) {
-            EXPECT_TRUE(images.insert(c.image).second) << c.name;
-        }
-    EXPECT_EQ(images.size(), 23u);
-    EXPECT_EQ(*images.rbegin(), 22);
 }
 
 TEST(CommandTable, FreshSettingsCheckShadingHiddenBackFacesCoordinateAndSelectedBox) {

@@ -53,7 +53,8 @@ protected:
         prepare_descriptor_layout(device, descriptors);
         prepare_pipeline_layout_stl(device, descriptors);
         prepare_pipeline_layout_stl_section(device, descriptors);
-        pass = test::make_compatible_pass(device, COLOUR_FORMAT);
+        passes = test::make_render_passes(dev, COLOUR_FORMAT);
+        pass = passes.render_pass_select;  // its colour ends ready for the read-back
         inputs = {device, &shaders, descriptors.pipeline_layout_stl, descriptors.pipeline_layout_stl_section, pass,
                   pass, 0};
 
@@ -106,7 +107,7 @@ protected:
             vkDestroyImage(device, i->image, nullptr);
             vkFreeMemory(device, i->memory, nullptr);
         }
-        vkDestroyRenderPass(device, pass, nullptr);
+        destroy_render_passes(dev.ctx, passes);
         destroy_descriptor_layouts(device, descriptors);
         destroy_shader_modules(device, shaders);
         test::destroy_device_now(dev);
@@ -150,17 +151,7 @@ protected:
             vkCmdDraw(cb, 3, 1, 0, 0);
             vkCmdEndRenderPass(cb);
 
-            VkImageMemoryBarrier to_copy{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
-            to_copy.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-            to_copy.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-            to_copy.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-            to_copy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-            to_copy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-            to_copy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-            to_copy.image = colour.image;
-            to_copy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-            vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                                 nullptr, 0, nullptr, 1, &to_copy);
+            test::order_readback_after_pass(cb, colour.image);
             VkBufferImageCopy copy{};
             copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
             copy.imageExtent = {SIZE, SIZE, 1};
@@ -262,6 +253,7 @@ protected:
     Descriptors descriptors;
     Fonts fonts;
     std::vector<SwapchainImageRecord> images = std::vector<SwapchainImageRecord>(1);
+    Targets passes;
     VkRenderPass pass = VK_NULL_HANDLE;
     PipelineInputs inputs;
     PipelineCatalogue catalogue;

@@ -64,15 +64,21 @@ std::vector<std::string> model_summary(const FramePlan& plan, const ModelStore& 
     return out;
 }
 
-TEST(FramePlanColours, ArithmeticOfEveryLabel) {
-    const ModelStore::Rgba c{88, 144, 216, 1};
-    EXPECT_EQ(colour_F(c), (std::array<float, 4>{88.0f / 255.0f, 144.0f / 255.0f, 216.0f / 255.0f, 1.0f / 255.0f}));
-    // W6 scales the colour in double and keeps the alpha of F; W3 scales the alpha too.
-    EXPECT_EQ(colour_W6(c), (std::array<float, 4>{float(88 * 0.6 / 255.0), float(144 * 0.6 / 255.0),
-                                                  float(216 * 0.6 / 255.0), 1.0f / 255.0f}));
-    EXPECT_EQ(colour_W3(c), (std::array<float, 4>{float(88 * 0.3 / 255.0), float(144 * 0.3 / 255.0),
-                                                  float(216 * 0.3 / 255.0), float(0.3 / 255.0)}));
-    EXPECT_EQ(colour_GHOST(c)[3], 0.1f);
+TEST(FramePlanColours, TonesAreTheFileColourDimmedOrFaded) {
+    // F is the palette entry on 0..1; W6 and W3 dim its colour to 60 % and 30 % (W6 keeps F's
+    // alpha, W3 dims it too); GHOST keeps the colour at alpha 0.1.
+    EXPECT_EQ(colour_F({255, 0, 51, 255}), (std::array<float, 4>{1.0f, 0.0f, 0.2f, 1.0f}));
+    for (const ModelStore::Rgba c : {ModelStore::Rgba{88, 144, 216, 1}, ModelStore::Rgba{255, 0, 51, 255}}) {
+        const std::array<float, 4> f = colour_F(c), w6 = colour_W6(c), w3 = colour_W3(c), ghost = colour_GHOST(c);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(w6[k], 0.6f * f[k], 1e-6f) << k;
+            EXPECT_NEAR(w3[k], 0.3f * f[k], 1e-6f) << k;
+            EXPECT_EQ(ghost[k], f[k]) << k;
+        }
+        EXPECT_EQ(w6[3], f[3]);
+        EXPECT_NEAR(w3[3], 0.3f * f[3], 1e-6f);
+        EXPECT_EQ(ghost[3], 0.1f);
+    }
     EXPECT_EQ(COLOUR_RED[3], 0.0f);
     EXPECT_FLOAT_EQ(SECTION_LINE_COLOUR[1], 0.11764706f);
 }

@@ -29,17 +29,15 @@ protected:
         prepare_descriptor_layout(device, descriptors);
         prepare_pipeline_layout_stl(device, descriptors);
         prepare_pipeline_layout_stl_section(device, descriptors);
-        render_pass = test::make_compatible_pass(device, VK_FORMAT_B8G8R8A8_UNORM);
-        render_pass_select = test::make_compatible_pass(device, VK_FORMAT_B8G8R8A8_UNORM);
+        passes = test::make_render_passes(dev, VK_FORMAT_B8G8R8A8_UNORM);
         inputs = {device, &shaders, descriptors.pipeline_layout_stl, descriptors.pipeline_layout_stl_section,
-                  render_pass, render_pass_select, BACKFACE_HIDDEN};
+                  passes.render_pass, passes.render_pass_select, BACKFACE_HIDDEN};
     }
 
     // Destroys what SetUp made, then the device, so that a leaked pipeline or cache is reported.
     void teardown_and_check() {
         destroy_pipelines(device, catalogue);
-        vkDestroyRenderPass(device, render_pass, nullptr);
-        vkDestroyRenderPass(device, render_pass_select, nullptr);
+        destroy_render_passes(dev.ctx, passes);
         destroy_descriptor_layouts(device, descriptors);
         destroy_shader_modules(device, shaders);
         test::destroy_device_now(dev);
@@ -63,8 +61,7 @@ protected:
     VkDevice device = VK_NULL_HANDLE;
     ShaderSet shaders;
     Descriptors descriptors;
-    VkRenderPass render_pass = VK_NULL_HANDLE;
-    VkRenderPass render_pass_select = VK_NULL_HANDLE;
+    Targets passes;  // the view's main and select passes
     PipelineInputs inputs;
     PipelineCatalogue catalogue;
 };

@@ -1,65 +1,39 @@
-// Test helpers for pipeline and shader tests on the headless device: render passes compatible
-// with the view's main and select passes (colour B8G8R8A8_UNORM or another format, depth D16),
-// and an early device teardown so the validation layer's report of leaked objects is counted.
+// Test helpers for pipeline and shader tests on the headless device: the program's own render
+// passes (targets.h) with a colour format of the test's choosing and depth D16, the barrier that
+// orders a read-back after the pass's colour writes, and an early device teardown so the
+// validation layer's report of leaked objects is counted.
 #pragma once
 
+#include "render/barriers.h"
+#include "render/targets.h"
 #include "support/headless_device.h"
 
+#include <gtest/gtest.h>
 #include <vulkan/vulkan.h>
 
 namespace kelto::test {
 
-// One subpass, colour attachment 0 and depth attachment 1, cleared on load; the colour ends in
-// TRANSFER_SRC_OPTIMAL so a test can read it back.
-inline VkRenderPass make_compatible_pass(VkDevice device, VkFormat colour_format,
-                                         VkFormat depth_format = VK_FORMAT_D16_UNORM) {
-    VkAttachmentDescription attachments[2]{};
-    attachments[0].format = colour_format;
-    attachments[0].samples = VK_SAMPLE_COUNT_1_BIT;
-    attachments[0].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-    attachments[0].storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-    attachments[0].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    attachments[0].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachments[0].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    attachments[0].finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-    attachments[1].format = depth_format;
-    attachments[1].samples = VK_SAMPLE_COUNT_1_BIT;
-    attachments[1].loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-    attachments[1].storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachments[1].stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    attachments[1].stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    attachments[1].initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    attachments[1].finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-    VkAttachmentReference colour{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-    VkAttachmentReference depth{1, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-    VkSubpassDescription subpass{};
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.colorAttachmentCount = 1;
-    subpass.pColorAttachments = &colour;
-    subpass.pDepthStencilAttachment = &depth;
-    VkSubpassDependency dependencies[3]{};
-    dependencies[0] = {VK_SUBPASS_EXTERNAL, 0,
-                       VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
-                       VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
-                       VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
-                       VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT, 0};
-    dependencies[1] = {VK_SUBPASS_EXTERNAL, 0, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                       VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, 0,
-                       VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, 0};
-    // The colour written by the pass is read by a transfer after it (the tests' read-back).
-    dependencies[2] = {0, VK_SUBPASS_EXTERNAL, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
-                       VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
-                       VK_ACCESS_TRANSFER_READ_BIT, 0};
-    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-    info.attachmentCount = 2;
-    info.pAttachments = attachments;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 3;
-    info.pDependencies = dependencies;
-    VkRenderPass pass = VK_NULL_HANDLE;
-    EXPECT_EQ(vkCreateRenderPass(device, &info, nullptr, &pass), VK_SUCCESS);
-    return pass;
+// The view's main and select passes, made by the view's own functions, with colour in
+// `colour_format`. The select pass leaves its colour in TRANSFER_SRC_OPTIMAL, ready for a
+// read-back; both are compatible with every pipeline of the catalogue. Freed by
+// destroy_render_passes(dev.ctx, targets).
+inline Targets make_render_passes(HeadlessDevice& dev, VkFormat colour_format) {
+    dev.ctx.surface_format = colour_format;
+    dev.ctx.depth_format = VK_FORMAT_D16_UNORM;
+    Targets targets;
+    targets.select_format = colour_format;
+    EXPECT_EQ(prepare_render_pass(dev.ctx, targets).message, "");
+    EXPECT_EQ(prepare_render_pass_select_mode(dev.ctx, targets).message, "");
+    return targets;
+}
+
+// Before copying `image` out after a pass: its colour writes, then the copy's read.
+inline void order_readback_after_pass(VkCommandBuffer cb, VkImage image) {
+    const VkImageMemoryBarrier b =
+        image_barrier(image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT);
+    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr,
+                         0, nullptr, 1, &b);
 }
 
 // Destroys the command pool and the device now, while the messenger still listens: any object

@@ -101,7 +101,7 @@ public:
         vkDestroyFramebuffer(device, framebuffer, nullptr);
         destroy(colour);
         destroy(depth);
-        vkDestroyRenderPass(device, render_pass, nullptr);
+        destroy_render_passes(dev.ctx, passes);
         destroy_descriptor_layouts(device, descriptors);
         destroy_shader_modules(device, shaders);
     }
@@ -145,6 +145,7 @@ public:
             VkBufferImageCopy region{};
             region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
             region.imageExtent = {WIDTH, HEIGHT, 1};
+            test::order_readback_after_pass(cb, colour.image);
             vkCmdCopyImageToBuffer(cb, colour.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, readback.buffer, 1, &region);
         });
         void* p = nullptr;
@@ -159,6 +160,7 @@ public:
     ShaderSet shaders;
     Descriptors descriptors;
     PipelineCatalogue catalogue;
+    Targets passes;
     VkRenderPass render_pass = VK_NULL_HANDLE;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
     Image colour, depth, font_image;
@@ -235,7 +237,11 @@ private:
         img = {};
     }
 
-    void make_render_pass() { render_pass = test::make_compatible_pass(dev.ctx.device, COLOUR_FORMAT); }
+    // The view's select pass: its colour ends in TRANSFER_SRC_OPTIMAL, ready for the read-back.
+    void make_render_pass() {
+        passes = test::make_render_passes(dev, COLOUR_FORMAT);
+        render_pass = passes.render_pass_select;
+    }
 
     // A 1 x 1 texture standing in for both fonts.
     void make_font() {
