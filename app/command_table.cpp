@@ -61,6 +61,8 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_SECTION_ZX, "ID_SECTION_ZX", "ZX断面", nullptr, K::radio_off, S::section_axis, SECTION_ZX, R::scene, P::panel, CATEGORY_SECTION, SECTION_PANEL, false},
     {ID_SECTION_INVERSE, "ID_SECTION_INVERSE", "逆方向", nullptr, K::toggle, S::section_inverse, 0, R::scene, P::panel, CATEGORY_SECTION, SECTION_PANEL, true},
     {ID_SECTION_COMBO, "ID_SECTION_COMBO", "断面位置", nullptr, K::value, S::section_position, 0, R::own, P::panel, CATEGORY_SECTION, SECTION_PANEL, true},
+    {ID_SECTION_EXPORT, "ID_SECTION_EXPORT", "断面出力", "現在の断面をSVGまたはDXFファイルに保存します。\n断面出力",
+        K::action, S::none, 0, R::none, P::panel, CATEGORY_SECTION, SECTION_PANEL, true},
 
     {ID_DRAFT_X, "ID_DRAFT_X", "X", nullptr, K::radio_off, S::draft_axis, DRAFT_X, R::scene, P::panel, CATEGORY_DRAFT, DRAFT_PANEL, false},
     {ID_DRAFT_Y, "ID_DRAFT_Y", "Y", nullptr, K::radio_off, S::draft_axis, DRAFT_Y, R::scene, P::panel, CATEGORY_DRAFT, DRAFT_PANEL, false},
@@ -72,6 +74,12 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_SETTING_BACKFACE_RED, "ID_SETTING_BACKFACE_RED", "赤色", nullptr, K::radio, S::backface_mode, BACKFACE_RED, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
 }};
 // clang-format on
+
+bool command_enabled(const CommandDescriptor& command, const ViewSettings& settings) {
+    if (command.kind == CommandKind::unhandled) return false;
+    if (command.id == ID_SECTION_EXPORT) return settings.section_axis != SECTION_NONE;
+    return true;
+}
 
 const CommandDescriptor* find_command(std::int32_t id) {
     for (const CommandDescriptor& c : COMMANDS)

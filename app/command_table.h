@@ -50,6 +50,7 @@ enum CommandId : std::int32_t {
     ID_SECTION_INVERSE = 32806,
     ID_SECTION_COMBO = 32807,
     IDC_STATIC_SECTION_POS = 32808,
+    ID_SECTION_EXPORT = 32809,
 };
 
 // Status-bar pane ids.
@@ -126,7 +127,7 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 29;
+inline constexpr std::size_t COMMAND_COUNT = 30;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).
@@ -137,6 +138,10 @@ const CommandDescriptor* find_command(std::int32_t id);
 
 // The check state the ribbon shows for the command.
 bool command_checked(const CommandDescriptor& command, const ViewSettings& settings);
+
+// Whether the ribbon lets the command run: not the unhandled ones, and the section drawing
+// (断面出力) only while a section is on.
+bool command_enabled(const CommandDescriptor& command, const ViewSettings& settings);
 
 // Applies a toggle's or radio's switch to its setting; other kinds change nothing.
 void apply_setting(const CommandDescriptor& command, ViewSettings& settings);

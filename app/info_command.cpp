@@ -1,25 +1,46 @@
 #include "app/info_command.h"
 
 #include "app/command_line_scene.h"
+#include "app/json_report.h"
 #include "app/reports.h"
 #include "model/model_store.h"
 #include "platform/console_ui.h"
+#include "scene/section.h"
+#include "scene/section_drawing.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace kelto {
+namespace {
+
+// --section-out: the cut the section report shows, saved as a drawing.
+bool write_section_out(const Options& options, ModelStore& store) {
+    const std::int32_t axis = options.settings.section_axis;
+    const float* requested = options.section_position ? &*options.section_position : nullptr;
+    const float position = section_report_position(store, axis, requested);
+    compute_section(store, axis, position);
+    std::string error;
+    if (write_section_drawing(section_drawing(store, axis, position), options.section_out, error)) return true;
+    std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.section_out.c_str(), error.c_str());
+    return false;
+}
+
+}  // namespace
 
 int run_info(const Options& options) {
     if (options.files.empty()) {
         std::fprintf(stderr, "kelto: --info needs at least one file\n\n%s", usage_text().c_str());
         return 2;
     }
-    ConsoleUi ui;
+    // With --json the status lines stay out of stdout: the document carries the files.
+    ConsoleUi ui(options.json ? nullptr : stdout);
     auto store = std::make_unique<ModelStore>(ui);
     const bool all_loaded =
         add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
-    print_reports(options, *store, stdout);
+    if (options.json) std::fputs(info_json(options, *store).c_str(), stdout);
+    else print_reports(options, *store, stdout);
+    if (!options.section_out.empty() && !write_section_out(options, *store)) return 1;
     return all_loaded ? 0 : 1;
 }
 

@@ -53,6 +53,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     ui_.set_parent(this);
     ui_.set_status_sink([this](const std::string& text) { show_status_text(text); });
     chooser_ = dialog_file_chooser(this);
+    save_chooser_ = dialog_save_chooser(this);
 
     view_ = new CChildView(ui_, validation);
     container_ = QWidget::createWindowContainer(view_, this);  // owns the view
@@ -194,9 +195,12 @@ QAction* CMainFrame::command_action(std::int32_t id) const {
 
 void CMainFrame::update_check_states() {
     const ViewSettings& settings = view_->view_settings();
-    for (const CommandDescriptor& c : COMMANDS)
-        if (QAction* action = command_action(c.id); action && action->isCheckable())
-            action->setChecked(command_checked(c, settings));
+    for (const CommandDescriptor& c : COMMANDS) {
+        QAction* action = command_action(c.id);
+        if (!action) continue;
+        if (action->isCheckable()) action->setChecked(command_checked(c, settings));
+        action->setEnabled(command_enabled(c, settings));
+    }
 }
 
 void CMainFrame::run_command(std::int32_t id) {
@@ -222,6 +226,7 @@ void CMainFrame::run_command(std::int32_t id) {
             }
             break;
         case ID_SECTION_COMBO: section_combo_entered(section_combo_->currentText().toStdString()); return;
+        case ID_SECTION_EXPORT: section_export_command(store, settings, save_chooser_, ui_); break;
         default: apply_setting(*c, settings); break;
     }
     switch (c->rebuild) {

@@ -11,6 +11,7 @@
 
 #include "app/child_view.h"
 #include "app/file_open.h"
+#include "app/section_export.h"
 
 #include <QMainWindow>
 
@@ -63,6 +64,8 @@ public:
 
     // The Open command's chooser (the open dialog unless a test sets another).
     void set_file_chooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // The section drawing's chooser (the save dialog unless a test sets another).
+    void set_save_chooser(SaveChooser chooser) { save_chooser_ = std::move(chooser); }
 
     // The about box, built but not shown.
     std::unique_ptr<QDialog> make_about_box();
@@ -89,6 +92,7 @@ private:
     QComboBox* section_combo_ = nullptr;
     std::map<std::int32_t, QAction*> actions_;
     FileChooser chooser_;
+    SaveChooser save_chooser_;
 };
 
 }  // namespace kelto

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "scene/section_drawing.h"
+
 #include <charconv>
 #include <cstdint>
 #include <utility>
@@ -40,9 +42,11 @@ bool parse_size(const std::string& s, int& w, int& h) {
 
 std::string usage_text() {
     return "usage: kelto [options] [FILE.stl...]\n"
-           "       kelto --info [--draft x|y|z [--draft-inverse]] [--section xy|yz|zx[:POS]] FILE.stl...\n"
+           "       kelto --info [--json] [--draft x|y|z [--draft-inverse]]\n"
+           "                    [--section xy|yz|zx[:POS] [--section-out FILE.svg|FILE.dxf]] FILE.stl...\n"
            "\n"
            "  --info                     load the files without a window, print status lines and reports\n"
+           "  --json                     with --info: print one JSON document instead of text\n"
            "  --display MODE             wireframe, hlr, shading (default) or shading-wire\n"
            "  --backface MODE            hidden (default), model or red\n"
            "  --no-coordinate            hide the coordinate triad\n"
@@ -51,6 +55,7 @@ std::string usage_text() {
            "  --draft x|y|z              colour facets by draft angle against that axis\n"
            "  --draft-inverse            reverse the draft direction\n"
            "  --section xy|yz|zx[:POS]   cut with a section plane (POS defaults to the centre)\n"
+           "  --section-out FILE         with --info: save the section outline as SVG or DXF (by extension)\n"
            "  --section-inverse          show the other half of the section\n"
            "  --size WxH                 size of the 3-D view in pixels\n"
            "  --screenshot FILE.png      save the first frame and exit\n"
@@ -126,6 +131,11 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                     return fail("--section position is not a number: " + v.substr(colon + 1));
                 o.section_position = pos;
             }
+        } else if (a == "--section-out") {
+            if (!value(o.section_out) || drawing_format(o.section_out) == DrawingFormat::none)
+                return fail("--section-out takes a file name ending in .svg or .dxf");
+        } else if (a == "--json") {
+            o.json = true;
         } else if (a == "--section-inverse") {
             o.settings.section_inverse = true;
         } else if (a == "--size") {
@@ -139,6 +149,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.files.push_back(a);
         }
     }
+    if (!o.section_out.empty() && (!o.info || o.settings.section_axis == SECTION_NONE))
+        return fail("--section-out goes with --info and --section");
+    if (o.json && !o.info) return fail("--json goes with --info");
     if (o.info && !o.screenshot.empty()) return fail("--screenshot needs the window; it cannot go with --info");
     return result;
 }

@@ -2,6 +2,7 @@
 //
 //   kelto [options] FILE...          the viewer, with FILE... loaded before the first frame
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
+//                                    (one JSON document with --json)
 #pragma once
 
 #include "model/view_settings.h"
@@ -20,6 +21,8 @@ struct Options {
     std::optional<float> section_position;       // --section AXIS:POS
     int width = 0, height = 0;                   // --size WxH; 0 = the platform's default
     std::string screenshot;                      // --screenshot FILE.png
+    std::string section_out;                     // --section-out FILE.svg|FILE.dxf (with --info)
+    bool json = false;                           // --json: --info prints one JSON document
     std::vector<std::string> files;
 };
 

@@ -11,13 +11,6 @@
 namespace kelto {
 namespace {
 
-constexpr std::array<const char*, DRAFT_ROW_COUNT> DRAFT_ROW_LABELS{
-    ">=+4.00",      "+3.50..+4.00", "+3.00..+3.50", "+2.50..+3.00", "+2.00..+2.50",
-    "+1.50..+2.00", "+1.00..+1.50", "+0.50..+1.00", "+0.00..+0.50", "-0.50..+0.00",
-    "-1.00..-0.50", "-1.50..-1.00", "-2.00..-1.50", "-2.50..-2.00", "-3.00..-2.50",
-    "-3.50..-3.00", "-4.00..-3.50", "<=-4.00",      "no-normal",
-};
-
 constexpr const char* AXIS_LETTER[] = {"?", "X", "Y", "Z"};
 constexpr const char* PLANE_NAME[] = {"?", "XY", "YZ", "ZX"};
 
@@ -34,6 +27,18 @@ double facet_area(const float* f) {
 double percent(double part, double whole) { return whole > 0.0 ? 100.0 * part / whole : 0.0; }
 
 }  // namespace
+
+const std::array<const char*, 19> DRAFT_ROW_LABELS{
+    ">=+4.00",      "+3.50..+4.00", "+3.00..+3.50", "+2.50..+3.00", "+2.00..+2.50",
+    "+1.50..+2.00", "+1.00..+1.50", "+0.50..+1.00", "+0.00..+0.50", "-0.50..+0.00",
+    "-1.00..-0.50", "-1.50..-1.00", "-2.00..-1.50", "-2.50..-2.00", "-3.00..-2.50",
+    "-3.50..-3.00", "-4.00..-3.50", "<=-4.00",      "no-normal",
+};
+
+static_assert(DRAFT_ROW_COUNT == 19);
+
+const char* draft_axis_name(std::int32_t axis) { return AXIS_LETTER[axis >= 1 && axis <= 3 ? axis : 0]; }
+const char* section_plane_name(std::int32_t axis) { return PLANE_NAME[axis >= 1 && axis <= 3 ? axis : 0]; }
 
 DraftTally draft_tally(const ModelStore& store, std::int32_t axis, bool inverse) {
     DraftTally tally;
@@ -61,7 +66,7 @@ DraftTally draft_tally(const ModelStore& store, std::int32_t axis, bool inverse)
 
 void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse, std::FILE* out) {
     const DraftTally t = draft_tally(store, axis, inverse);
-    std::fprintf(out, "draft %s%s: %lld facets\n", inverse ? "-" : "", AXIS_LETTER[axis],
+    std::fprintf(out, "draft %s%s: %lld facets\n", inverse ? "-" : "", draft_axis_name(axis),
                  static_cast<long long>(t.total_facets));
     for (std::size_t r = 0; r < DRAFT_ROW_LABELS.size(); ++r)
         std::fprintf(out, "%-12s %10lld %6.2f%%\n", DRAFT_ROW_LABELS[r], static_cast<long long>(t.facets[r]),
@@ -79,35 +84,47 @@ float section_report_position(const ModelStore& store, std::int32_t axis, const 
     return v > range.hi ? range.hi : (v > range.lo ? v : range.lo);
 }
 
-void print_section_report(ModelStore& store, std::int32_t axis, float position, std::FILE* out) {
+SectionReport section_report(ModelStore& store, std::int32_t axis, float position) {
     compute_section(store, axis, position);
-    const std::int32_t total = store.file_count > 0 ? store.section_total : 0;
-    double length = 0.0;
+    SectionReport r;
+    r.axis = axis;
+    r.position = position;
+    r.segments = store.file_count > 0 ? store.section_total : 0;
     for (int i = 0; i < store.file_count; ++i) {
-        const auto& s = store.section_segments[static_cast<std::size_t>(i)];
-        const auto n = static_cast<std::size_t>(store.section_counts[static_cast<std::size_t>(i)]) * 6;
+        const auto f = static_cast<std::size_t>(i);
+        const auto& s = store.section_segments[f];
+        const auto n = static_cast<std::size_t>(store.section_counts[f]) * 6;
         for (std::size_t k = 0; k < n; k += 6) {
             const double dx = double(s[k + 3]) - s[k], dy = double(s[k + 4]) - s[k + 1],
                          dz = double(s[k + 5]) - s[k + 2];
-            length += std::sqrt(dx * dx + dy * dy + dz * dz);
+            r.length += std::sqrt(dx * dx + dy * dy + dz * dz);
         }
-    }
-    std::fprintf(out, "section %s at %f: %d segments, length %f\n", PLANE_NAME[axis], double(position), total,
-                 length);
-    for (int i = 0; i < store.file_count; ++i) {
-        const auto f = static_cast<std::size_t>(i);
-        const auto& r = store.section_rects[f];
-        float mn[3] = {r[0], r[1], r[2]}, mx[3] = {r[0], r[1], r[2]};
+        SectionReport::File file;
+        file.segments = store.section_counts[f];
+        const auto& rect = store.section_rects[f];
+        file.min = file.max = {rect[0], rect[1], rect[2]};
         for (std::size_t p = 3; p < 18; p += 3)
             for (std::size_t k = 0; k < 3; ++k) {
-                mn[k] = std::fmin(mn[k], r[p + k]);
-                mx[k] = std::fmax(mx[k], r[p + k]);
+                file.min[k] = std::fmin(file.min[k], rect[p + k]);
+                file.max[k] = std::fmax(file.max[k], rect[p + k]);
             }
-        std::fprintf(out, "file %d: %d segments, rect (%f, %f, %f)-(%f, %f, %f)\n", i, store.section_counts[f],
-                     double(mn[0]), double(mn[1]), double(mn[2]), double(mx[0]), double(mx[1]), double(mx[2]));
-        const OutlineMeasures m = measure_outline(file_outline(store, i, axis));
-        std::fprintf(out, "file %d outline: %d loops, %d open chains, area %f, perimeter %f\n", i, m.loops, m.chains,
-                     m.area, m.perimeter);
+        file.outline = measure_outline(file_outline(store, i, axis));
+        r.files.push_back(file);
+    }
+    return r;
+}
+
+void print_section_report(ModelStore& store, std::int32_t axis, float position, std::FILE* out) {
+    const SectionReport r = section_report(store, axis, position);
+    std::fprintf(out, "section %s at %f: %d segments, length %f\n", section_plane_name(axis), double(position),
+                 r.segments, r.length);
+    for (std::size_t i = 0; i < r.files.size(); ++i) {
+        const SectionReport::File& f = r.files[i];
+        std::fprintf(out, "file %d: %d segments, rect (%f, %f, %f)-(%f, %f, %f)\n", int(i), f.segments,
+                     double(f.min[0]), double(f.min[1]), double(f.min[2]), double(f.max[0]), double(f.max[1]),
+                     double(f.max[2]));
+        std::fprintf(out, "file %d outline: %d loops, %d open chains, area %f, perimeter %f\n", int(i),
+                     f.outline.loops, f.outline.chains, f.outline.area, f.outline.perimeter);
     }
 }
 

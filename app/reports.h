@@ -11,10 +11,12 @@
 #pragma once
 
 #include "app/options.h"
+#include "scene/section_outline.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace kelto {
 
@@ -40,5 +42,26 @@ void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse
 // range along the axis, as the combo box clamps; without one, the centre of the bounds.
 float section_report_position(const ModelStore& store, std::int32_t axis, const float* requested);
 void print_section_report(ModelStore& store, std::int32_t axis, float position, std::FILE* out);
+
+// The section report's numbers: the cut at `position` (computed into the store), its segments
+// and outline length, and per file its segments, rectangle and joined outline's measures.
+struct SectionReport {
+    std::int32_t axis = 0;
+    float position = 0.0f;
+    std::int32_t segments = 0;
+    double length = 0.0;
+    struct File {
+        std::int32_t segments = 0;
+        std::array<float, 3> min{}, max{};  // the section rectangle's corners
+        OutlineMeasures outline;
+    };
+    std::vector<File> files;
+};
+SectionReport section_report(ModelStore& store, std::int32_t axis, float position);
+
+// The draft rows' labels, top of the scale first; the axis letters and plane names by value.
+extern const std::array<const char*, 19> DRAFT_ROW_LABELS;
+const char* draft_axis_name(std::int32_t axis);
+const char* section_plane_name(std::int32_t axis);
 
 }  // namespace kelto

@@ -8,6 +8,7 @@ void ConsoleUi::message_box(const std::string& text) {
 }
 
 void ConsoleUi::show_status_text(const std::string& text) {
+    if (!status_out_) return;
     std::fprintf(status_out_, "%s\n", text.c_str());
     std::fflush(status_out_);
 }

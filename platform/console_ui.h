@@ -1,6 +1,6 @@
 // The console implementation of the user-interface seam, used by `kelto --info`:
 // message-box texts go to stderr as they would be shown, status lines to stdout,
-// progress goes nowhere.
+// progress goes nowhere (and status lines too, when their stream is null).
 #pragma once
 
 #include "platform/ui.h"

@@ -8,6 +8,7 @@ packages=(
   mesa-vulkan-drivers vulkan-validationlayers vulkan-tools glslang-tools
   libglm-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev xvfb xauth python3
+  libdxflib-dev nlohmann-json3-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -232,6 +232,19 @@ TEST(DraftCommand, ColoursEveryFileForgetsThePickAndSwitchesOffWhenPressedAgain)
     EXPECT_FALSE(b.store.draft_done[0]);
 }
 
+TEST(CommandTable, OnlyHandledCommandsRunAndTheSectionDrawingNeedsASection) {
+    for (const std::int32_t axis : {SECTION_NONE, SECTION_XY, SECTION_YZ, SECTION_ZX}) {
+        ViewSettings settings;
+        settings.section_axis = axis;
+        for (const CommandDescriptor& c : COMMANDS) {
+            const bool expected = c.kind != CommandKind::unhandled && (c.id != ID_SECTION_EXPORT || axis != SECTION_NONE);
+            EXPECT_EQ(command_enabled(c, settings), expected) << c.name << " with section " << axis;
+        }
+    }
+    EXPECT_STREQ(command(ID_SECTION_EXPORT).text, "断面出力");
+    EXPECT_EQ(command(ID_SECTION_EXPORT).category, CATEGORY_SECTION);
+}
+
 TEST(LastPath, TheFolderIsEverythingBeforeTheLastSlash) {
     EXPECT_EQ(folder_of("/home/a/parts/x.stl"), "/home/a/parts");
     EXPECT_EQ(folder_of("x.stl"), "");

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -202,6 +203,57 @@ TEST(MainFrame, OpenSwitchAndClearUnderValidation) {
     QCoreApplication::processEvents();
     EXPECT_EQ(validation.count, 0);
     for (const std::string& m : validation.texts) ADD_FAILURE() << m;
+}
+
+// 断面出力: disabled until a section is on, then the chosen file gets the drawing of the cut; a
+// cancelled dialog writes nothing and a file that cannot be written gets the message box.
+TEST(MainFrame, SectionDrawingIsSavedThroughTheChooser) {
+    start_application();
+    const TempDir dir;
+    const std::string path = box_file(dir, "box.stl");
+    QtUi ui;
+    CMainFrame frame(ui);
+    frame.resize_view(320, 240);
+    frame.show();
+    CChildView& view = frame.view();
+    ASSERT_TRUE(pump_until([&] { return view.is_prepared(); }));
+    frame.set_file_chooser([&](const std::string&) -> std::optional<std::string> { return path; });
+    frame.run_command(ID_FILE_OPEN);
+    QAction* save = frame.command_action(ID_SECTION_EXPORT);
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+
+    frame.run_command(ID_SECTION_XY);
+    EXPECT_TRUE(save->isEnabled());
+    std::string start_folder;
+    const std::string svg = (dir.path() / "cut.svg").string();
+    frame.set_save_chooser([&](const std::string& start) -> std::optional<std::string> {
+        start_folder = start;
+        return svg;
+    });
+    frame.run_command(ID_SECTION_EXPORT);
+    EXPECT_EQ(start_folder, dir.path().string());
+    std::ifstream in(svg);
+    std::stringstream text;
+    text << in.rdbuf();
+    // The one slanted facet cut at z = 5: a single open chain across y = 4.5.
+    EXPECT_NE(text.str().find("<polyline vector-effect=\"non-scaling-stroke\" points=\"6,4.5 1,4.5\"/>"), std::string::npos)
+        << text.str();
+
+    const std::string dxf = (dir.path() / "cut.dxf").string();
+    frame.set_save_chooser([&](const std::string&) -> std::optional<std::string> { return std::nullopt; });
+    frame.run_command(ID_SECTION_EXPORT);
+    EXPECT_FALSE(std::filesystem::exists(dxf));
+
+    const std::string nowhere = (dir.path() / "no-such-folder" / "cut.dxf").string();
+    frame.set_save_chooser([&](const std::string&) -> std::optional<std::string> { return nowhere; });
+    ::testing::internal::CaptureStderr();
+    frame.run_command(ID_SECTION_EXPORT);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[ 断面出力 ]\n\n   > 断面を保存できませんでした。\n   > " + nowhere), std::string::npos) << err;
+
+    frame.run_command(ID_SECTION_XY);  // off again
+    EXPECT_FALSE(save->isEnabled());
 }
 
 // What the program writes to stderr (its message boxes, without a user) while `run` runs.

@@ -1,0 +1,76 @@
+#include "app/json_report.h"
+
+#include "app/reports.h"
+#include "model/model_store.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kelto {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+double percent(double part, double whole) { return whole > 0.0 ? 100.0 * part / whole : 0.0; }
+
+Json triple(float x, float y, float z) { return Json::array({double(x), double(y), double(z)}); }
+
+Json draft_json(const ModelStore& store, std::int32_t axis, bool inverse) {
+    const DraftTally t = draft_tally(store, axis, inverse);
+    Json rows = Json::array();
+    for (std::size_t r = 0; r < DRAFT_ROW_LABELS.size(); ++r)
+        rows.push_back({{"band", DRAFT_ROW_LABELS[r]},
+                        {"facets", t.facets[r]},
+                        {"area", t.area[r]},
+                        {"area_percent", percent(t.area[r], t.total_area)}});
+    return {{"axis", draft_axis_name(axis)},
+            {"inverse", inverse},
+            {"facets", t.total_facets},
+            {"rows", rows},
+            {"undercut",
+             {{"facets", t.undercut_facets},
+              {"area", t.undercut_area},
+              {"area_percent", percent(t.undercut_area, t.total_area)}}}};
+}
+
+Json section_json(ModelStore& store, std::int32_t axis, float position) {
+    const SectionReport r = section_report(store, axis, position);
+    Json files = Json::array();
+    for (const SectionReport::File& f : r.files)
+        files.push_back({{"segments", f.segments},
+                         {"rect", {{"min", triple(f.min[0], f.min[1], f.min[2])},
+                                   {"max", triple(f.max[0], f.max[1], f.max[2])}}},
+                         {"loops", f.outline.loops},
+                         {"open_chains", f.outline.chains},
+                         {"area", f.outline.area},
+                         {"perimeter", f.outline.perimeter}});
+    return {{"plane", section_plane_name(axis)},
+            {"position", double(position)},
+            {"segments", r.segments},
+            {"length", r.length},
+            {"files", files}};
+}
+
+}  // namespace
+
+std::string info_json(const Options& options, ModelStore& store) {
+    Json files = Json::array();
+    for (int i = 0; i < store.file_count; ++i) {
+        const auto f = static_cast<std::size_t>(i);
+        const Vec3& size = store.file_size[f];
+        files.push_back({{"path", store.file_paths[f]},
+                         {"size", triple(size.x, size.y, size.z)},
+                         {"facets", store.facet_counts[f]}});
+    }
+    Json doc{{"files", files}};
+    const ViewSettings& s = options.settings;
+    if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z) doc["draft"] = draft_json(store, s.draft_axis, s.draft_inverse);
+    if (s.section_axis >= SECTION_XY && s.section_axis <= SECTION_ZX) {
+        const float* requested = options.section_position ? &*options.section_position : nullptr;
+        doc["section"] =
+            section_json(store, s.section_axis, section_report_position(store, s.section_axis, requested));
+    }
+    // Paths that are not valid UTF-8 are written with replacement characters, never a throw.
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace kelto

@@ -1,0 +1,23 @@
+// `kelto --info --json`: the status lines and the reports as one JSON document for scripts.
+//
+//   { "files":   [ { "path", "size": [x, y, z], "facets" } ... ],      the loaded files
+//     "draft":   { "axis", "inverse", "facets", "rows": [ { "band", "facets", "area",
+//                  "area_percent" } ... ], "undercut": { "facets", "area", "area_percent" } },
+//     "section": { "plane", "position", "segments", "length", "files": [ { "segments",
+//                  "rect": { "min", "max" }, "loops", "open_chains", "area", "perimeter" } ... ] } }
+//
+// "draft" and "section" appear only when asked for. The numbers are those of the text reports
+// before rounding. Keys keep this order; a path that is not UTF-8 gets replacement characters.
+#pragma once
+
+#include "app/options.h"
+
+#include <string>
+
+namespace kelto {
+
+struct ModelStore;
+
+std::string info_json(const Options& options, ModelStore& store);
+
+}  // namespace kelto

@@ -1,0 +1,40 @@
+// The command line's drawing and JSON options: what they accept and what they need beside them.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kelto {
+namespace {
+
+TEST(Options, SectionOutAndJsonGoWithInfo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--info", "--section", "xy", "--section-out", "a.svg", "p.stl"}, ""},
+        {{"--info", "--section-out", "A.DXF", "--section", "zx:2", "p.stl"}, ""},
+        {{"--info", "--json", "p.stl"}, ""},
+        {{"--json", "--info", "--draft", "z", "--section", "yz", "--section-out", "b.dxf", "p.stl"}, ""},
+        {{"--info", "--section", "xy", "--section-out", "a.png", "p.stl"},
+         "--section-out takes a file name ending in .svg or .dxf"},
+        {{"--info", "--section", "xy", "--section-out"}, "--section-out takes a file name ending in .svg or .dxf"},
+        {{"--info", "--section-out", "a.svg", "p.stl"}, "--section-out goes with --info and --section"},
+        {{"--section", "xy", "--section-out", "a.svg", "p.stl"}, "--section-out goes with --info and --section"},
+        {{"--json", "p.stl"}, "--json goes with --info"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parse_options(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args[0] << " ... " << c.args.back();
+    }
+    const ParseResult r = parse_options({"--info", "--json", "--section", "xy", "--section-out", "cut.svg", "p.stl"});
+    EXPECT_TRUE(r.options.json);
+    EXPECT_EQ(r.options.section_out, "cut.svg");
+    EXPECT_EQ(r.options.files, std::vector<std::string>{"p.stl"});
+}
+
+}  // namespace
+}  // namespace kelto
