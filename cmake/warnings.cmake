@@ -11,4 +11,10 @@ function(kelto_warnings target)
     target_compile_options(${target} INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} INTERFACE -fsanitize=address,undefined)
   endif()
+  if(KELTO_FUZZ)
+    # Coverage for libFuzzer in every library; the harnesses link the fuzzer's main themselves.
+    target_compile_options(${target} INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+    target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+  endif()
 endfunction()

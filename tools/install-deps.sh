@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kelto needs to build, run and test, and nothing else.
 # Idempotent: asks apt only for what is missing, runs `apt-get update` only then.
+#   --fuzz   also the clang toolchain that `make fuzz` builds the libFuzzer harnesses with
 set -eu
 packages=(
   cmake g++ make pkg-config git
@@ -10,6 +11,9 @@ packages=(
   libgtest-dev libbenchmark-dev xvfb xauth python3
   libdxflib-dev nlohmann-json3-dev
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
