@@ -49,10 +49,7 @@ protected:
         if (!(props.optimalTilingFeatures & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT))
             GTEST_SKIP() << "no RGBA32F colour attachment on this device";
         device = dev.ctx.device;
-        prepare_shader_modules(device, shaders);
-        prepare_descriptor_layout(device, descriptors);
-        prepare_pipeline_layout_stl(device, descriptors);
-        prepare_pipeline_layout_stl_section(device, descriptors);
+        test::prepare_pipeline_sources(device, shaders, descriptors);
         passes = test::make_render_passes(dev, COLOUR_FORMAT);
         pass = passes.render_pass_select;  // its colour ends ready for the read-back
         inputs = {device, &shaders, descriptors.pipeline_layout_stl, descriptors.pipeline_layout_stl_section, pass,
@@ -108,8 +105,7 @@ protected:
             vkFreeMemory(device, i->memory, nullptr);
         }
         destroy_render_passes(dev.ctx, passes);
-        destroy_descriptor_layouts(device, descriptors);
-        destroy_shader_modules(device, shaders);
+        test::destroy_pipeline_sources(device, shaders, descriptors);
         test::destroy_device_now(dev);
         EXPECT_NO_VALIDATION_MESSAGES(dev);
     }

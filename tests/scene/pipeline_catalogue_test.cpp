@@ -25,10 +25,7 @@ class PipelineCatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         device = dev.ctx.device;
-        prepare_shader_modules(device, shaders);
-        prepare_descriptor_layout(device, descriptors);
-        prepare_pipeline_layout_stl(device, descriptors);
-        prepare_pipeline_layout_stl_section(device, descriptors);
+        test::prepare_pipeline_sources(device, shaders, descriptors);
         passes = test::make_render_passes(dev, VK_FORMAT_B8G8R8A8_UNORM);
         inputs = {device, &shaders, descriptors.pipeline_layout_stl, descriptors.pipeline_layout_stl_section,
                   passes.render_pass, passes.render_pass_select, BACKFACE_HIDDEN};
@@ -38,8 +35,7 @@ protected:
     void teardown_and_check() {
         destroy_pipelines(device, catalogue);
         destroy_render_passes(dev.ctx, passes);
-        destroy_descriptor_layouts(device, descriptors);
-        destroy_shader_modules(device, shaders);
+        test::destroy_pipeline_sources(device, shaders, descriptors);
         test::destroy_device_now(dev);
         EXPECT_NO_VALIDATION_MESSAGES(dev);
     }

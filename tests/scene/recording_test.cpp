@@ -22,7 +22,6 @@ namespace kelto {
 namespace {
 
 constexpr std::uint32_t WIDTH = 64, HEIGHT = 48;
-constexpr VkFormat COLOUR_FORMAT = VK_FORMAT_B8G8R8A8_UNORM;
 constexpr VkDeviceSize SLOT_BYTES = 64 * 1024;
 
 struct Buffer {
@@ -36,31 +35,16 @@ struct Image {
     VkImageView view = VK_NULL_HANDLE;
 };
 
-// Everything a frame needs, made the way the view makes it, with an offscreen framebuffer
+// Everything a frame needs, made the way the view makes it; the frame is the view's select frame,
 // whose colour image ends in TRANSFER_SRC_OPTIMAL for the read-back.
 class Bench {
 public:
     Bench() {
         const VkDevice device = dev.ctx.device;
-        prepare_shader_modules(device, shaders);
-        prepare_descriptor_layout(device, descriptors);
-        prepare_pipeline_layout_stl(device, descriptors);
-        prepare_pipeline_layout_stl_section(device, descriptors);
-        make_render_pass();
-        colour = make_image(COLOUR_FORMAT, WIDTH, HEIGHT,
-                            VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
-                            VK_IMAGE_ASPECT_COLOR_BIT);
-        depth = make_image(VK_FORMAT_D16_UNORM, WIDTH, HEIGHT, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT,
-                           VK_IMAGE_ASPECT_DEPTH_BIT);
-        const VkImageView views[] = {colour.view, depth.view};
-        VkFramebufferCreateInfo fci{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-        fci.renderPass = render_pass;
-        fci.attachmentCount = 2;
-        fci.pAttachments = views;
-        fci.width = WIDTH;
-        fci.height = HEIGHT;
-        fci.layers = 1;
-        VK_CHECK(vkCreateFramebuffer(device, &fci, nullptr, &framebuffer));
+        test::prepare_pipeline_sources(device, shaders, descriptors);
+        frame = test::make_select_frame(dev, WIDTH, HEIGHT);
+        render_pass = frame.render_pass_select;
+        framebuffer = frame.select_framebuffer;
 
         PipelineInputs in;
         in.device = device;
@@ -98,12 +82,8 @@ public:
         vkDestroySampler(device, font.sampler, nullptr);
         destroy(font_image);
         destroy_pipelines(device, catalogue);
-        vkDestroyFramebuffer(device, framebuffer, nullptr);
-        destroy(colour);
-        destroy(depth);
-        destroy_render_passes(dev.ctx, passes);
-        destroy_descriptor_layouts(device, descriptors);
-        destroy_shader_modules(device, shaders);
+        test::destroy_select_frame(dev, frame);
+        test::destroy_pipeline_sources(device, shaders, descriptors);
     }
 
     RecordingHandles handles() const {
@@ -145,8 +125,8 @@ public:
             VkBufferImageCopy region{};
             region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
             region.imageExtent = {WIDTH, HEIGHT, 1};
-            test::order_readback_after_pass(cb, colour.image);
-            vkCmdCopyImageToBuffer(cb, colour.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, readback.buffer, 1, &region);
+            test::order_readback_after_pass(cb, frame.select_image);
+            vkCmdCopyImageToBuffer(cb, frame.select_image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, readback.buffer, 1, &region);
         });
         void* p = nullptr;
         VK_CHECK(vkMapMemory(dev.ctx.device, readback.memory, 0, VK_WHOLE_SIZE, 0, &p));
@@ -160,10 +140,10 @@ public:
     ShaderSet shaders;
     Descriptors descriptors;
     PipelineCatalogue catalogue;
-    Targets passes;
+    Targets frame;  // the view's passes, depth image, select image and select framebuffer
     VkRenderPass render_pass = VK_NULL_HANDLE;
     VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    Image colour, depth, font_image;
+    Image font_image;
     FontTexture font;                // both fonts: a 1 x 1 texture
     SwapchainImageRecord image;      // the uniform buffers and descriptor set of the one image
     std::array<Buffer, VERTEX_SLOT_COUNT> slots;
@@ -235,12 +215,6 @@ private:
         vkDestroyImage(dev.ctx.device, img.image, nullptr);
         vkFreeMemory(dev.ctx.device, img.memory, nullptr);
         img = {};
-    }
-
-    // The view's select pass: its colour ends in TRANSFER_SRC_OPTIMAL, ready for the read-back.
-    void make_render_pass() {
-        passes = test::make_render_passes(dev, COLOUR_FORMAT);
-        render_pass = passes.render_pass_select;
     }
 
     // A 1 x 1 texture standing in for both fonts.
