@@ -94,16 +94,9 @@ protected:
         destroy_descriptor_pool(device, descriptors);
         destroy_uniform_buffers(device, images);
         destroy_fonts(device, fonts);
-        for (Buffer* b : {&vertices, &colours, &readback}) {
-            vkDestroyBuffer(device, b->buffer, nullptr);
-            vkFreeMemory(device, b->memory, nullptr);
-        }
+        for (Buffer* b : {&vertices, &colours, &readback}) test::destroy(device, *b);
         vkDestroyFramebuffer(device, framebuffer, nullptr);
-        for (Image* i : {&colour, &depth}) {
-            vkDestroyImageView(device, i->view, nullptr);
-            vkDestroyImage(device, i->image, nullptr);
-            vkFreeMemory(device, i->memory, nullptr);
-        }
+        for (Image* i : {&colour, &depth}) test::destroy(device, *i);
         destroy_render_passes(dev.ctx, passes);
         test::destroy_pipeline_sources(device, shaders, descriptors);
         test::destroy_device_now(dev);
@@ -183,64 +176,13 @@ protected:
         return w0 * vertex_colour[0] + w1 * vertex_colour[1] + w2 * vertex_colour[2];
     }
 
-    struct Buffer {
-        VkBuffer buffer = VK_NULL_HANDLE;
-        VkDeviceMemory memory = VK_NULL_HANDLE;
-    };
-    struct Image {
-        VkImage image = VK_NULL_HANDLE;
-        VkDeviceMemory memory = VK_NULL_HANDLE;
-        VkImageView view = VK_NULL_HANDLE;
-    };
+    using Buffer = test::Buffer;
+    using Image = test::Image;
 
-    void make_buffer(Buffer& b, VkDeviceSize size, VkBufferUsageFlags usage) {
-        VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-        info.size = size;
-        info.usage = usage;
-        VK_CHECK(vkCreateBuffer(device, &info, nullptr, &b.buffer));
-        VkMemoryRequirements req{};
-        vkGetBufferMemoryRequirements(device, b.buffer, &req);
-        VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-        alloc.allocationSize = req.size;
-        alloc.memoryTypeIndex = memory_type_index(dev.ctx.memory_properties, req.memoryTypeBits,
-                                                  VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
-                                                      VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-        VK_CHECK(vkAllocateMemory(device, &alloc, nullptr, &b.memory));
-        VK_CHECK(vkBindBufferMemory(device, b.buffer, b.memory, 0));
-    }
-
-    void write(const Buffer& b, const void* data, std::size_t size) {
-        void* mapped = nullptr;
-        VK_CHECK(vkMapMemory(device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
-        std::memcpy(mapped, data, size);
-        vkUnmapMemory(device, b.memory);
-    }
-
+    void make_buffer(Buffer& b, VkDeviceSize size, VkBufferUsageFlags usage) { b = test::make_buffer(dev.ctx, size, usage); }
+    void write(const Buffer& b, const void* data, std::size_t size) { test::write(dev.ctx, b, data, size); }
     void make_image(Image& i, VkFormat format, VkImageUsageFlags usage, VkImageAspectFlags aspect) {
-        VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-        info.imageType = VK_IMAGE_TYPE_2D;
-        info.format = format;
-        info.extent = {SIZE, SIZE, 1};
-        info.mipLevels = 1;
-        info.arrayLayers = 1;
-        info.samples = VK_SAMPLE_COUNT_1_BIT;
-        info.tiling = VK_IMAGE_TILING_OPTIMAL;
-        info.usage = usage;
-        VK_CHECK(vkCreateImage(device, &info, nullptr, &i.image));
-        VkMemoryRequirements req{};
-        vkGetImageMemoryRequirements(device, i.image, &req);
-        VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-        alloc.allocationSize = req.size;
-        alloc.memoryTypeIndex =
-            memory_type_index(dev.ctx.memory_properties, req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        VK_CHECK(vkAllocateMemory(device, &alloc, nullptr, &i.memory));
-        VK_CHECK(vkBindImageMemory(device, i.image, i.memory, 0));
-        VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
-        view.image = i.image;
-        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-        view.format = format;
-        view.subresourceRange = {aspect, 0, 1, 0, 1};
-        VK_CHECK(vkCreateImageView(device, &view, nullptr, &i.view));
+        i = test::make_image(dev.ctx, format, SIZE, SIZE, usage, aspect);
     }
 
     test::HeadlessDevice dev;

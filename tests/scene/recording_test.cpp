@@ -24,16 +24,8 @@ namespace {
 constexpr std::uint32_t WIDTH = 64, HEIGHT = 48;
 constexpr VkDeviceSize SLOT_BYTES = 64 * 1024;
 
-struct Buffer {
-    VkBuffer buffer = VK_NULL_HANDLE;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-};
-
-struct Image {
-    VkImage image = VK_NULL_HANDLE;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    VkImageView view = VK_NULL_HANDLE;
-};
+using test::Buffer;
+using test::Image;
 
 // Everything a frame needs, made the way the view makes it; the frame is the view's select frame,
 // whose colour image ends in TRANSFER_SRC_OPTIMAL for the read-back.
@@ -151,71 +143,13 @@ public:
     VkCommandBuffer command_buffer = VK_NULL_HANDLE;
 
 private:
-    std::uint32_t memory_type(std::uint32_t bits, VkMemoryPropertyFlags flags) const {
-        return memory_type_index(dev.ctx.memory_properties, bits, flags);
-    }
-
-    Buffer make_buffer(VkDeviceSize size, VkBufferUsageFlags usage) {
-        Buffer b;
-        VkBufferCreateInfo bci{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-        bci.size = size;
-        bci.usage = usage;
-        VK_CHECK(vkCreateBuffer(dev.ctx.device, &bci, nullptr, &b.buffer));
-        VkMemoryRequirements req;
-        vkGetBufferMemoryRequirements(dev.ctx.device, b.buffer, &req);
-        VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-        mai.allocationSize = req.size;
-        mai.memoryTypeIndex = memory_type(req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
-                                                                  VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-        VK_CHECK(vkAllocateMemory(dev.ctx.device, &mai, nullptr, &b.memory));
-        VK_CHECK(vkBindBufferMemory(dev.ctx.device, b.buffer, b.memory, 0));
-        void* p = nullptr;
-        VK_CHECK(vkMapMemory(dev.ctx.device, b.memory, 0, VK_WHOLE_SIZE, 0, &p));
-        std::memset(p, 0, req.size);
-        vkUnmapMemory(dev.ctx.device, b.memory);
-        return b;
-    }
-
+    Buffer make_buffer(VkDeviceSize size, VkBufferUsageFlags usage) { return test::make_buffer(dev.ctx, size, usage); }
     Image make_image(VkFormat format, std::uint32_t w, std::uint32_t h, VkImageUsageFlags usage,
                      VkImageAspectFlags aspect) {
-        Image img;
-        VkImageCreateInfo ici{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
-        ici.imageType = VK_IMAGE_TYPE_2D;
-        ici.format = format;
-        ici.extent = {w, h, 1};
-        ici.mipLevels = 1;
-        ici.arrayLayers = 1;
-        ici.samples = VK_SAMPLE_COUNT_1_BIT;
-        ici.tiling = VK_IMAGE_TILING_OPTIMAL;
-        ici.usage = usage;
-        VK_CHECK(vkCreateImage(dev.ctx.device, &ici, nullptr, &img.image));
-        VkMemoryRequirements req;
-        vkGetImageMemoryRequirements(dev.ctx.device, img.image, &req);
-        VkMemoryAllocateInfo mai{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-        mai.allocationSize = req.size;
-        mai.memoryTypeIndex = memory_type(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-        VK_CHECK(vkAllocateMemory(dev.ctx.device, &mai, nullptr, &img.memory));
-        VK_CHECK(vkBindImageMemory(dev.ctx.device, img.image, img.memory, 0));
-        VkImageViewCreateInfo vci{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
-        vci.image = img.image;
-        vci.viewType = VK_IMAGE_VIEW_TYPE_2D;
-        vci.format = format;
-        vci.subresourceRange = {aspect, 0, 1, 0, 1};
-        VK_CHECK(vkCreateImageView(dev.ctx.device, &vci, nullptr, &img.view));
-        return img;
+        return test::make_image(dev.ctx, format, w, h, usage, aspect);
     }
-
-    void destroy(Buffer& b) {
-        vkDestroyBuffer(dev.ctx.device, b.buffer, nullptr);
-        vkFreeMemory(dev.ctx.device, b.memory, nullptr);
-        b = {};
-    }
-    void destroy(Image& img) {
-        vkDestroyImageView(dev.ctx.device, img.view, nullptr);
-        vkDestroyImage(dev.ctx.device, img.image, nullptr);
-        vkFreeMemory(dev.ctx.device, img.memory, nullptr);
-        img = {};
-    }
+    void destroy(Buffer& b) { test::destroy(dev.ctx.device, b); }
+    void destroy(Image& img) { test::destroy(dev.ctx.device, img); }
 
     // A 1 x 1 texture standing in for both fonts.
     void make_font() {
