@@ -59,6 +59,7 @@ void ModelStore::clear() {
     draft_colours_inv = FloatArray();
     pick_ids_a = FloatArray();
     pick_ids_b = FloatArray();
+    release_classes = std::vector<std::uint8_t>();
     file_count = 0;
     total_facets = 0;
     current_file = -1;

@@ -92,6 +92,9 @@ struct ModelStore {
     FloatArray draft_colours_inv;  // 9 floats per facet
     FloatArray pick_ids_a;         // 9 floats per facet
     FloatArray pick_ids_b;         // 9 floats per facet
+    // The release check's class of every facet (0 released, 1 trapped, 2 vertical, 3 no normal),
+    // kept while the check is on; empty otherwise, and stale once it no longer has total_facets.
+    std::vector<std::uint8_t> release_classes;
 
     std::int32_t section_total = 0;
     std::array<std::int32_t, MAX_FILES> section_counts{};

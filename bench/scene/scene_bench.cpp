@@ -1,12 +1,14 @@
 // Speed of the two linear analyses over large in-memory meshes (a torus of 1M or 10M facets):
 // compute_section (target: at most 10 ms per million facets, a drag step must stay
 // interactive) and draft_pass, both directions (at most 20 ms per million facets); the
-// single-threaded cores section_cut and draft_colour_facets_both for comparison; and the
-// clustering of the reduced copy that drags draw.
+// single-threaded cores section_cut and draft_colour_facets_both for comparison; the
+// clustering of the reduced copy that drags draw; and the release check of a two-part mould (both
+// height maps at 2048 cells, every facet judged: at most 60 ms per million facets).
 //
 //   bench/scene/scene_bench --benchmark_filter=1M
 #include "scene/draft.h"
 #include "scene/reduced_copy.h"
+#include "scene/release.h"
 #include "scene/section.h"
 
 #include "platform/recording_ui.h"
@@ -158,11 +160,27 @@ void BM_reduce_by_clustering(benchmark::State& state) {
     per_million_facets(state, b.store->total_facets);
 }
 
+// Arguments: millions of facets, cells along the longer side (2048 is the program's default).
+void BM_release_check(benchmark::State& state) {
+    const auto& m = mesh(state.range(0));
+    const std::int64_t count = std::int64_t(m.size() / FLOATS_PER_FACET);
+    ReleaseOptions options;
+    options.resolution = int(state.range(1));
+    for (auto _ : state) {
+        // The torus's bounds, as the store holds them.
+        const std::vector<ReleaseClass> classes =
+            release_check(m.data(), count, DRAFT_Z, Vec3{-52.0f, -52.0f, -12.0f}, Vec3{52.0f, 52.0f, 12.0f}, options);
+        benchmark::DoNotOptimize(classes.data());
+    }
+    per_million_facets(state, count);
+}
+
 BENCHMARK(BM_compute_section)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_draft_pass)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_section_cut)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_draft_both_directions)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_reduce_by_clustering)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_release_check)->Args({1, 2048})->Args({10, 2048})->Args({1, 1024})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace kelto
