@@ -71,6 +71,7 @@ bool CChildView::event(QEvent* event) {
 
 // A size change since the last paint rebuilds once, then the frame is drawn.
 void CChildView::on_paint() {
+    if (frames_ended) return;
     size.prev_view_width = size.view_width;
     size.prev_view_height = size.view_height;
     size.view_width = static_cast<std::int32_t>(width() * devicePixelRatio());
@@ -336,7 +337,7 @@ VkResult CChildView::acquire() {
 }
 
 void CChildView::ReDraw() {
-    if (!prepared) return;
+    if (!prepared || frames_ended) return;
     trace_enter(TraceStep::ReDraw);
     const VkResult acquired = acquire();
     if (acquired != VK_SUCCESS && acquired != VK_SUBOPTIMAL_KHR) {

@@ -72,6 +72,8 @@ public:
     // Saves the next presented frame as a PNG file, then calls `done` (after the present).
     using CaptureDone = std::function<void(bool ok, const std::string& error)>;
     void capture_next_frame(std::string png_path, CaptureDone done);
+    // The viewer is ending (after its screenshot): no paint rebuilds or draws again.
+    void end_frames() { frames_ended = true; }
 
     // The scene, set up by the shell before the first frame and changed by the commands.
     ModelStore& model_store() { return store; }
@@ -163,6 +165,7 @@ private:
     bool prepared = false;
     bool full_rebuild_pending = false;  // a full prepare was skipped for a zero-sized area
     int presented = 0;
+    bool frames_ended = false;  // end_frames(): nothing more is drawn
 
     // The scene.
     ModelStore store;       // every loaded file

@@ -33,8 +33,10 @@ int run_viewer(const Options& options, int argc, char** argv) {
     window.show_section_position();
 
     if (!options.screenshot.empty()) {
-        view.capture_next_frame(options.screenshot, [](bool ok, const std::string& error) {
+        view.capture_next_frame(options.screenshot, [&view](bool ok, const std::string& error) {
             if (!ok) std::fprintf(stderr, "kelto: %s\n", error.c_str());
+            // The captured frame is the last one: events still queued draw nothing.
+            view.end_frames();
             // Queued: the frame may be drawn before the event loop runs, when exit() does nothing.
             const int code = ok ? 0 : 1;
             QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);

@@ -1,10 +1,9 @@
 #include "render/screenshot.h"
 
 #include "render/barriers.h"
+#include "render/png_file.h"
 #include "render/vk_check.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 #include <cstring>
 
@@ -184,11 +183,11 @@ bool finish_capture(const Context& ctx, Capture& capture, const std::string& png
     swapchain_pixels_to_rgba(capture.format, static_cast<const std::uint8_t*>(mapped), capture.extent.width,
                              capture.extent.height, rgba);
     vkUnmapMemory(ctx.device, capture.memory);
-    const int width = static_cast<int>(capture.extent.width);
-    const int height = static_cast<int>(capture.extent.height);
+    const std::uint32_t width = capture.extent.width;
+    const std::uint32_t height = capture.extent.height;
     destroy_capture(ctx, capture);
 
-    if (!stbi_write_png(png_path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    if (!write_png_rgba(png_path, rgba.data(), width, height)) {
         error = "cannot write " + png_path;
         return false;
     }

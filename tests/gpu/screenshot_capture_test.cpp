@@ -79,5 +79,29 @@ TEST(ScreenshotCapture, AFileThatCannotBeWrittenIsReportedAndTheViewDrawsOn) {
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
 }
 
+// The viewer's --screenshot ends at the capture: once its callback ends the frames, a paint
+// request, a redraw or a resize draws nothing more.
+TEST(ScreenshotCapture, NoFrameIsDrawnAfterTheCaptureThatEndsTheFrames) {
+    ViewHarness h;
+    ASSERT_TRUE(h.show(160, 120));
+    const std::string path = testing::TempDir() + "kelto_last_" + std::to_string(getpid()) + ".png";
+    bool saved = false;
+    h.view().capture_next_frame(path, [&](bool ok, const std::string&) {
+        saved = ok;
+        h.view().end_frames();
+    });
+    h.view().ReDraw();
+    ASSERT_TRUE(saved);
+    const int frames = h.view().frames_presented();
+    h.view().requestUpdate();
+    h.view().resize(200, 150);
+    pump_until([] { return false; }, 300);
+    h.view().ReDraw();
+    EXPECT_EQ(h.view().frames_presented(), frames);
+    std::remove(path.c_str());
+    h.close();
+    EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
 }  // namespace
 }  // namespace kelto::test
