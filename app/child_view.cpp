@@ -35,6 +35,7 @@ Fatal acquire_failure(VkResult result) {
 
 CChildView::CChildView(Ui& ui_, const ValidationHook* validation_) : ui(ui_), validation(validation_), store(ui_) {
     if constexpr (trace_enabled) ui.message_box("validationが有効です");
+    set_up_drag_frames();
 }
 
 CChildView::~CChildView() { cleanup(); }
@@ -148,9 +149,11 @@ void CChildView::rebuild_scene() {
     ReSize_cleanup();
     prepare();
     ReDraw();
+    start_reduced_copy();
 }
 
 void CChildView::clear_scene() {
+    stop_reduced_copy();
     store.clear();
     ReSize_cleanup();
     reset_scene_matrices(camera);
@@ -159,6 +162,7 @@ void CChildView::clear_scene() {
 void CChildView::refit() {
     ReSize(true);
     ReDraw();
+    start_reduced_copy();
 }
 
 void CChildView::ReDraw_updata_mvp() {
@@ -286,12 +290,14 @@ RecordingHandles CChildView::recording_handles(VkRenderPass render_pass, VkFrame
 }
 
 // Precondition: no submission of any image's command buffer is pending.
-void CChildView::record_every_image() {
+void CChildView::record_every_image(bool reduced_copy) {
     extras.view_width = static_cast<std::uint32_t>(std::max(1, size.view_width));
     extras.view_height = static_cast<std::uint32_t>(std::max(1, size.view_height));
     extras.triad_size = camera.triad_size;
-    const FramePlan plan = plan_frame(settings, store, extras);
+    const FramePlan plan = plan_frame(settings, reduced_copy ? copy_scene() : store, extras);
     RecordingHandles handles = recording_handles(targets.render_pass, VK_NULL_HANDLE, VK_NULL_HANDLE);
+    if (reduced_copy) use_copy_buffers(handles.buffers, drag.copy_buffers, drag.section_on_copy);
+    drag.recorded_copy = reduced_copy;
     for (std::uint32_t i = 0; i < targets.swapchain_image_count; ++i) {
         targets.current_image_index = i;
         const SwapchainImageRecord& image = targets.swapchain_images[i];
@@ -346,6 +352,7 @@ void CChildView::ReDraw() {
     }
     const int k = ctx.current_frame;
     submit_frame(ctx, targets);
+    note_frame_submitted(k);
 
     // A screenshot copies the image after the frame and before the present.
     VkSemaphore present_wait = ctx.render_complete_semaphore[k];
@@ -395,8 +402,10 @@ void CChildView::destroy_size_dependent() {
 
 void CChildView::ReSize_cleanup() {
     trace_enter(TraceStep::ReSize_cleanup);
+    reset_reduced_copy();
     if (begin_teardown()) {
         destroy_vertex_buffers(ctx.device, buffers);
+        destroy_vertex_buffers(ctx.device, drag.copy_buffers);
         destroy_size_dependent();
     }
     trace_exit(TraceStep::ReSize_cleanup);
@@ -413,9 +422,11 @@ void CChildView::ReSize_cleanup_for_window_resize() {
 
 void CChildView::cleanup() {
     trace_enter(TraceStep::cleanup);
+    stop_reduced_copy();
     if (begin_teardown()) {
         destroy_sync_objects(ctx);
         destroy_vertex_buffers(ctx.device, buffers);
+        destroy_vertex_buffers(ctx.device, drag.copy_buffers);
         destroy_size_dependent();
         destroy_render_passes(ctx, targets);
         destroy_shader_modules(ctx.device, shaders);

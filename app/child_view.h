@@ -3,7 +3,7 @@
 // camera as plain members, declared in creation order, and its code only sequences the
 // renderer's steps: start-up on the first expose, resize and redraw on later ones, the two
 // rebuilds that follow a command, the teardowns. Mouse navigation and picking live in
-// app/child_view_input.cpp.
+// app/child_view_input.cpp, the merged drag steps and the reduced copy in app/child_view_drag.cpp.
 //
 // Invariants: nothing of Vulkan exists before the first expose; `initialised` turns true once
 // and stays; `prepared` is true only between a finished prepare and the next teardown; a
@@ -13,6 +13,7 @@
 // with exit code 1. UI thread only.
 #pragma once
 
+#include "app/drag_frames.h"
 #include "model/view_settings.h"
 #include "interact/camera.h"
 #include "interact/navigation.h"
@@ -75,8 +76,12 @@ public:
     // The viewer is ending (after its screenshot): no paint rebuilds or draws again.
     void end_frames() { frames_ended = true; }
 
-    // The scene, set up by the shell before the first frame and changed by the commands.
-    ModelStore& model_store() { return store; }
+    // The scene, set up by the shell before the first frame and changed by the commands. A
+    // reduced copy being made from the store is given up first: the caller may change it.
+    ModelStore& model_store() {
+        stop_reduced_copy();
+        return store;
+    }
     ViewSettings& view_settings() { return settings; }
 
     // Read-only access for the frame and the tests.
@@ -97,6 +102,14 @@ public:
     const std::array<float, 3>& pick_highlight_colour() const { return extras.pick_highlight_colour; }
     // Called after a section drag moved the plane (the ribbon's position box follows it).
     void set_section_moved_handler(std::function<void()> handler) { section_moved = std::move(handler); }
+
+    // Drags on large scenes: when they draw the reduced copy (tests and benchmarks change it);
+    // whether a drag step would draw it now, whether the frames now recorded draw it, and
+    // whether a merged step waits for the frame before it.
+    void set_drag_copy_policy(const DragCopyPolicy& policy) { drag.policy = policy; }
+    bool drags_draw_reduced_copy() const;
+    bool drawing_reduced_copy() const { return drag.recorded_copy; }
+    bool drag_step_pending() const { return drag.step_pending; }
 
 protected:
     void exposeEvent(QExposeEvent* event) override;
@@ -121,7 +134,8 @@ private:
     void upload_label_buffer(VertexSlot slot);
     // The two section buffers, made when a section is on and cuts anything.
     void upload_section_buffers();
-    void record_every_image();
+    // Every image's frame of the full scene, or of the reduced copy during a drag.
+    void record_every_image(bool reduced_copy = false);
     // What a recording binds: the pipelines, layouts and vertex buffers, and the given pass,
     // framebuffer and descriptor set.
     RecordingHandles recording_handles(VkRenderPass render_pass, VkFramebuffer framebuffer,
@@ -150,7 +164,6 @@ private:
     void rebuild_label_buffer(VertexSlot slot);
     void redraw_tail(bool coordinate_labels);
     void after_move(MoveAction action);
-    void rebuild_section_buffers();
     void recentre_at(glm::ivec2 point);
     // Picking: one identification render and the read-back of the pixel under `point`.
     std::optional<PixelRgb> select_render(SelectRender render, glm::ivec2 point);
@@ -158,6 +171,22 @@ private:
     void facet_pick(glm::ivec2 point);
     void show_tooltip(const std::string& text);
     void hide_tooltip();
+
+    // Merged drag steps and the reduced copy (app/child_view_drag.cpp).
+    void set_up_drag_frames();
+    void queue_step(bool labels, bool section);
+    bool step_frame_drawing() const;
+    void draw_step();
+    void end_drag_frame();
+    void poll_frames();
+    void watch_frame_time();
+    void note_frame_submitted(int slot);
+    void move_section(bool on_copy);
+    void start_reduced_copy();
+    void stop_reduced_copy();
+    void take_reduced_copy();
+    void reset_reduced_copy();
+    const ModelStore& copy_scene();
 
     Ui& ui;
     const ValidationHook* validation;
@@ -191,6 +220,7 @@ private:
     Navigation nav;                       // drag state, section drag factors, wheel clock
     std::string tooltip;                  // the text of the tooltip now shown, empty when hidden
     std::function<void()> section_moved;  // set by the shell
+    DragFrames drag{ui};                  // merged steps, the reduced copy, the frame time
 
     // A screenshot armed for the next presented frame.
     std::string capture_path;

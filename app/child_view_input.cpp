@@ -48,6 +48,7 @@ void CChildView::mousePressEvent(QMouseEvent* event) {
     const std::int32_t mode = drag_mode_of(event->button());
     if (mode == DRAG_NONE) return QWindow::mousePressEvent(event);
     mouse_press(nav, mode, client_pixel(event->position()), ctrl_held(event), camera, settings, client());
+    start_reduced_copy();  // one given up since the last rebuild starts again
 }
 
 void CChildView::mouseMoveEvent(QMouseEvent* event) {
@@ -60,7 +61,9 @@ void CChildView::mouseMoveEvent(QMouseEvent* event) {
 
 void CChildView::mouseReleaseEvent(QMouseEvent* event) {
     const glm::ivec2 point = client_pixel(event->position());
-    switch (drag_mode_of(event->button())) {
+    const std::int32_t mode = drag_mode_of(event->button());
+    if (mode != DRAG_NONE) end_drag_frame();  // the full scene with the last step's state
+    switch (mode) {
         case DRAG_LEFT:
             switch (left_release(nav, store, settings)) {
                 case LeftRelease::file_pick: file_pick(point); break;
@@ -84,7 +87,7 @@ void CChildView::wheelEvent(QWheelEvent* event) {
     const int delta = event->angleDelta().y();
     if (delta == 0) return;
     wheel_zoom(nav, camera, delta, steady_clock_ms(), client());
-    redraw_tail(true);
+    queue_step(true, false);
 }
 
 // Rebuilds one of the two label buffers when its overlay is on; it stays empty otherwise.
@@ -107,34 +110,22 @@ void CChildView::redraw_tail(bool coordinate_labels) {
     ReDraw();
 }
 
+// The camera or the plane has moved already; the frame follows (app/child_view_drag.cpp).
 void CChildView::after_move(MoveAction action) {
     switch (action) {
         case MoveAction::rotate:
             extras.axis_depth_dir = axis_depth_dir(camera);
-            redraw_tail(true);
+            queue_step(true, false);
             break;
         case MoveAction::pan:
-        case MoveAction::zoom: redraw_tail(true); break;
+        case MoveAction::zoom: queue_step(true, false); break;
         case MoveAction::section_move:
-            if (settings.section_axis != SECTION_NONE)
-                compute_section(store, settings.section_axis, settings.section_position);
             if (section_moved) section_moved();
-            rebuild_section_buffers();
+            queue_step(false, true);
             break;
         case MoveAction::none:
         case MoveAction::ignored: break;
     }
-}
-
-void CChildView::rebuild_section_buffers() {
-    if (!prepared) return;
-    wait_for_frames_in_flight();
-    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::section]);
-    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::section__picsurface]);
-    upload_section_buffers();
-    record_every_image();
-    ReDraw_updata_mvp();
-    ReDraw();
 }
 
 // The depth of the last frame under the cursor decides the new centre; the cursor then jumps
