@@ -110,6 +110,10 @@ public:
     bool drags_draw_reduced_copy() const;
     bool drawing_reduced_copy() const { return drag.recorded_copy; }
     bool drag_step_pending() const { return drag.step_pending; }
+    // The reduced copy's facets (0 while there is none) and the full frame's measured time in
+    // milliseconds (0 while unknown).
+    std::int64_t reduced_copy_facets() const { return drag.copy_ready ? drag.copy_store.total_facets : 0; }
+    double full_frame_time_ms() const { return drag.full_frame_ms.value_or(0.0); }
 
 protected:
     void exposeEvent(QExposeEvent* event) override;

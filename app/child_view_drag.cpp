@@ -13,14 +13,14 @@
 
 namespace kelto {
 
-void use_copy_buffers(std::array<VkBuffer, BUFFER_SLOT_COUNT>& bound, const VertexBuffers& copy, bool section) {
-    auto put = [&](BufferSlot plan_slot, VertexSlot slot) { bound[static_cast<std::size_t>(plan_slot)] = copy[slot].buffer; };
-    put(BufferSlot::vb_stl, VertexSlot::stl);
-    put(BufferSlot::vb_stl_draft, VertexSlot::stl_draft);
-    put(BufferSlot::vb_stl_draft_inv, VertexSlot::stl_draft_inv);
+void use_copy_buffers(std::array<VkBuffer, VERTEX_SLOT_COUNT>& bound, const VertexBuffers& copy, bool section) {
+    auto put = [&](VertexSlot slot) { bound[static_cast<std::size_t>(slot)] = copy[slot].buffer; };
+    put(VertexSlot::stl);
+    put(VertexSlot::stl_draft);
+    put(VertexSlot::stl_draft_inv);
     if (!section) return;
-    put(BufferSlot::vb_section, VertexSlot::section);
-    put(BufferSlot::vb_section_picsurface, VertexSlot::section__picsurface);
+    put(VertexSlot::section);
+    put(VertexSlot::section__picsurface);
 }
 
 void CChildView::set_up_drag_frames() {

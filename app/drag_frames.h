@@ -18,7 +18,6 @@
 #pragma once
 
 #include "model/model_store.h"
-#include "scene/frame_plan.h"
 #include "scene/reduced_copy.h"
 #include "scene/vertex_buffers.h"
 
@@ -73,6 +72,6 @@ struct DragFrames {
 
 // The buffers a recording binds, with the copy's stl and draft slots in place of the full
 // scene's, and its section slots too when `section`.
-void use_copy_buffers(std::array<VkBuffer, BUFFER_SLOT_COUNT>& bound, const VertexBuffers& copy, bool section);
+void use_copy_buffers(std::array<VkBuffer, VERTEX_SLOT_COUNT>& bound, const VertexBuffers& copy, bool section);
 
 }  // namespace kelto
