@@ -101,11 +101,51 @@ struct Grid {
         const double i = std::floor((x - lo[k]) / cell);
         return std::clamp<std::int64_t>(static_cast<std::int64_t>(i), 0, n[k] - 1);
     }
-    std::uint64_t cell_of(const float* vertex, std::array<std::int64_t, 3>& ijk) const {
-        for (int k = 0; k < 3; ++k) ijk[static_cast<std::size_t>(k)] = index(vertex[k], k);
-        return static_cast<std::uint64_t>(ijk[0] + n[0] * (ijk[1] + n[1] * ijk[2]));
+    std::uint64_t cell_of(const float* vertex) const {
+        return static_cast<std::uint64_t>(index(vertex[0], 0) + n[0] * (index(vertex[1], 1) + n[1] * index(vertex[2], 2)));
     }
-    float centre(std::int64_t i, int k) const { return static_cast<float>(lo[k] + (static_cast<double>(i) + 0.5) * cell); }
+};
+
+// Where the vertices of one file's kept facets lie, per cell: the mean of their positions is
+// the cell's one vertex in the copy. Open addressing, sized for the vertices it is given.
+class CellMeans {
+public:
+    void reset(std::size_t vertices) {
+        const std::size_t size = std::bit_ceil(2 * vertices + 16);
+        if (slots_.size() < size) slots_.resize(size);
+        std::fill(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(size), Slot{});
+        mask_ = size - 1;
+    }
+    void add(std::uint64_t cell, const float* p) {
+        Slot& s = find(cell);
+        for (int k = 0; k < 3; ++k) s.sum[k] += p[k];
+        ++s.count;
+    }
+    void mean(std::uint64_t cell, float* out) {
+        const Slot& s = find(cell);
+        for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(s.sum[k] / s.count);
+    }
+
+private:
+    struct Slot {
+        std::uint64_t cell = EMPTY_CELL;
+        double sum[3] = {0, 0, 0};
+        std::int64_t count = 0;
+    };
+    Slot& find(std::uint64_t cell) {
+        std::uint64_t h = (cell + 0x632BE59BD9B4E019ull) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.cell == cell) return s;
+            if (s.cell == EMPTY_CELL) {
+                s.cell = cell;
+                return s;
+            }
+        }
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
 };
 
 // The copy of every facet, for a source that already fits.
@@ -135,7 +175,8 @@ struct PassResult {
 // One clustering pass over every file with `grid`; stops as soon as the copy would exceed
 // `max_facets`.
 PassResult cluster_pass(const ReduceSource& source, const Grid& grid, std::int64_t max_facets,
-                        const std::stop_token& stop, TripleSet& seen, ReducedCopy& out) {
+                        const std::stop_token& stop, TripleSet& seen, CellMeans& means, std::vector<std::uint64_t>& vertex_cells,
+                        ReducedCopy& out) {
     const bool colours = !source.draft_colours.empty();
     const bool colours_inv = !source.draft_colours_inv.empty();
     out.facet_counts.assign(source.facet_counts.size(), 0);
@@ -149,6 +190,8 @@ PassResult cluster_pass(const ReduceSource& source, const Grid& grid, std::int64
     for (std::size_t file = 0; file < source.facet_counts.size(); ++file) {
         const std::int64_t count = std::max<std::int32_t>(source.facet_counts[file], 0);
         seen.clear();
+        vertex_cells.clear();
+        const std::int64_t file_first = out.total_facets;
         for (std::int64_t i = first; i < first + count; ++i, ++result.facets_seen) {
             if (result.facets_seen % STOP_CHECK_INTERVAL == 0 && stop.stop_requested()) {
                 result.end = PassEnd::stopped;
@@ -156,9 +199,8 @@ PassResult cluster_pass(const ReduceSource& source, const Grid& grid, std::int64
             }
             const float* f = source.facets.data() + i * FLOATS_PER_FACET;
             if (!finite_facet(f)) continue;
-            std::array<std::array<std::int64_t, 3>, 3> ijk;
             CellTriple cells;
-            for (std::size_t v = 0; v < 3; ++v) cells[v] = grid.cell_of(f + v * 6, ijk[v]);
+            for (std::size_t v = 0; v < 3; ++v) cells[v] = grid.cell_of(f + v * 6);
             if (cells[0] == cells[1] || cells[1] == cells[2] || cells[0] == cells[2]) continue;
             // One key per cyclic order: the smallest cell first, the winding kept.
             const auto smallest = static_cast<std::size_t>(std::min_element(cells.begin(), cells.end()) - cells.begin());
@@ -168,10 +210,8 @@ PassResult cluster_pass(const ReduceSource& source, const Grid& grid, std::int64
                 result.end = PassEnd::too_many;
                 return result;
             }
-            for (std::size_t v = 0; v < 3; ++v) {
-                for (int k = 0; k < 3; ++k) out.facets.push_back(grid.centre(ijk[v][static_cast<std::size_t>(k)], k));
-                for (int k = 3; k < 6; ++k) out.facets.push_back(f[v * 6 + static_cast<std::size_t>(k)]);
-            }
+            out.facets.insert(out.facets.end(), f, f + FLOATS_PER_FACET);  // positions replaced below
+            vertex_cells.insert(vertex_cells.end(), cells.begin(), cells.end());
             const auto c = static_cast<std::size_t>(i) * COLOUR_FLOATS_PER_FACET;
             if (colours)
                 out.draft_colours.insert(out.draft_colours.end(), source.draft_colours.begin() + static_cast<std::ptrdiff_t>(c),
@@ -183,6 +223,11 @@ PassResult cluster_pass(const ReduceSource& source, const Grid& grid, std::int64
             ++out.facet_counts[file];
             ++out.total_facets;
         }
+        // Every vertex of the file's kept facets moves to the mean of its cell.
+        float* kept = out.facets.data() + file_first * FLOATS_PER_FACET;
+        means.reset(vertex_cells.size());
+        for (std::size_t v = 0; v < vertex_cells.size(); ++v) means.add(vertex_cells[v], kept + v * 6);
+        for (std::size_t v = 0; v < vertex_cells.size(); ++v) means.mean(vertex_cells[v], kept + v * 6);
         first += count;
     }
     return result;
@@ -222,10 +267,12 @@ std::optional<ReducedCopy> reduce_by_clustering(const ReduceSource& source, std:
     int fits = 0;                            // the finest grid known to fit, 0 for none yet
     int overflows = MAX_CELLS_PER_AXIS + 1;  // the coarsest grid known not to fit
     TripleSet seen(max_facets);
+    CellMeans means;
+    std::vector<std::uint64_t> vertex_cells;
     ReducedCopy copy, best;
     copy.facets.reserve(static_cast<std::size_t>(max_facets) * FLOATS_PER_FACET);
     for (int pass_count = 1;; ++pass_count) {
-        const PassResult pass = cluster_pass(source, Grid(bounds, cells), max_facets, stop, seen, copy);
+        const PassResult pass = cluster_pass(source, Grid(bounds, cells), max_facets, stop, seen, means, vertex_cells, copy);
         if (pass.end == PassEnd::stopped) return std::nullopt;
         int next = 0;
         if (pass.end == PassEnd::done) {

@@ -1,12 +1,13 @@
 // Reduced copy: a coarse stand-in for the loaded models, drawn while the mouse drags a scene
 // whose full frame is too slow to follow it.
 //
-// Owns the vertex clustering that makes it: every vertex snaps to the centre of its cell in a
-// uniform grid over the models' bounds; a facet whose three vertices fall into three different
-// cells survives with those three centres, in its own vertex order (so its winding, its stated
-// normals and its draft colours are kept); a facet repeating the cells of an earlier one of the
-// same file is dropped. The grid starts at a cell size expected to meet the facet limit and is
-// made coarser until the copy fits.
+// Owns the vertex clustering that makes it: a uniform grid of cubic cells over the models'
+// bounds; a facet whose three vertices fall into three different cells survives, in its own
+// vertex order (so its winding, its stated normals and its draft colours are kept), unless it
+// repeats the cells of an earlier facet of the same file; then every vertex of a file's kept
+// facets moves to the mean of that file's kept vertices in its cell, so neighbours stay joined.
+// The grid starts at a cell size expected to meet the facet limit, is refined a few times when
+// the copy is far below it and is made coarser until the copy fits.
 // Invariants of a copy: it has as many files as the source, in the same order, and every facet
 // of it comes from a facet of the same file; it never holds more than the asked-for number of
 // facets; its arrays hold 18 floats (facets) and 9 floats (each draft colour array) per facet,

@@ -93,9 +93,11 @@ TEST(ReducedCopy, StaysWithinTheLimitAndKeepsEachFacetsFileNormalAndColours) {
             const bool second = f >= c->facet_counts[0];
             for (int v = 0; v < 3; ++v) {
                 const float* vertex = c->facets.data() + f * 18 + v * 6;
-                // Each file's facets stay on its own side of the gap between the spheres.
-                if (second) EXPECT_GE(vertex[0], 1.5f);
-                else EXPECT_LE(vertex[0], 1.5f);
+                // A vertex is a mean of its own file's vertices: inside that file's sphere's box.
+                const float cx = second ? 3.0f : 0.0f;
+                EXPECT_LE(std::fabs(vertex[0] - cx), 1.0f);
+                EXPECT_LE(std::fabs(vertex[1]), 1.0f);
+                EXPECT_LE(std::fabs(vertex[2]), 1.0f);
                 const auto colour = Source::colour_of(vertex + 3);
                 const auto inv = Source::colour_inv_of(vertex + 3);
                 for (int k = 0; k < 3; ++k) {
