@@ -235,15 +235,18 @@ SectionDrawing section_drawing(const ModelStore& store, std::int32_t axis, float
 
 std::string svg_text(const SectionDrawing& d) {
     const Extent e = extent_of(d);
-    const double w = e.empty ? 1.0 : std::max(e.hi_u - e.lo_u, 1e-9);
-    const double h = e.empty ? 1.0 : std::max(e.hi_v - e.lo_v, 1e-9);
+    // A margin of 2 % of the larger side (1 unit around a single point), so that a flat outline
+    // still spans an area and no stroke touches the border.
+    const double larger = std::max(e.hi_u - e.lo_u, e.hi_v - e.lo_v);
+    const double margin = e.empty ? 0.5 : larger > 0.0 ? 0.02 * larger : 1.0;
+    const double w = e.hi_u - e.lo_u + 2 * margin, h = e.hi_v - e.lo_v + 2 * margin;
     const int axis = d.axis >= 1 && d.axis <= 3 ? d.axis : 0;
     std::ostringstream s;
-    // The picture is flipped so that v points up: y = -v, and the viewBox starts at -hi_v.
+    // The picture is flipped so that v points up: y = -v, and the viewBox starts above hi_v.
     s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << number(w) << "mm\" height=\""
-      << number(h) << "mm\" viewBox=\"" << number(e.lo_u) << ' ' << number(-e.hi_v) << ' ' << number(w) << ' '
-      << number(h) << "\">\n"
+      << number(h) << "mm\" viewBox=\"" << number(e.lo_u - margin) << ' ' << number(-e.hi_v - margin) << ' '
+      << number(w) << ' ' << number(h) << "\">\n"
       << "<title>section " << PLANE_NAME[axis] << " at " << number(d.position) << "</title>\n"
       << "<g transform=\"scale(1,-1)\" fill=\"none\" stroke-width=\"1\" stroke-linejoin=\"round\">\n";
     for (const DrawingLayer& layer : d.layers) {
