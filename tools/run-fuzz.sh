@@ -5,7 +5,7 @@
 # any crash only into a temporary folder, which is removed when nothing was found. Prints the
 # runs and the findings; exit code 1 when a harness found a crash.
 set -u
-build=$1
+build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
