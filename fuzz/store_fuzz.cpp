@@ -20,18 +20,20 @@
 
 namespace {
 
-// A private folder for the input file and the base part, removed when the process ends.
+// A private folder for the input file and the base part, removed when the process ends. The
+// path is never destroyed, so the exit handler still has it after the statics are gone.
 const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
+    static const std::filesystem::path* dir = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelto-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
+        auto* path = new std::filesystem::path(pattern);
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(scratch(), ec);
+            std::filesystem::remove_all(*dir, ec);
         });
-        return std::filesystem::path(pattern);
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 void write(const std::filesystem::path& path, const void* data, std::size_t size) {

@@ -12,11 +12,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelto-fuzz-run-XXXXXX")
 found=0
 for harness in "$@"; do
-  mkdir -p "$work/$harness"
+  mkdir -p "$work/$harness" "$work/tmp"
   dict=()
   [ -f "$root/fuzz/$harness.dict" ] && dict=(-dict="$root/fuzz/$harness.dict")
   echo "== $harness: $seconds s" >&2
-  (cd "$work" && nice -n 19 "$build/fuzz/${harness}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+  # The harness's own scratch files go to $work/tmp too: libFuzzer ends without exit handlers.
+  (cd "$work" && TMPDIR="$work/tmp" nice -n 19 "$build/fuzz/${harness}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$work/$harness-" "${dict[@]}" "$work/$harness" "$root/fuzz/corpus/$harness" \
     >"$work/$harness.log" 2>&1)
   grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^Done' "$work/$harness.log" >&2
