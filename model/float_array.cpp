@@ -56,18 +56,46 @@ void FloatArray::release() noexcept {
     size_ = capacity_ = zero_from_ = 0;
 }
 
+bool FloatArray::mapped() const noexcept {
+    return capacity_ * sizeof(float) >= kHugePage;
+}
+
 void FloatArray::grow_storage(size_type min_capacity) {
     if (min_capacity > static_cast<size_type>(-1) / sizeof(float) / 2)
         throw std::bad_array_new_length();
-    const size_type new_capacity = std::max(min_capacity, capacity_ * 2);
-    auto* fresh = static_cast<float*>(huge_page_allocate(new_capacity * sizeof(float)));
+    const std::size_t bytes = min_capacity * sizeof(float);
+    if (mapped()) {
+        // Kernel pages grow where they are, or move with their page tables: nothing is copied,
+        // and the storage ends up no larger than the next huge-page multiple of what it holds.
+        const std::size_t length = round_up(bytes, kHugePage);
+        void* moved = mremap(data_, capacity_ * sizeof(float), length, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<float*>(moved);
+        capacity_ = length / sizeof(float);  // the new pages are zero: zero_from_ stays
+        return;
+    }
+    // Small storage doubles, as a vector's does, until it is large enough to be mapped.
+    const size_type wanted = std::max(min_capacity, capacity_ * 2);
+    const std::size_t wanted_bytes = wanted * sizeof(float);
+    const std::size_t length = wanted_bytes < kHugePage ? wanted_bytes : round_up(wanted_bytes, kHugePage);
+    auto* fresh = static_cast<float*>(huge_page_allocate(length));
     if (size_) std::memcpy(fresh, data_, size_ * sizeof(float));
     const size_type kept = size_;
     release();
     data_ = fresh;
     size_ = kept;
-    capacity_ = new_capacity;
+    capacity_ = length / sizeof(float);
     zero_from_ = kept;  // fresh storage is zero beyond the copied elements
+}
+
+void FloatArray::trim_storage() noexcept {
+    if (!mapped()) return;
+    const std::size_t keep = round_up(std::max<std::size_t>(size_ * sizeof(float), 1), kHugePage);
+    const std::size_t length = capacity_ * sizeof(float);
+    if (keep >= length) return;
+    munmap(reinterpret_cast<char*>(data_) + keep, length - keep);
+    capacity_ = keep / sizeof(float);
+    zero_from_ = std::min(zero_from_, capacity_);
 }
 
 void FloatArray::reserve(size_type n) {
@@ -76,6 +104,10 @@ void FloatArray::reserve(size_type n) {
 
 void FloatArray::shrink_to_fit() {
     if (capacity_ == size_) return;
+    if (mapped() && size_ * sizeof(float) >= kHugePage) {
+        trim_storage();
+        return;
+    }
     FloatArray copy(begin(), end());
     swap(copy);
 }

@@ -6,8 +6,13 @@
 //    because a load is bound by the cost of touching fresh memory. Fresh storage is zero, and the
 //    array remembers which part of its capacity is still known to be zero, so resize() writes
 //    zeros only where old values could remain: growing a fresh array costs no memory traffic.
+//  - Growth does not double large storage: kernel pages grow in place or move with their page
+//    tables (mremap), without a copy, so the storage is never more than the next 2 MiB
+//    multiple of the largest size asked for, and a few elements added after millions cost
+//    what they hold. trim_storage() gives the kernel back what lies beyond the elements.
 //  - resize_for_overwrite() grows without initialising the new elements at all, for a writer
 //    that fills every one of them (the STL reader's facets and pick colours).
+// Storage that cannot be had raises std::bad_alloc with the array unchanged.
 // Iterators are plain pointers; any growth beyond capacity() invalidates them.
 #pragma once
 
@@ -67,6 +72,9 @@ public:
     size_type capacity() const noexcept { return capacity_; }
     void reserve(size_type n);
     void shrink_to_fit();
+    // Large storage: the pages beyond the elements (in whole 2 MiB steps) go back to the kernel.
+    // Small storage is kept as it is. Never moves the elements.
+    void trim_storage() noexcept;
     // Removes every element; the storage is kept.
     void clear() noexcept { shrink_to(0); }
     // New elements are zero.
@@ -153,7 +161,8 @@ public:
     friend bool operator==(const FloatArray& a, const FloatArray& b) noexcept;
 
 private:
-    void grow_storage(size_type min_capacity);  // reallocates to at least min_capacity
+    void grow_storage(size_type min_capacity);  // to at least min_capacity
+    bool mapped() const noexcept;               // the storage is kernel pages (2 MiB and up)
     void shrink_to(size_type n) noexcept;       // n <= size()
     void open_gap(size_type at_index, size_type count);
     void release() noexcept;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 namespace kelto {
@@ -116,15 +117,21 @@ void ModelStore::update_file_bounds(int file) {
         file_max_size[slot] = 0.0f;
         return;
     }
+    // Only finite coordinates count: a vertex at infinity or NaN stays in the facets as read
+    // but cannot make the bounds, and with them the camera fit, infinite.
+    lo = HIGHEST;
+    hi = LOWEST;
     const float* f = facets.data() + first_facet(file) * FLOATS_PER_FACET;
-    lo = hi = Vec3{f[0], f[1], f[2]};
     const float* const end = f + static_cast<std::int64_t>(count) * FLOATS_PER_FACET;
     for (; f != end; f += 6) {  // every vertex: x, y, z, then the normal
         for (int c = 0; c < 3; ++c) {
+            if (!std::isfinite(f[c])) continue;
             lo[c] = std::min(lo[c], f[c]);
             hi[c] = std::max(hi[c], f[c]);
         }
     }
+    for (int c = 0; c < 3; ++c)
+        if (lo[c] > hi[c]) lo[c] = hi[c] = 0.0f;  // no finite coordinate on this axis
     derive_extent(lo, hi, file_centre[slot], file_size[slot], file_max_size[slot]);
 }
 

@@ -8,7 +8,9 @@
 //   total_facets == sum of facet_counts[0 .. file_count-1];
 //   facets.size() == 18 * total_facets; the four 9-float arrays hold 9 * total_facets each;
 //   file_selected[i] exactly for i < file_count;
-//   the all_* and sel_* bound groups are equal (files are only ever added).
+//   the all_* and sel_* bound groups are equal (files are only ever added);
+//   every bound is finite: file bounds take the finite vertex coordinates only (an axis with
+//   none is 0), while the facets keep every value as read.
 // Single-threaded: the UI thread owns the store.
 #pragma once
 

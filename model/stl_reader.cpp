@@ -1,8 +1,8 @@
 #include "model/stl_reader.h"
 
-#include "model/mapped_file.h"
+#include "model/input_file.h"
 #include "model/model_store.h"
-#include "model/utf16_text.h"
+#include "model/text_lines.h"
 #include "platform/ui.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -22,6 +23,8 @@ namespace {
 constexpr std::size_t BINARY_HEADER_BYTES = 84;  // 80-byte header, then the 32-bit count
 constexpr std::size_t BINARY_FACET_BYTES = 50;   // normal, three vertices, attribute field
 constexpr int TEXT_LINES_PER_FACET = 7;
+// Telling text from binary reads at most this much at a time, however long the lines are.
+constexpr std::size_t DETECT_CHUNK_BYTES = 64 * 1024;
 
 // The load progress of one read: shown for counts above 100,000, moved before every block of
 // 1000 facets, closed when the read ends however it ends.
@@ -64,15 +67,28 @@ void size_facet_arrays(ModelStore& store, std::uint64_t facets) {
 }
 
 // After a failed read the per-facet arrays are cut back to the loaded facets, so the store's
-// invariants hold and nothing of the failed file is ever drawn.
+// invariants hold and nothing of the failed file is ever drawn, and their storage gives back
+// what the failed file took.
 class CutBackUnlessLoaded {
 public:
     explicit CutBackUnlessLoaded(ModelStore& store) : store_(store) {}
     ~CutBackUnlessLoaded() {
-        if (!loaded) size_facet_arrays(store_, static_cast<std::uint64_t>(store_.total_facets));
+        if (!loaded) cut();
     }
     CutBackUnlessLoaded(const CutBackUnlessLoaded&) = delete;
     CutBackUnlessLoaded& operator=(const CutBackUnlessLoaded&) = delete;
+
+    // Shrinking never allocates, so this cannot fail.
+    void cut() noexcept {
+        const auto facets = static_cast<std::uint64_t>(store_.total_facets);
+        store_.facets.resize_for_overwrite(facets * FLOATS_PER_FACET);
+        for (FloatArray* a : {&store_.pick_ids_a, &store_.pick_ids_b, &store_.draft_colours,
+                              &store_.draft_colours_inv})
+            a->resize_for_overwrite(facets * COLOUR_FLOATS_PER_FACET);
+        for (FloatArray* a : {&store_.facets, &store_.pick_ids_a, &store_.pick_ids_b,
+                              &store_.draft_colours, &store_.draft_colours_inv})
+            a->trim_storage();
+    }
     bool loaded = false;
 
 private:
@@ -180,25 +196,27 @@ inline void write_facet(float* out, const float normal[3], const float vertices[
 }
 
 // Skips tokens up to `keyword`, then converts the three tokens after it.
-bool read_keyword_and_three_numbers(Utf16View line, std::size_t& pos, std::string_view keyword,
-                                    float values[3]) {
+template <class Unit>
+bool read_keyword_and_three_numbers(std::basic_string_view<Unit> line, std::size_t& pos,
+                                    std::string_view keyword, float values[3]) {
     for (;;) {
-        const Utf16View token = next_token(line, pos);
+        const auto token = next_token(line, pos);
         if (token.empty()) return false;
         if (token_is(token, keyword)) break;
     }
     for (int i = 0; i < 3; ++i) {
-        const Utf16View token = next_token(line, pos);
+        const auto token = next_token(line, pos);
         if (token.empty() || !parse_float(token, values[i])) return false;
     }
     return true;
 }
 
 // "facet" ... "normal" nx ny nz
-bool parse_facet_line(Utf16View line, float normal[3]) {
+template <class Unit>
+bool parse_facet_line(std::basic_string_view<Unit> line, float normal[3]) {
     std::size_t pos = 0;
     for (;;) {
-        const Utf16View token = next_token(line, pos);
+        const auto token = next_token(line, pos);
         if (token.empty()) return false;
         if (token_is(token, "facet")) break;
     }
@@ -206,15 +224,17 @@ bool parse_facet_line(Utf16View line, float normal[3]) {
 }
 
 // "vertex" x y z
-bool parse_vertex_line(Utf16View line, float position[3]) {
+template <class Unit>
+bool parse_vertex_line(std::basic_string_view<Unit> line, float position[3]) {
     std::size_t pos = 0;
     return read_keyword_and_three_numbers(line, pos, "vertex", position);
 }
 
 // One facet of the 7-line layout, the facet line first. False when a line is missing or a
 // facet or vertex line does not hold what it must.
-bool read_text_facet(Utf16LineReader& lines, float normal[3], float vertices[9]) {
-    Utf16View line;
+template <class Unit>
+bool read_text_facet(TextLines<Unit>& lines, float normal[3], float vertices[9]) {
+    typename TextLines<Unit>::View line;
     if (!lines.next_non_blank(line) || !parse_facet_line(line, normal)) return false;
     if (!lines.next_non_blank(line)) return false;  // outer loop
     for (int v = 0; v < 3; ++v)
@@ -222,32 +242,12 @@ bool read_text_facet(Utf16LineReader& lines, float normal[3], float vertices[9])
     return lines.next_non_blank(line) && lines.next_non_blank(line);  // end loop, end facet
 }
 
-}  // namespace
-
-bool read_stl(ModelStore& store, int index, const std::string& path) {
-    if (path.empty()) return false;
-    CutBackUnlessLoaded cut_back(store);
-    store.file_paths[static_cast<std::size_t>(index)] = path;
-    const MappedFile file(path);
-    if (file.size() < static_cast<std::size_t>(MIN_FILE_BYTES)) {
-        store.ui.message_box(STL_READ_FAILED_MESSAGE);
-        return false;
-    }
-    Utf16LineReader lines(utf16_units(file.data(), file.size()));
-    Utf16View first, second;
-    lines.next(first);
-    const bool text = lines.next(second) && contains_facet_any_case(second);
-    cut_back.loaded =
-        text ? read_stl_ascii(store, index, file) : read_stl_binary(store, index, file);
-    return cut_back.loaded;
-}
-
-bool read_stl_ascii(ModelStore& store, int index, const MappedFile& file) {
-    file.populate();  // both passes go over the whole file
-    Utf16LineReader lines(utf16_units(file.data(), file.size()));
-    Utf16View line;
-    lines.next(line);  // the solid line
-    lines.next(line);  // the first facet line
+// The text reader for either code unit: counts the lines after the first two, then parses.
+template <class Unit>
+bool read_text(ModelStore& store, int index, const ByteSource& file) {
+    TextLines<Unit> lines(file);
+    lines.skip_line();  // the solid line
+    lines.skip_line();  // the first facet line
     const std::uint64_t n = lines.count_remaining() / TEXT_LINES_PER_FACET;
     store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(
         std::min<std::uint64_t>(n, std::numeric_limits<std::int32_t>::max()));
@@ -262,7 +262,7 @@ bool read_stl_ascii(ModelStore& store, int index, const MappedFile& file) {
     float* pick_b = store.pick_ids_b.data() + base * COLOUR_FLOATS_PER_FACET;
 
     lines.rewind();
-    lines.next(line);  // the solid line, whatever it holds
+    lines.skip_line();  // the solid line, whatever it holds
     std::uint32_t k = 0;
     for (std::uint64_t block = 0; block < progress.blocks(); ++block) {
         progress.before_block(block);
@@ -278,16 +278,68 @@ bool read_stl_ascii(ModelStore& store, int index, const MappedFile& file) {
             pick_b += COLOUR_FLOATS_PER_FACET;
         }
     }
+    typename TextLines<Unit>::View line;
     return lines.next_non_blank(line);  // the closing line
 }
 
-bool read_stl_binary(ModelStore& store, int index, const MappedFile& file) {
-    const unsigned char* bytes = file.data();
+// The second line of the text in these units contains "facet" (in any case).
+template <class Unit>
+bool second_line_holds_facet(const ByteSource& file) {
+    TextLines<Unit> lines(file, DETECT_CHUNK_BYTES / sizeof(Unit));
+    bool facet = false;
+    return lines.skip_line() && lines.skip_line(&facet) && facet;
+}
+
+}  // namespace
+
+TextKind text_kind(const ByteSource& file) {
+    unsigned char head[BINARY_HEADER_BYTES];
+    if (file.size() >= sizeof head) {
+        file.read(0, head, sizeof head);
+        std::uint32_t count = 0;
+        std::memcpy(&count, head + 80, sizeof count);
+        // A binary header may start with "solid" too: a length that fits its count exactly
+        // keeps the file binary.
+        if (std::memcmp(head, "solid", 5) == 0 &&
+            file.size() != BINARY_HEADER_BYTES + BINARY_FACET_BYTES * std::uint64_t{count} &&
+            second_line_holds_facet<char>(file))
+            return TextKind::eight_bit;
+    }
+    return second_line_holds_facet<char16_t>(file) ? TextKind::utf16le : TextKind::none;
+}
+
+bool read_stl(ModelStore& store, int index, const std::string& path) {
+    if (path.empty()) return false;
+    CutBackUnlessLoaded cut_back(store);
+    store.file_paths[static_cast<std::size_t>(index)] = path;
+    const InputFile file(path);
+    if (file.size() < static_cast<std::uint64_t>(MIN_FILE_BYTES)) {
+        store.ui.message_box(STL_READ_FAILED_MESSAGE);
+        return false;
+    }
+    try {
+        const TextKind kind = text_kind(file);
+        cut_back.loaded = kind == TextKind::none ? read_stl_binary(store, index, file)
+                                                 : read_stl_ascii(store, index, file, kind);
+    } catch (const std::bad_alloc&) {
+        cut_back.cut();  // the memory goes back before the user is told
+        store.ui.message_box(OUT_OF_MEMORY_MESSAGE);
+        return false;
+    }
+    return cut_back.loaded;
+}
+
+bool read_stl_ascii(ModelStore& store, int index, const ByteSource& file, TextKind kind) {
+    return kind == TextKind::eight_bit ? read_text<char>(store, index, file)
+                                       : read_text<char16_t>(store, index, file);
+}
+
+bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
     if (file.size() < BINARY_HEADER_BYTES)
         throw FileEndError(file.path() + "\nファイルが途中で終わっています。(" +
                            std::to_string(file.size()) + " バイト)");
     std::uint32_t n = 0;
-    std::memcpy(&n, bytes + 80, sizeof n);
+    file.read(80, &n, sizeof n);
     store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(n);
     if (n > MAX_FILE_FACETS) return false;
     // A count the file cannot hold ends the read before anything is sized for it.
@@ -321,7 +373,7 @@ bool read_stl_binary(ModelStore& store, int index, const MappedFile& file) {
             if (k == run_end) {
                 run_end = static_cast<std::uint32_t>(
                     std::min<std::uint64_t>(n, std::uint64_t{k} + RUN_FACETS));
-                file.copy_out(BINARY_HEADER_BYTES + std::size_t{k} * BINARY_FACET_BYTES, run.data(),
+                file.read(BINARY_HEADER_BYTES + std::size_t{k} * BINARY_FACET_BYTES, run.data(),
                               std::size_t{run_end - k} * BINARY_FACET_BYTES);
                 in = run.data();
             }

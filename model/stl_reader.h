@@ -1,11 +1,15 @@
-// The STL reader: binary and UTF-16LE text files into the model store's shared arrays.
+// The STL reader: binary files and text files, written in 8-bit characters or as UTF-16LE, into
+// the model store's shared arrays.
 //
-// A function over an opened file and the store; it talks to the user only through the Ui seam
-// (message box, progress indicator). Raises FileOpenError / FileEndError for the two file
-// errors; returns false for every other failure, leaving file_count and total_facets unchanged.
-// A binary count that needs more bytes than the file holds raises FileEndError before any array
-// is sized, so a lying header cannot make the store allocate. After any failure the per-facet
-// arrays are cut back to total_facets; the slot's path and count keep what the read got to.
+// A function over the bytes of a file and the store; it talks to the user only through the Ui
+// seam (message box, progress indicator). Raises FileOpenError / FileEndError for the two file
+// errors (a file that cannot be opened or is no regular file; one that ends before its last
+// facet, also when it shrinks during the read); returns false for every other failure, leaving
+// file_count and total_facets unchanged. A binary count that needs more bytes than the file
+// holds raises FileEndError before any array is sized, so a lying header cannot make the store
+// allocate. A read that cannot get its memory shows "メモリが不足しています。" and returns false.
+// After any failure the per-facet arrays are cut back to total_facets and their storage to what
+// those facets need; the slot's path and count keep what the read got to.
 // The progress indicator is closed on every way out of a read, exceptions included.
 #pragma once
 
@@ -15,24 +19,37 @@
 namespace kelto {
 
 struct ModelStore;
-class MappedFile;
+class ByteSource;
 
 inline constexpr std::uint32_t MAX_FILE_FACETS = 150'000'000;
 inline constexpr std::uint32_t PROGRESS_MIN_FACETS = 100'001;
 inline constexpr int READ_BLOCK_FACETS = 1000;
 inline constexpr std::int64_t MIN_FILE_BYTES = 100;
 
+// Which text a file holds, if any.
+enum class TextKind { none, eight_bit, utf16le };
+
+// 8-bit text: the file starts with "solid", its second line read as 8-bit text contains
+// "facet" in any case, and its length is not exactly 84 + 50 x the count in bytes 80..83 (a
+// binary file whose header starts with "solid"). Otherwise UTF-16LE text: the second line read
+// as UTF-16LE contains "facet" in any case. Otherwise binary. (A UTF-16LE file never starts
+// with the bytes "solid", so the order of the two tests loses no UTF-16LE file.)
+TextKind text_kind(const ByteSource& file);
+
 // Entry point, called by ModelStore::add_file with index == store.file_count.
-// Tells text from binary (the second line, in any case, contains "facet"), reads the file into
-// slot `index` and shows the load progress for more than 100,000 facets. After any failure
-// (false or a file error) the per-facet arrays hold exactly the store's total_facets again.
+// Tells text from binary (text_kind), reads the file into slot `index` and shows the load
+// progress for more than 100,000 facets. After any failure (false or a file error) the
+// per-facet arrays hold exactly the store's total_facets again.
 bool read_stl(ModelStore& store, int index, const std::string& path);
 
-// The two readers; each starts from the beginning of the opened file.
-bool read_stl_ascii(ModelStore& store, int index, const MappedFile& file);
-bool read_stl_binary(ModelStore& store, int index, const MappedFile& file);
+// The readers; each starts from the beginning of the file. Both kinds of text follow the same
+// rules (model/text_lines.h).
+bool read_stl_ascii(ModelStore& store, int index, const ByteSource& file, TextKind kind);
+bool read_stl_binary(ModelStore& store, int index, const ByteSource& file);
 
 // The message box of a file too short to be an STL file.
 inline constexpr const char* STL_READ_FAILED_MESSAGE = "STLファイルの読み込みに失敗しました。";
+// The message box of a read that could not get the memory for the file.
+inline constexpr const char* OUT_OF_MEMORY_MESSAGE = "メモリが不足しています。";
 
 }  // namespace kelto

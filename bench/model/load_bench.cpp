@@ -1,6 +1,8 @@
-// Loading speed of add_file on generated meshes: 1M and 10M facets binary, 1M facets UTF-16LE
-// text (printf "%e" numbers, 7 lines per facet, as CAD exporters write them). Reports facets/s
-// and MB/s of file read; the time covers add_file only (file already in the page cache).
+// Loading speed of add_file on generated meshes: 1M and 10M facets binary, 1M facets text in
+// 8-bit characters and in UTF-16LE (printf "%e" numbers, 7 lines per facet, as CAD exporters
+// write them). Reports facets/s and MB/s of file read; the time covers add_file only (file
+// already in the page cache). One more case adds a 2-facet file to a store that holds 10M
+// facets: it reports the time and how much the per-facet storage grew for it.
 //
 //   bench/model/model_load_bench                       files go to $TMPDIR/kelto-load-bench
 //   KELTO_BENCH_DIR=/tmp/x bench/model/model_load_bench
@@ -71,13 +73,18 @@ std::string write_binary(std::uint32_t n) {
     return path.string();
 }
 
-std::string write_utf16_text(std::uint32_t n) {
-    const auto path = bench_dir() / ("utf16-" + std::to_string(n) + ".stl");
+// The text file of n facets, in 8-bit characters or as UTF-16LE with a byte-order mark.
+std::string write_text(std::uint32_t n, bool utf16) {
+    const auto path = bench_dir() / ((utf16 ? "utf16-" : "ascii-") + std::to_string(n) + ".stl");
     if (std::filesystem::exists(path)) return path.string();
     std::filesystem::create_directories(bench_dir());
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::string units;
     auto put = [&](const char* text) {
+        if (!utf16) {
+            std::fputs(text, f);
+            return;
+        }
         units.clear();
         for (const char* p = text; *p; ++p) {
             units.push_back(*p);
@@ -85,7 +92,7 @@ std::string write_utf16_text(std::uint32_t n) {
         }
         std::fwrite(units.data(), 1, units.size(), f);
     };
-    std::fwrite("\xFF\xFE", 1, 2, f);  // byte-order mark
+    if (utf16) std::fwrite("\xFF\xFE", 1, 2, f);  // byte-order mark
     put("solid benchmark\n");
     char line[256];
     for (std::uint32_t k = 0; k < n; ++k) {
@@ -104,6 +111,13 @@ std::string write_utf16_text(std::uint32_t n) {
     put("endsolid benchmark\n");
     std::fclose(f);
     return path.string();
+}
+
+std::size_t per_facet_storage_bytes(const ModelStore& store) {
+    return (store.facets.capacity() + store.draft_colours.capacity() +
+            store.draft_colours_inv.capacity() + store.pick_ids_a.capacity() +
+            store.pick_ids_b.capacity()) *
+           sizeof(float);
 }
 
 void load(benchmark::State& state, const std::string& path, std::uint32_t facets) {
@@ -130,13 +144,38 @@ void BM_LoadBinary1M(benchmark::State& state) {
 void BM_LoadBinary10M(benchmark::State& state) {
     load(state, write_binary(10'000'000), 10'000'000);
 }
+void BM_LoadAsciiText1M(benchmark::State& state) {
+    load(state, write_text(1'000'000, false), 1'000'000);
+}
 void BM_LoadUtf16Text1M(benchmark::State& state) {
-    load(state, write_utf16_text(1'000'000), 1'000'000);
+    load(state, write_text(1'000'000, true), 1'000'000);
+}
+
+// A 2-facet file after a 10M-facet one: the time of its add_file and the storage it added.
+void BM_LoadSmallAfter10M(benchmark::State& state) {
+    const std::string big = write_binary(10'000'000);
+    const std::string small = write_binary(2);
+    double grown = 0.0;
+    for (auto _ : state) {
+        RecordingUi ui;
+        auto store = std::make_unique<ModelStore>(ui);
+        if (!store->add_file(big)) state.SkipWithError("load failed");
+        const std::size_t before = per_facet_storage_bytes(*store);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = store->add_file(small);
+        const auto stop = std::chrono::steady_clock::now();
+        if (!ok || store->total_facets != 10'000'002) state.SkipWithError("load failed");
+        grown = static_cast<double>(per_facet_storage_bytes(*store) - before);
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+    state.counters["storage added MB"] = grown / 1e6;
 }
 
 BENCHMARK(BM_LoadBinary1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_LoadBinary10M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadAsciiText1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadUtf16Text1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadSmallAfter10M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace kelto

@@ -53,6 +53,34 @@ TEST(FloatArray, ResizeForOverwriteKeepsOldElementsAndGrowthCopiesThem) {
     EXPECT_TRUE(all_zero(a, 2, a.size()));
 }
 
+TEST(FloatArray, LargeStorageGrowsByWhatIsAddedAndKeepsItsElements) {
+    constexpr std::size_t huge_page_floats = (std::size_t{2} << 20) / sizeof(float);
+    FloatArray a;
+    a.resize_for_overwrite(20 * huge_page_floats + 7);
+    std::iota(a.begin(), a.end(), 0.0f);
+    // Grown one element at a time past each 2 MiB step, then by a few elements far past it:
+    // the storage never reaches the next step, where doubling would have taken twice as much.
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t n = a.capacity() + 1;
+        a.resize(n);
+        EXPECT_LE(a.capacity(), n + huge_page_floats) << i;
+        EXPECT_EQ(a[n - 1], 0.0f);
+    }
+    a.resize(a.size() + 36);
+    EXPECT_LE(a.capacity(), a.size() + huge_page_floats);
+    for (std::size_t i = 0; i < 20 * huge_page_floats + 7; i += 4099)
+        ASSERT_EQ(a[i], static_cast<float>(i)) << i;
+
+    // Trimming gives back whole steps beyond the elements and keeps them.
+    a.resize(2 * huge_page_floats + 1);
+    a.trim_storage();
+    EXPECT_EQ(a.capacity(), 3 * huge_page_floats);
+    EXPECT_EQ(a[2 * huge_page_floats], static_cast<float>(2 * huge_page_floats));
+    a.resize(a.capacity() + 1);  // grows again from the trimmed storage, zero beyond the kept
+    EXPECT_EQ(a.back(), 0.0f);
+    EXPECT_EQ(a[2 * huge_page_floats + 1], 0.0f);
+}
+
 TEST(FloatArray, VectorLikeEditing) {
     FloatArray a;
     for (int i = 0; i < 10; ++i) a.push_back(static_cast<float>(i));

@@ -50,18 +50,20 @@ TEST(InfoCommand, PrintsStatusLinesForRelativePathsAsAbsolutePaths) {
 TEST(InfoCommand, GoesOnAfterFailuresAndExitsWithOne) {
     TempDir dir;
     const std::string good = dir.write("good.stl", binary_stl({facet_between(0, 0, 0, 1, 1, 1)}));
-    const std::string ascii8 = dir.write("ascii8.stl", text_stl({facet_between(0, 0, 0, 1, 1, 1)}));
+    const std::string broken = dir.write(
+        "broken.stl", replace_all(text_stl({facet_between(0, 0, 0, 1, 1, 1)}), "vertex 0", "vertex a"));
     const std::string missing = (dir.path() / "missing.stl").string();
-    const InfoRun r = run({missing, ascii8, good, good});
+    const InfoRun r = run({missing, broken, good, good});
     EXPECT_EQ(r.exit_code, 1);
     // Only the good file reaches the status line.
     EXPECT_EQ(r.out.find(good), r.out.rfind(good));
     EXPECT_NE(r.out.find("1  facets\n"), std::string::npos);
-    // The file error names the file; an 8-bit text file and the duplicate get the four-line box.
+    // The file error names the file; a malformed text file and the duplicate get the four-line
+    // box, whose last line names the formats that are read.
     EXPECT_NE(r.err.find(missing), std::string::npos);
     const std::string box =
         "[ ファイル読み込み中 ... ]\n\n   > \"ファイルの読み込みに失敗しました。\n"
-        "   > (ASCIIフォーマットはUTF-16LEのみ対応)\n";
+        "   > (対応フォーマット: バイナリ、ASCII (8ビット文字またはUTF-16LE))\n";
     std::size_t boxes = 0;
     for (std::size_t at = r.err.find(box); at != std::string::npos; at = r.err.find(box, at + 1))
         ++boxes;

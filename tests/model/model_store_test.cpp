@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,38 @@ TEST_F(StoreTest, BoundsGrowOverTheLoadedFiles) {
     EXPECT_TRUE(ui.status_texts.back().ends_with(
         "[  0.000000   x   0.000000   x   0.000000  ]      0  facets"))
         << ui.status_texts.back();
+}
+
+TEST_F(StoreTest, BoundsTakeFiniteCoordinatesOnlyAndTheFacetsKeepWhatWasRead) {
+    const float inf = INFINITY, nan = NAN;
+    struct Case {
+        const char* name;
+        std::vector<Facet> facets;
+        Vec3 min, max;
+    };
+    const std::vector<Case> cases = {
+        {"one vertex at +inf",
+         {{{0, 0, 1}, {{1, 2, 3}, {inf, 5, 6}, {4, -inf, 0}}}}, {1, 2, 0}, {4, 5, 6}},
+        {"NaN as the very first coordinate",
+         {{{0, 0, 1}, {{nan, 2, 3}, {7, 5, 6}, {4, 1, 0}}}}, {4, 1, 0}, {7, 5, 6}},
+        {"no finite x at all", {{{0, 0, 1}, {{nan, 2, 3}, {inf, 5, 6}, {-inf, 1, 0}}}},
+         {0, 1, 0}, {0, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        RecordingUi local_ui;
+        ModelStore local(local_ui);
+        ASSERT_TRUE(local.add_file(dir.write("odd.stl", binary_stl(c.facets)))) << c.name;
+        EXPECT_EQ(local.file_min[0], c.min) << c.name;
+        EXPECT_EQ(local.file_max[0], c.max) << c.name;
+        for (const float v : {local.all_max_size, local.all_centre.x, local.all_size.x})
+            EXPECT_TRUE(std::isfinite(v)) << c.name;
+        const float* f = local.facets.data();
+        for (int v = 0; v < 3; ++v)
+            for (int k = 0; k < 3; ++k) {
+                const float want = c.facets[0].v[v][k], got = f[v * 6 + k];
+                EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << c.name;
+            }
+    }
 }
 
 TEST_F(StoreTest, TheFiveHundredThirteenthFileIsRefused) {

@@ -1,5 +1,5 @@
-// Small STL files written by the tests themselves: binary files from facet lists, UTF-16LE text
-// files from 8-bit text, and a temporary folder that is removed with the fixture.
+// Small STL files written by the tests themselves: binary files from facet lists, 8-bit text
+// files and their UTF-16LE copies, and a temporary folder that is removed with the fixture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,20 +50,22 @@ inline std::string binary_stl(const std::vector<Facet>& facets,
     return out;
 }
 
-inline std::string number(float x) {
+inline std::string number(float x, const char* format = "%.9g") {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(x));
+    std::snprintf(buf, sizeof buf, format, static_cast<double>(x));
     return buf;
 }
 
-// The usual text layout, 8-bit, with "\n" line ends.
-inline std::string text_stl(const std::vector<Facet>& facets, bool closing_line = true) {
+// The usual text layout, 8-bit, with "\n" line ends; numbers in the printf format given.
+inline std::string text_stl(const std::vector<Facet>& facets, bool closing_line = true,
+                            const char* format = "%.9g") {
     std::string out = "solid part\n";
+    auto num = [format](float x) { return number(x, format); };
     for (const Facet& f : facets) {
-        out += "  facet normal " + number(f.normal[0]) + " " + number(f.normal[1]) + " " +
-               number(f.normal[2]) + "\n    outer loop\n";
+        out += "  facet normal " + num(f.normal[0]) + " " + num(f.normal[1]) + " " +
+               num(f.normal[2]) + "\n    outer loop\n";
         for (const auto& v : f.v)
-            out += "      vertex " + number(v[0]) + " " + number(v[1]) + " " + number(v[2]) + "\n";
+            out += "      vertex " + num(v[0]) + " " + num(v[1]) + " " + num(v[2]) + "\n";
         out += "    endloop\n  endfacet\n";
     }
     if (closing_line) out += "endsolid part\n";

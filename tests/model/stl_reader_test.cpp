@@ -1,19 +1,29 @@
-// Reading binary and UTF-16LE text STL files into the store, through add_file as the program
-// does. Every test ends by checking the store's invariants (StoreTest::TearDown).
+// Reading binary, 8-bit text and UTF-16LE text STL files into the store, through add_file as
+// the program does. Every test ends by checking the store's invariants (StoreTest::TearDown).
 #include "model/stl_reader.h"
+#include "model/text_lines.h"
 #include "store_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kelto::test {
 namespace {
 
 using ReaderTest = StoreTest;
+using ReaderDeathTest = StoreTest;
 
 std::vector<Facet> numbered_facets(std::uint32_t n) {
     std::vector<Facet> facets;
@@ -60,14 +70,21 @@ TEST_F(ReaderTest, TextAndBinaryOfOneMeshFillTheSameArrays) {
         const char* name;
         std::string bytes;
     };
+    const std::string tabs_and_blanks =
+        replace_all(replace_all(text, "endsolid", "\n \t\n\nendsolid"), " ", "\t ");
     const std::vector<Variant> variants = {
         {"binary", binary_stl(mesh)},
+        {"8-bit text", text},
+        {"8-bit text with CR LF", replace_all(text, "\n", "\r\n")},
+        {"8-bit text with tabs and blank lines", tabs_and_blanks},
+        {"8-bit text with exponents", text_stl(mesh, true, "%e")},
+        {"8-bit text with capital exponents and signs", text_stl(mesh, true, "%+.8E")},
         {"text", utf16le(text)},
+        {"text with exponents", utf16le(text_stl(mesh, true, "%e"))},
         {"text with byte-order mark", utf16le(text, true)},
         {"text with CR LF", utf16le(replace_all(text, "\n", "\r\n"))},
         // Blank lines are skipped as long as the line count still gives 1500 facets.
-        {"text with tabs and blank lines",
-         utf16le(replace_all(replace_all(text, "endsolid", "\n \t\n\nendsolid"), " ", "\t "))},
+        {"text with tabs and blank lines", utf16le(tabs_and_blanks)},
     };
     for (const Variant& v : variants) {
         RecordingUi local_ui;
@@ -101,30 +118,35 @@ TEST_F(ReaderTest, FilesTheReadersRefuseGiveFalseWithoutAMessage) {
     const std::string text = text_stl(mesh);
     struct Case {
         const char* name;
-        std::string bytes;
+        std::string text;
     };
+    // Malformed text, refused alike in 8-bit characters and in UTF-16LE.
     const std::vector<Case> cases = {
-        // 8-bit text is one long UTF-16 line; the binary reader takes "    " as the count.
-        {"8-bit text", text},
         {"capital keywords",
-         utf16le(replace_all(replace_all(replace_all(text, "facet", "FACET"), "normal", "NORMAL"),
-                             "vertex", "VERTEX"))},
+         replace_all(replace_all(replace_all(text, "facet", "FACET"), "normal", "NORMAL"),
+                     "vertex", "VERTEX")},
         {"seven blank lines more than the layout allows",
-         utf16le(replace_all(text, "endloop\n", "endloop\n\n\n\n\n\n\n\n"))},
-        {"a number with no valid prefix", utf16le(replace_all(text, "vertex 0 ", "vertex a "))},
-        {"a number out of float range", utf16le(replace_all(text, "vertex 0 ", "vertex 1e39 "))},
-        {"too few numbers", utf16le(replace_all(text, "normal 0 -1 0.5", "normal 0 -1"))},
-        {"no normal keyword", utf16le(replace_all(text, "normal", "norm"))},
-        {"no vertex keyword", utf16le(replace_all(text, "vertex 0 ", "vertice 0 "))},
-        {"binary count above 150,000,000", binary_stl(mesh, "part", 150'000'001)},
+         replace_all(text, "endloop\n", "endloop\n\n\n\n\n\n\n\n")},
+        {"a number with no valid prefix", replace_all(text, "vertex 0 ", "vertex a ")},
+        {"a number out of float range", replace_all(text, "vertex 0 ", "vertex 1e39 ")},
+        {"too few numbers", replace_all(text, "normal 0 -1 0.5", "normal 0 -1")},
+        {"no normal keyword", replace_all(text, "normal", "norm")},
+        {"no vertex keyword", replace_all(text, "vertex 0 ", "vertice 0 ")},
     };
     for (const Case& c : cases) {
-        ui.messages.clear();
-        EXPECT_FALSE(store.add_file(dir.write("refused.stl", c.bytes))) << c.name;
-        EXPECT_TRUE(ui.messages.empty()) << c.name;
-        EXPECT_EQ(store.file_count, 0) << c.name;
-        expect_store_invariants(store);
+        for (const bool wide : {false, true}) {
+            ui.messages.clear();
+            const std::string bytes = wide ? utf16le(c.text) : c.text;
+            EXPECT_FALSE(store.add_file(dir.write(wide ? "refused16.stl" : "refused8.stl", bytes)))
+                << c.name << (wide ? " (UTF-16LE)" : " (8-bit)");
+            EXPECT_TRUE(ui.messages.empty()) << c.name;
+            EXPECT_EQ(store.file_count, 0) << c.name;
+            expect_store_invariants(store);
+        }
     }
+    EXPECT_FALSE(store.add_file(dir.write("count.stl", binary_stl(mesh, "part", 150'000'001))))
+        << "binary count above 150,000,000";
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(ReaderTest, TextLayoutEdgeCases) {
@@ -168,6 +190,18 @@ TEST_F(ReaderTest, BinaryHeaderStartingWithSolidIsStillBinary) {
         EXPECT_EQ(local.total_facets, 20);
         expect_facets(local, 0, mesh);
     }
+    // Only the exact length keeps it binary: with a byte after the last facet the same file is
+    // taken for 8-bit text.
+    const std::string text_like = binary_stl(mesh, "solid part\nfacet normal\n");
+    EXPECT_EQ(text_kind(MemorySource(text_like)), TextKind::none);
+    EXPECT_EQ(text_kind(MemorySource(text_like + "\n")), TextKind::eight_bit);
+    // What tells the two texts apart.
+    const std::string text = text_stl(mesh);
+    EXPECT_EQ(text_kind(MemorySource(text)), TextKind::eight_bit);
+    EXPECT_EQ(text_kind(MemorySource(replace_all(text, "facet", "FaCeT"))), TextKind::eight_bit);
+    EXPECT_EQ(text_kind(MemorySource(utf16le(text, true))), TextKind::utf16le);
+    EXPECT_EQ(text_kind(MemorySource(" " + text)), TextKind::none);  // does not start with "solid"
+    EXPECT_EQ(text_kind(MemorySource(replace_all(text, "  facet", "  face"))), TextKind::none);
 }
 
 TEST_F(ReaderTest, ProgressIsShownAboveOneHundredThousandFacets) {
@@ -226,6 +260,125 @@ TEST_F(ReaderTest, FileErrorsEndTheReadAndLeaveTheStoreAsItWas) {
     EXPECT_EQ(store.total_facets, 5);
     EXPECT_EQ(store.current_path, store.file_paths[0]);
 }
+
+TEST_F(ReaderTest, OnlyRegularFilesAreOpened) {
+    // Made here, never the machine's own: a FIFO without a writer (opening it must not wait for
+    // one), a device node like the one that never ends, and a folder.
+    const std::string fifo = (dir.path() / "fifo.stl").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> paths = {fifo, dir.path().string()};
+    const std::string device = (dir.path() / "zero.stl").string();
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0) paths.push_back(device);
+    ASSERT_TRUE(store.add_file(dir.write("first.stl", binary_stl(numbered_facets(3)))));
+    for (const std::string& path : paths) {
+        try {
+            store.add_file(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const FileOpenError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      path + "\nファイルを開けませんでした。(通常のファイルではありません。)");
+        }
+        EXPECT_EQ(store.file_count, 1);
+        EXPECT_EQ(store.total_facets, 3);
+    }
+}
+
+// A Ui that runs an action at the first progress step of a read, while the file is being read.
+class ActingUi final : public Ui {
+public:
+    std::function<void()> action;
+    void message_box(const std::string&) override {}
+    void show_status_text(const std::string&) override {}
+    void progress_show(const std::string&) override {}
+    void progress_set(int position) override {
+        if (position > 0 && action) std::exchange(action, nullptr)();
+    }
+    void progress_close() override {}
+};
+
+TEST_F(ReaderTest, AFileThatShrinksOrGrowsDuringTheReadEndsEarlyOrReadsCleanly) {
+    const std::vector<Facet> mesh = numbered_facets(100'001);  // a read with progress steps
+    const std::string text = text_stl(mesh);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"binary", binary_stl(mesh)}, {"8-bit text", text}, {"UTF-16LE text", utf16le(text)}};
+    for (const Case& c : cases) {
+        for (const bool shrink : {true, false}) {
+            ActingUi acting;
+            ModelStore local(acting);
+            ASSERT_TRUE(local.add_file(dir.write("before.stl", binary_stl(numbered_facets(2)))));
+            const std::string path = dir.write("changing.stl", c.bytes);
+            acting.action = [&] {
+                if (shrink) {
+                    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.bytes.size() / 3)), 0);
+                } else {
+                    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(4096, '\n');
+                }
+            };
+            if (shrink) {
+                EXPECT_THROW(local.add_file(path), FileEndError) << c.name;
+                EXPECT_EQ(local.file_count, 1) << c.name;
+            } else {
+                EXPECT_TRUE(local.add_file(path)) << c.name;
+                EXPECT_EQ(local.facet_counts[1], 100'001) << c.name;
+                expect_facets(local, 2 + 100'000, {mesh[100'000]});
+            }
+            EXPECT_FALSE(acting.action) << c.name << ": the read had no progress step";
+            expect_store_invariants(local);
+        }
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The address space of this process in bytes.
+std::uint64_t address_space_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// In a child process: the first file loads, then with the address space limited to 48 MB more
+// than it has (the two copies of arrays made here included) the big file is refused with the
+// message and the store is as it was, then the last file loads into the slot the big one did
+// not take.
+bool refuses_what_does_not_fit(const std::string& first_path, const std::string& big_path,
+                               const std::string& last_path) {
+    auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return false;
+    };
+    RecordingUi ui;
+    ModelStore store(ui);
+    if (!store.add_file(first_path)) return fail("the first file did not load");
+    const FloatArray facets = store.facets, pick_b = store.pick_ids_b;
+    const rlimit limit{address_space_bytes() + (48u << 20), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return fail("no limit");
+    if (store.add_file(big_path)) return fail("the big file loaded");
+    if (ui.messages != std::vector<std::string>{OUT_OF_MEMORY_MESSAGE}) return fail("no message");
+    if (store.file_count != 1 || store.total_facets != 1000 || !(store.facets == facets) ||
+        !(store.pick_ids_b == pick_b) || store.draft_colours_inv.size() != 9000)
+        return fail("the store changed");
+    // What the refused file took is given back (storage is kept in steps of 2 MiB at most).
+    if (store.facets.capacity() > (2u << 20) / sizeof(float)) return fail("memory kept");
+    if (!store.add_file(last_path) || store.file_count != 2 || store.facet_counts[1] != 5 ||
+        store.file_paths[1] != last_path)
+        return fail("the last file did not load");
+    return true;
+}
+
+TEST_F(ReaderDeathTest, AFileThatGetsNoMemoryIsRefusedWithAMessageAndTheStoreStaysAsItWas) {
+    const std::string first_path = dir.write("first.stl", binary_stl(numbered_facets(1000)));
+    // 400,000 facets need 86 MB of per-facet arrays.
+    const std::string big_path = dir.write("big.stl", binary_stl(numbered_facets(400'000)));
+    const std::string last_path = dir.write("last.stl", binary_stl(numbered_facets(5)));
+    EXPECT_EXIT(std::exit(refuses_what_does_not_fit(first_path, big_path, last_path) ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(ReaderTest, AFailedReadIsCutBackAndTheNextFileTakesItsSlot) {
     const std::vector<Facet> first = numbered_facets(10);
