@@ -191,7 +191,8 @@ double read_position_text(std::string_view text) {
     std::memcpy(buffer, text.data(), n);
     // The C locale: a decimal point is a point whatever the user's locale says.
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtod_l(buffer, nullptr, c_locale);
+    const double v = strtod_l(buffer, nullptr, c_locale);
+    return std::isnan(v) ? 0.0 : v;  // not a number is no number
 }
 
 float clamp_position(double v, float lo, float hi) {

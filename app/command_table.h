@@ -164,7 +164,8 @@ bool section_command(ModelStore& store, ViewSettings& settings, std::int32_t axi
 bool section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text);
 
 // The box text as a number: leading white space skipped, the longest prefix that reads as a
-// decimal (or hexadecimal, inf, nan) number, 0 when none. Only the first 255 bytes are read.
+// decimal (or hexadecimal, inf) number, 0 when none or when it reads as NaN. Only the first 255
+// bytes are read.
 inline constexpr std::size_t SECTION_TEXT_BUFFER = 256;
 double read_position_text(std::string_view text);
 

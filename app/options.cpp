@@ -3,6 +3,7 @@
 #include "scene/section_drawing.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -129,7 +130,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 float pos = 0.0f;
                 if (!parse_float(v.substr(colon + 1), pos))
                     return fail("--section position is not a number: " + v.substr(colon + 1));
-                o.section_position = pos;
+                // "nan" is no number: 0, clamped later like any position, as the box does.
+                o.section_position = std::isnan(pos) ? 0.0f : pos;
             }
         } else if (a == "--section-out") {
             if (!value(o.section_out) || drawing_format(o.section_out) == DrawingFormat::none)

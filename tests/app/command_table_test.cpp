@@ -2,6 +2,7 @@
 // Draft and Section on a loaded box, the section position box (its list, its text, its clamp)
 // and the position format.
 #include "app/command_table.h"
+#include "app/options.h"
 #include "app/last_path.h"
 #include "platform/recording_ui.h"
 #include "tests/model/stl_fixtures.h"
@@ -156,6 +157,20 @@ TEST(SectionCombo, OnlyTheFirst255BytesOfALongTextAreRead) {
     EXPECT_GT(nines, 9e254);
     EXPECT_LT(nines, 1.1e255);
     EXPECT_EQ(read_position_text(std::string_view("12", 1)), 1.0);  // a view is read to its end only
+}
+
+TEST(SectionCombo, NanIsNoNumberInTheBoxAndOnTheCommandLine) {
+    // The YZ plane's range is x in [-4, 6]: "nan" is 0 there, not the low end.
+    for (const char* text : {"nan", "-NaN", "nan(12)"}) {
+        EXPECT_EQ(read_position_text(text), 0.0) << text;
+        LoadedBox b;
+        ASSERT_TRUE(section_command(b.store, b.settings, SECTION_YZ));
+        EXPECT_TRUE(section_combo_command(b.store, b.settings, text));
+        EXPECT_EQ(b.settings.section_position, 0.0f) << text;
+        const ParseResult parsed = parse_options({"--section", std::string("yz:") + text, "a.stl"});
+        ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+        EXPECT_EQ(parsed.options.section_position, 0.0f) << text;
+    }
 }
 
 TEST(SectionCombo, ClampKeepsTheRangeAndSendsNanToTheBottom) {
