@@ -4,8 +4,11 @@
 #include "render/png_file.h"
 #include "render/vk_check.h"
 
-
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelto {
 namespace {
@@ -187,11 +190,34 @@ bool finish_capture(const Context& ctx, Capture& capture, const std::string& png
     const std::uint32_t height = capture.extent.height;
     destroy_capture(ctx, capture);
 
-    if (!write_png_rgba(png_path, rgba.data(), width, height)) {
-        error = "cannot write " + png_path;
+    return write_png_file(png_path, rgba.data(), width, height, error);
+}
+
+bool write_png_file(const std::string& path, const std::uint8_t* rgba, std::uint32_t width,
+                    std::uint32_t height, std::string& error) {
+    const std::vector<std::uint8_t> png = encode_png_rgba(rgba, width, height);
+    // Without blocking: a FIFO nobody reads fails at once instead of hanging the program.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    int failure = 0;
+    for (std::size_t done = 0; done < png.size() && failure == 0;) {
+        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failure = n < 0 ? errno : ENOSPC;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0) return true;
+    // A partial picture is no picture; only a file is removed, never what else the path names.
+    if (regular) ::unlink(path.c_str());
+    error = "cannot write " + path + ": " + std::strerror(failure);
+    return false;
 }
 
 }  // namespace kelto

@@ -36,13 +36,21 @@ struct Capture {
                                   const ViewSize& size, VkSemaphore rendered, Capture& capture,
                                   VkSemaphore& present_wait);
 
-// After the present: waits for the copy, writes the pixels as a PNG file and destroys the
-// capture's objects (also on failure). False with `error` set when the file cannot be written.
+// After the present: waits for the copy, writes the pixels as a PNG file (write_png_file) and
+// destroys the capture's objects (also on failure). False with `error` set when the file cannot
+// be written.
 bool finish_capture(const Context& ctx, Capture& capture, const std::string& png_path,
                     std::string& error);
 
-// Pure part, testable without a device: tightly packed swapchain pixels of `format` to RGBA8
-// with alpha forced to 255. False for a format the capture does not know.
+// Pure parts, testable without a device.
+// Writes RGBA8 pixels as a PNG file. Every write and the close are checked; on any failure
+// (a full disk, a device that takes nothing, a FIFO nobody reads) a partially written regular
+// file is removed and `error` gives the path and the reason.
+bool write_png_file(const std::string& path, const std::uint8_t* rgba, std::uint32_t width,
+                    std::uint32_t height, std::string& error);
+
+// Tightly packed swapchain pixels of `format` to RGBA8 with alpha forced to 255. False for a
+// format the capture does not know.
 bool swapchain_pixels_to_rgba(VkFormat format, const std::uint8_t* pixels, std::uint32_t width,
                               std::uint32_t height, std::vector<std::uint8_t>& rgba);
 
