@@ -6,6 +6,8 @@
 #include "platform/qt_ui.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QSettings>
 #include <QString>
@@ -16,9 +18,23 @@
 namespace kelto {
 namespace {
 
-QSettings settings_store() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(SETTINGS_ORGANISATION),
-                     QString::fromUtf8(SETTINGS_APPLICATION));
+// The settings file where QSettings keeps this application's per-user settings (its user path,
+// as QSettings::setPath or the XDG variables set it). Found through a settings object of a name
+// nobody uses, which has no file to read.
+QString settings_file_path() {
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope,
+                          QStringLiteral("kelto-settings-path-probe"), QStringLiteral("probe"));
+    QDir folder = QFileInfo(probe.fileName()).dir();
+    folder.cdUp();
+    return folder.filePath(QString::fromUtf8(SETTINGS_ORGANISATION) + QLatin1Char('/') +
+                           QString::fromUtf8(SETTINGS_APPLICATION) + QStringLiteral(".conf"));
+}
+
+// The settings file alone (no fallback files), or nothing when it is not a regular file.
+std::optional<QSettings> settings_store() {
+    const QString path = settings_file_path();
+    if (!settings_file_usable(path.toStdString())) return std::nullopt;
+    return std::optional<QSettings>(std::in_place, path, QSettings::IniFormat);
 }
 
 QString last_path_key() {
@@ -32,12 +48,16 @@ bool entry_exists(const std::string& path) {
 
 }  // namespace
 
-std::string read_last_path() { return settings_store().value(last_path_key()).toString().toStdString(); }
+std::string read_last_path() {
+    const std::optional<QSettings> settings = settings_store();
+    return settings ? settings->value(last_path_key()).toString().toStdString() : std::string();
+}
 
 void write_last_path(const std::string& folder) {
-    QSettings settings = settings_store();
-    settings.setValue(last_path_key(), QString::fromStdString(folder));
-    settings.sync();
+    std::optional<QSettings> settings = settings_store();
+    if (!settings) return;
+    settings->setValue(last_path_key(), QString::fromStdString(folder));
+    settings->sync();
 }
 
 FileChooser dialog_file_chooser(QWidget* owner) {

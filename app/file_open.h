@@ -4,7 +4,9 @@
 // file added (the load-failure box when refused), draft colours and the section computed for
 // it, the camera re-fitted and everything rebuilt.
 //
-// The folder is written before the file is read, so it changes even when the read fails. The
+// The folder is written before the file is read, so it changes even when the read fails. Only
+// the settings file itself is read (no fallback files); when it is not a regular file (a FIFO,
+// a device, a link to one) it is neither read nor written and the remembered folder is empty. The
 // chooser is a seam: tests pass the path instead of showing the dialog, and with
 // KELTO_NONINTERACTIVE=1 the dialog never opens. UI thread only.
 #pragma once

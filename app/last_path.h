@@ -1,8 +1,10 @@
 // The remembered folder of the Open command: the folder of a chosen file, and where the next open
-// dialog starts. Paths are '/'-separated (no backslash on this platform). Pure, no toolkit.
+// dialog starts; and whether the settings file it is kept in may be used. Paths are
+// '/'-separated (no backslash on this platform). Pure, no toolkit.
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
 namespace kelto {
 
@@ -15,6 +17,15 @@ inline std::string folder_of(const std::string& path) {
 // Where the open dialog starts: the remembered folder when something exists there, else the root.
 inline std::string open_start_folder(const std::string& last_path, bool last_path_exists) {
     return !last_path.empty() && last_path_exists ? last_path : std::string("/");
+}
+
+// The settings file may be read and written when it does not exist yet or is a regular file
+// (through links). Anything else — a FIFO, a device, a folder, a link to one or a dangling link —
+// is never opened: the defaults stay in force and nothing is written through it.
+inline bool settings_file_usable(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return true;  // not there: it will be a new file
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace kelto

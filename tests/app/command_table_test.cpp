@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <limits>
 #include <set>
 
@@ -258,6 +261,25 @@ TEST(CommandTable, OnlyHandledCommandsRunAndTheSectionDrawingNeedsASection) {
     }
     EXPECT_STREQ(command(ID_SECTION_EXPORT).text, "断面出力");
     EXPECT_EQ(command(ID_SECTION_EXPORT).category, CATEGORY_SECTION);
+}
+
+TEST(LastPath, TheSettingsFileIsUsedOnlyWhenItIsAFileOrNotThereYet) {
+    // Made here, never the machine's own.
+    TempDir dir;
+    auto at = [&](const char* name) { return (dir.path() / name).string(); };
+    ASSERT_EQ(mkfifo(at("fifo.conf").c_str(), 0600), 0);
+    std::filesystem::create_directory(at("folder.conf"));
+    std::filesystem::create_symlink(at("missing-target"), at("dangling.conf"));
+    std::filesystem::create_symlink(at("file.conf"), at("link-to-file.conf"));
+    dir.write("file.conf", "[Settings]\n");
+    const bool device = mknod(at("zero.conf").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    if (device) std::filesystem::create_symlink(at("zero.conf"), at("link-to-device.conf"));
+    const std::pair<const char*, bool> cases[] = {
+        {"absent.conf", true},    {"file.conf", true},       {"link-to-file.conf", true},
+        {"fifo.conf", false},     {"folder.conf", false},    {"dangling.conf", false},
+        {"zero.conf", !device},   {"link-to-device.conf", !device},
+    };
+    for (const auto& [name, usable] : cases) EXPECT_EQ(settings_file_usable(at(name)), usable) << name;
 }
 
 TEST(LastPath, TheFolderIsEverythingBeforeTheLastSlash) {
