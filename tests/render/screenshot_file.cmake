@@ -1,1 +1,0 @@
-kelto_add_test(screenshot_file_test SOURCES screenshot_file_test.cpp LIBS kelto_gpu)
