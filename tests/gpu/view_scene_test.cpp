@@ -169,7 +169,8 @@ TEST(ViewScene, CommandLineFilesThatFailShowTheirBoxAndTheRestLoad) {
     RecordingUi ui;
     ModelStore store(ui);
     const std::vector<std::string> files{(dir.path() / "missing.stl").string(),
-                                         dir.write("ascii.stl", text_stl(box({0, 0, 0}, {1, 1, 1}))),
+                                         dir.write("broken.stl", replace_all(text_stl(box({0, 0, 0}, {1, 1, 1})),
+                                                                               "vertex 0", "vertex a")),
                                          dir.write("box.stl", binary_stl(box({0, 0, 0}, {1, 2, 3})))};
     EXPECT_EQ(add_command_line_files(store, files), 1);
     EXPECT_EQ(store.file_count, 1);

@@ -39,9 +39,10 @@ std::string shell_arg(const std::filesystem::path& p) { return "'" + p.string() 
 TEST(ViewerProcess, FailedFilesShowTheirBoxAndTheOthersAreDrawnAndSaved) {
     TempDir dir;
     const std::string good = dir.write("part.stl", binary_stl({facet_between(0, 0, 0, 10, 10, 2)}));
-    const std::string ascii = dir.write("ascii.stl", text_stl({facet_between(0, 0, 0, 1, 1, 1)}));
+    const std::string broken =
+        dir.write("broken.stl", replace_all(text_stl({facet_between(0, 0, 0, 1, 1, 1)}), "vertex 0", "vertex a"));
     const auto png = dir.path() / "out.png";
-    const std::string files = shell_arg(dir.path() / "missing.stl") + " " + shell_arg(ascii) + " " + shell_arg(good);
+    const std::string files = shell_arg(dir.path() / "missing.stl") + " " + shell_arg(broken) + " " + shell_arg(good);
     const KeltoRun run = run_kelto(dir, "--size 160x120 --display hlr --screenshot " + shell_arg(png) + " " + files);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("missing.stl"), std::string::npos) << run.output;
