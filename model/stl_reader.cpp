@@ -204,10 +204,8 @@ bool read_keyword_and_three_numbers(std::basic_string_view<Unit> line, std::size
         if (token.empty()) return false;
         if (token_is(token, keyword)) break;
     }
-    for (int i = 0; i < 3; ++i) {
-        const auto token = next_token(line, pos);
-        if (token.empty() || !parse_float(token, values[i])) return false;
-    }
+    for (int i = 0; i < 3; ++i)
+        if (!next_number(line, pos, values[i])) return false;
     return true;
 }
 

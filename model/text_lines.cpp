@@ -257,8 +257,10 @@ constexpr bool is_digit(Char c) {
 // correctly, as the library conversion would. Returns false for anything else (hexadecimal,
 // inf/nan, long mantissas, large exponents, no digits, a second sign), which the library
 // conversion handles.
+// On success `p` is moved past the number.
 template <class Char>
-bool parse_plain_decimal(const Char* p, const Char* end, float& value) {
+bool parse_plain_decimal(const Char*& number, const Char* end, float& value) {
+    const Char* p = number;
     bool negative = false;
     if (p < end && (*p == Char('+') || *p == Char('-'))) {
         negative = *p == Char('-');
@@ -298,23 +300,27 @@ bool parse_plain_decimal(const Char* p, const Char* end, float& value) {
                 if (exponent > 1000) return false;
             }
             scale += exp_negative ? -exponent : exponent;
+            p = q;
         }
     }
     if (mantissa == 0) {
         value = negative ? -0.0f : 0.0f;
+        number = p;
         return true;
     }
     if (mantissa > (1u << 24) || scale < -10 || scale > 10) return false;
     const float m = static_cast<float>(mantissa);
     const float v = scale >= 0 ? m * POW10[scale] : m / POW10[-scale];
     value = negative ? -v : v;
+    number = p;
     return true;
 }
 
 }  // namespace
 
 bool parse_float(std::string_view token, float& value) {
-    if (parse_plain_decimal(token.data(), token.data() + token.size(), value)) return true;
+    const char* p = token.data();
+    if (parse_plain_decimal(p, token.data() + token.size(), value)) return true;
     // Everything else goes to the library conversion itself, in the classic locale.
     static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     char small[64];
@@ -336,7 +342,8 @@ bool parse_float(std::string_view token, float& value) {
 }
 
 bool parse_float(std::u16string_view token, float& value) {
-    if (parse_plain_decimal(token.data(), token.data() + token.size(), value)) return true;
+    const char16_t* p = token.data();
+    if (parse_plain_decimal(p, token.data() + token.size(), value)) return true;
     // Only ASCII units can belong to a number, so its longest valid prefix ends before the
     // first other unit.
     std::size_t n = 0;
@@ -351,5 +358,28 @@ bool parse_float(std::u16string_view token, float& value) {
     for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(token[i]);
     return parse_float(std::string_view(out, n), value);
 }
+
+template <class Unit>
+bool next_number(std::basic_string_view<Unit> line, std::size_t& pos, float& value) {
+    const Unit* const begin = line.data();
+    const Unit* const end = begin + line.size();
+    const Unit* p = begin + pos;
+    while (p < end && is_white_space(*p)) ++p;
+    if (p == end) {
+        pos = line.size();
+        return false;
+    }
+    const Unit* const start = p;
+    // The common form converts on the way; what follows it in the token is skipped. The fast
+    // conversion looks only at the number's own units and the one after it, which is the same
+    // unit whether the token or the line ends there.
+    const bool converted = parse_plain_decimal(p, end, value);
+    while (p < end && !is_white_space(*p)) ++p;
+    pos = static_cast<std::size_t>(p - begin);
+    return converted || parse_float(std::basic_string_view<Unit>(start, static_cast<std::size_t>(p - start)), value);
+}
+
+template bool next_number(std::string_view, std::size_t&, float&);
+template bool next_number(std::u16string_view, std::size_t&, float&);
 
 }  // namespace kelto

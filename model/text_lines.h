@@ -165,4 +165,12 @@ bool token_is(std::basic_string_view<Unit> token, std::string_view keyword) {
 bool parse_float(std::string_view token, float& value);
 bool parse_float(std::u16string_view token, float& value);
 
+// The next token after `pos` converted as parse_float converts it, `pos` moved past the token:
+// next_token and parse_float in one pass over the common decimal form. False when no token is
+// left or it does not convert.
+template <class Unit>
+bool next_number(std::basic_string_view<Unit> line, std::size_t& pos, float& value);
+extern template bool next_number(std::string_view, std::size_t&, float&);
+extern template bool next_number(std::u16string_view, std::size_t&, float&);
+
 }  // namespace kelto

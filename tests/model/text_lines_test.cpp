@@ -239,6 +239,17 @@ TEST(ParseFloat, ConvertsAsTheLibraryConversionDoes) {
                     << t << ": " << got << " against " << want;
             }
         }
+        // Read from a line, in one pass, it converts the same and ends where the token ends.
+        if (!t.empty()) {
+            const std::string line = " \t" + t + "  next";
+            std::size_t pos = 0;
+            float from_line = -123.0f;
+            EXPECT_EQ(next_number(std::string_view(line), pos, from_line), ok) << t;
+            EXPECT_EQ(pos, 2 + t.size()) << t;
+            if (ok) {
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(from_line), std::bit_cast<std::uint32_t>(got)) << t;
+            }
+        }
         // The same token as UTF-16 units gives the same answer.
         float got16 = -123.0f;
         EXPECT_EQ(parse_float(std::u16string_view(std::u16string(t.begin(), t.end())), got16), ok) << t;
