@@ -100,7 +100,9 @@ void CChildView::start_up() {
     prepare_pipeline_layout_stl_section(ctx.device, descriptors);
     stop_if_failed(prepare_render_pass(ctx, targets));
     stop_if_failed(prepare_render_pass_select_mode(ctx, targets));
-    prepare_pipelines(pipeline_inputs(), pipelines);
+    // The pipelines are made in table order on a worker while the scene is uploaded; the first
+    // recording waits for them.
+    pipeline_worker = std::jthread([this, in = pipeline_inputs()] { prepare_pipelines(in, pipelines); });
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
     initialised = true;
@@ -173,6 +175,10 @@ void CChildView::ReDraw_updata_mvp() {
 }
 
 void CChildView::wait_for_frames_in_flight() { wait_for_frame_fences(ctx); }
+
+void CChildView::wait_for_pipelines() {
+    if (pipeline_worker.joinable()) pipeline_worker.join();
+}
 
 // The swapchain, its depth and select images and the per-image uniform buffers; false when the
 // surface has no area (nothing else is built then).
@@ -259,6 +265,7 @@ void CChildView::prepare_for_window_resize() {
     }
     prepare_window_size_buffers();
     if (store.file_count > 0) prepare_pick_facet_buffers();
+    wait_for_pipelines();
     destroy_pipelines_for_window_resize(ctx.device, pipelines);
     prepare_pipelines_for_window_resize(pipeline_inputs(), pipelines);
     record_command_buffers();
@@ -268,6 +275,7 @@ void CChildView::prepare_for_window_resize() {
 
 // Command buffers, descriptor pool and sets, framebuffers, then every image's recording.
 void CChildView::record_command_buffers() {
+    wait_for_pipelines();
     stop_if_failed(allocate_command_buffers(ctx, targets));
     prepare_descriptor_pool(ctx.device, targets.swapchain_image_count, descriptors);
     prepare_descriptor_set(ctx.device, descriptors, fonts.texture_a, fonts.texture_b, targets.swapchain_images);
@@ -423,6 +431,7 @@ void CChildView::ReSize_cleanup_for_window_resize() {
 void CChildView::cleanup() {
     trace_enter(TraceStep::cleanup);
     stop_reduced_copy();
+    wait_for_pipelines();
     if (begin_teardown()) {
         destroy_sync_objects(ctx);
         destroy_vertex_buffers(ctx.device, buffers);

@@ -42,6 +42,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 
 namespace kelto {
 
@@ -145,6 +146,8 @@ private:
     RecordingHandles recording_handles(VkRenderPass render_pass, VkFramebuffer framebuffer,
                                        VkDescriptorSet descriptor_set) const;
     void wait_for_frames_in_flight();
+    // The pipelines made at start-up are all there (the worker has finished).
+    void wait_for_pipelines();
     void ReSize_cleanup();
     void ReSize_cleanup_for_window_resize();
     void cleanup();
@@ -213,6 +216,7 @@ private:
     Fonts fonts;                  // the two font textures
     VertexBuffers buffers;        // the fifteen vertex-buffer slots
     PipelineCatalogue pipelines;  // the 58 pipelines
+    std::jthread pipeline_worker;  // creates them at start-up while the scene is uploaded
     Camera camera;                // scene and triad cameras
 
     // What the recordings read besides the settings and the store: the view size and triad

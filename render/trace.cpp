@@ -102,11 +102,10 @@ static_assert(table_in_enum_order(), "one row per TraceStep, in enum order");
 
 const char* arrow_text(TraceArrow arrow) { return arrow == TraceArrow::entry ? "↓" : "↑"; }
 
+// One write per framed line, so that lines of two threads never mix.
 void write_framed(const std::string& line) {
     const std::string banner = trace_banner();
-    std::fputs(banner.c_str(), stderr);
-    std::fputs(line.c_str(), stderr);
-    std::fputs(banner.c_str(), stderr);
+    std::fputs((banner + line + banner).c_str(), stderr);
     std::fflush(stderr);
 }
 

@@ -146,7 +146,7 @@ std::string trace_line(TraceStep step, TraceArrow arrow);
 enum class TraceReadback { depth, color };
 std::string trace_readback_line(TraceReadback which, TraceArrow arrow);
 
-// Banner, line, banner: three writes to standard error.
+// Banner, line, banner: one write to standard error, so lines of two threads never mix.
 void write_trace(TraceStep step, TraceArrow arrow);
 void write_trace_readback(TraceReadback which, TraceArrow arrow);
 
