@@ -54,7 +54,9 @@ TEST(Options, ReleaseNeedsADraftDirectionAndViewNamesASide) {
         {{"--view"}, "--view takes top, bottom, front, back, left, right or iso", false, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
         const ParseResult r = parse_options(c.args);
         EXPECT_EQ(r.error, c.error);
         if (!c.error.empty()) continue;
