@@ -167,6 +167,11 @@ void CChildView::refit() {
     start_reduced_copy();
 }
 
+void CChildView::look_from(const glm::mat4& rotation) {
+    camera.rotation = rotation;
+    refit();
+}
+
 void CChildView::ReDraw_updata_mvp() {
     if (!initialised) return;
     wait_for_frames_in_flight();
@@ -242,10 +247,13 @@ void CChildView::prepare() {
         check_upload(prepare_vertex_buffer_stl_draft(ctx, buffers, store));
         check_upload(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store));
     }
-    upload_slot(VertexSlot::draft_gradationbar,
-                gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height));
-    const GradationText labels =
-        gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width, extras.gradationbar_height);
+    // The bar's line for the release check's colour while the check is on.
+    const std::vector<float> bar =
+        gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
+    extras.gradationbar_vertex_count = static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX);
+    upload_slot(VertexSlot::draft_gradationbar, bar);
+    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width,
+                                                            extras.gradationbar_height, settings.draft_release);
     extras.gradationbar_glyph_count = labels.glyph_count;
     upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
     if (loaded) prepare_pick_facet_buffers();

@@ -70,6 +70,8 @@ public:
     void clear_scene();
     // After a load or a Clear: the camera fitted to the models, everything rebuilt, then drawn.
     void refit();
+    // A view command: the models turned by `rotation` (its linear part), then re-fitted.
+    void look_from(const glm::mat4& rotation);
 
     // Saves the next presented frame as a PNG file, then calls `done` (after the present).
     using CaptureDone = std::function<void(bool ok, const std::string& error)>;

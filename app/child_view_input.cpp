@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "render/frame_submit.h"
 #include "scene/draft.h"
+#include "scene/release.h"
 #include "scene/section.h"
 
 #include <QApplication>
@@ -198,7 +199,8 @@ void CChildView::facet_pick(glm::ivec2 point) {
     extras.pick_highlight_colour =
         kelto::pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
     rebuild_command_buffers();
-    show_tooltip(facet_tooltip(angle));
+    show_tooltip(facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&
+                                          facet_trapped(store, file, facet)));
 }
 
 // The tooltip appears at the cursor in the full application; without one (the GPU tests run

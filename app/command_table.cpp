@@ -1,6 +1,7 @@
 #include "app/command_table.h"
 
 #include "scene/draft.h"
+#include "scene/release.h"
 #include "scene/section.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr const char* BOUNDING_PANEL = "バウンディングボックス";
 constexpr const char* SECTION_PANEL = "断面";
 constexpr const char* DRAFT_PANEL = "勾配";
 constexpr const char* BACKFACE_PANEL = "裏面表示";
+constexpr const char* VIEWPOINT_PANEL = "視点";
+constexpr const char* RELEASE_PANEL = "型抜き";
 
 }  // namespace
 
@@ -52,6 +55,14 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_VIEW_SHADING, "ID_VIEW_SHADING", "シェーディング", nullptr, K::radio, S::display_mode, DISPLAY_SHADING, R::command_buffers, P::panel, CATEGORY_HOME, MODEL_PANEL, false},
     {ID_VIEW_SHADING_WIRE, "ID_VIEW_SHADING_WIRE", "シェーディング＋ワイヤ", nullptr, K::radio, S::display_mode, DISPLAY_SHADING_WIRE, R::command_buffers, P::panel, CATEGORY_HOME, MODEL_PANEL, false},
 
+    {ID_VIEW_TOP, "ID_VIEW_TOP", "上面", "上 (+Z) から見ます。\n上面 (Ctrl+1)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_BOTTOM, "ID_VIEW_BOTTOM", "下面", "下 (-Z) から見ます。\n下面 (Ctrl+2)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_FRONT, "ID_VIEW_FRONT", "正面", "正面 (-Y) から見ます。\n正面 (Ctrl+3)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_BACK, "ID_VIEW_BACK", "背面", "背面 (+Y) から見ます。\n背面 (Ctrl+4)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_LEFT, "ID_VIEW_LEFT", "左側面", "左 (-X) から見ます。\n左側面 (Ctrl+5)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_RIGHT, "ID_VIEW_RIGHT", "右側面", "右 (+X) から見ます。\n右側面 (Ctrl+6)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_ISO, "ID_VIEW_ISO", "等角", "斜め上から等角に見ます。\n等角 (Ctrl+0)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+
     {ID_VIEW_BOUNDING_ALL, "ID_VIEW_BOUNDING_ALL", "全モデル", nullptr, K::radio_off, S::bounding_mode, BOUNDING_ALL, R::command_buffers, P::panel, CATEGORY_OUTLINE, BOUNDING_PANEL, false},
     {ID_VIEW_BOUNDING_SEL, "ID_VIEW_BOUNDING_SEL", "選択モデル", nullptr, K::radio_off, S::bounding_mode, BOUNDING_SEL, R::command_buffers, P::panel, CATEGORY_OUTLINE, BOUNDING_PANEL, false},
     {ID_VIEW_BOUNDING_EACH, "ID_VIEW_BOUNDING_EACH", "各モデル", nullptr, K::radio_off, S::bounding_mode, BOUNDING_EACH, R::command_buffers, P::panel, CATEGORY_OUTLINE, BOUNDING_PANEL, false},
@@ -69,6 +80,11 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_DRAFT_Z, "ID_DRAFT_Z", "Z", nullptr, K::radio_off, S::draft_axis, DRAFT_Z, R::scene, P::panel, CATEGORY_DRAFT, DRAFT_PANEL, false},
     {ID_DRAFT_INVERSE, "ID_DRAFT_INVERSE", "逆方向", nullptr, K::toggle, S::draft_inverse, 0, R::command_buffers, P::panel, CATEGORY_DRAFT, DRAFT_PANEL, true},
 
+    {ID_DRAFT_RELEASE, "ID_DRAFT_RELEASE", "型抜き判定", "二分割の型で抜けない面 (スライドが必要な面) をマゼンタで表示します。\n型抜き判定",
+        K::toggle, S::draft_release, 0, R::scene, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, false},
+    {ID_VIEW_PULL, "ID_VIEW_PULL", "抜き方向から", "抜き方向の側から見ます。\n抜き方向から (Ctrl+8)", K::action, S::none, 0, R::own, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, true},
+    {ID_VIEW_PULL_REVERSE, "ID_VIEW_PULL_REVERSE", "反対側から", "抜き方向の反対側から見ます。\n反対側から (Ctrl+9)", K::action, S::none, 0, R::own, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, false},
+
     {ID_SETTING_BACKFACE_HIDDEN, "ID_SETTING_BACKFACE_HIDDEN", "非表示", nullptr, K::radio, S::backface_mode, BACKFACE_HIDDEN, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_MODEL, "ID_SETTING_BACKFACE_MODEL", "モデル色", nullptr, K::radio, S::backface_mode, BACKFACE_MODEL, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_RED, "ID_SETTING_BACKFACE_RED", "赤色", nullptr, K::radio, S::backface_mode, BACKFACE_RED, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
@@ -78,6 +94,8 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
 bool command_enabled(const CommandDescriptor& command, const ViewSettings& settings) {
     if (command.kind == CommandKind::unhandled) return false;
     if (command.id == ID_SECTION_EXPORT) return settings.section_axis != SECTION_NONE;
+    if (command.id == ID_DRAFT_RELEASE || command.id == ID_VIEW_PULL || command.id == ID_VIEW_PULL_REVERSE)
+        return settings.draft_axis != DRAFT_NONE;
     return true;
 }
 
@@ -95,6 +113,7 @@ auto bool_setting(Setting s, V& v) -> decltype(&v.show_coordinate) {
         case Setting::show_coordinate: return &v.show_coordinate;
         case Setting::show_origin: return &v.show_origin;
         case Setting::draft_inverse: return &v.draft_inverse;
+        case Setting::draft_release: return &v.draft_release;
         case Setting::section_inverse: return &v.section_inverse;
         default: return nullptr;
     }
@@ -151,10 +170,37 @@ void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis)
         settings.draft_axis = DRAFT_NONE;
     } else {
         settings.draft_axis = axis;
-        if (store.file_count > 0) draft_pass(store, axis);
+        if (store.file_count > 0) draft_release_pass(store, axis, settings.draft_release);
     }
+    if (settings.draft_axis == DRAFT_NONE) store.release_classes.clear();
     store.picked_file = -1;
     store.picked_facet = -1;
+}
+
+void release_command(ModelStore& store, ViewSettings& settings) {
+    if (settings.draft_axis == DRAFT_NONE) return;
+    settings.draft_release = !settings.draft_release;
+    draft_release_pass(store, settings.draft_axis, settings.draft_release);
+}
+
+std::optional<glm::mat4> view_command_rotation(std::int32_t id, const ViewSettings& settings) {
+    switch (id) {
+        case ID_VIEW_TOP: return view_from(standard_view_side(StandardView::top));
+        case ID_VIEW_BOTTOM: return view_from(standard_view_side(StandardView::bottom));
+        case ID_VIEW_FRONT: return view_from(standard_view_side(StandardView::front));
+        case ID_VIEW_BACK: return view_from(standard_view_side(StandardView::back));
+        case ID_VIEW_LEFT: return view_from(standard_view_side(StandardView::left));
+        case ID_VIEW_RIGHT: return view_from(standard_view_side(StandardView::right));
+        case ID_VIEW_ISO: return view_from(standard_view_side(StandardView::iso));
+        case ID_VIEW_PULL:
+        case ID_VIEW_PULL_REVERSE: {
+            if (settings.draft_axis == DRAFT_NONE) return std::nullopt;
+            const Vec3 d = draft_direction(settings.draft_axis);
+            const float sign = (settings.draft_inverse ? -1.0f : 1.0f) * (id == ID_VIEW_PULL_REVERSE ? -1.0f : 1.0f);
+            return view_from(glm::vec3(d.x, d.y, d.z) * sign);
+        }
+        default: return std::nullopt;
+    }
 }
 
 void draft_inverse_command(ModelStore& store, ViewSettings& settings) {

@@ -8,11 +8,13 @@
 // C locale. Pure logic over ViewSettings and ModelStore: no toolkit, no GPU.
 #pragma once
 
-#include "model/view_settings.h"
+#include "interact/camera.h"
 #include "model/model_store.h"
+#include "model/view_settings.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,16 @@ enum CommandId : std::int32_t {
     ID_SECTION_INVERSE = 32806,
     ID_SECTION_COMBO = 32807,
     IDC_STATIC_SECTION_POS = 32808,
+    ID_DRAFT_RELEASE = 32820,
+    ID_VIEW_PULL = 32821,
+    ID_VIEW_PULL_REVERSE = 32822,
+    ID_VIEW_TOP = 32823,
+    ID_VIEW_BOTTOM = 32824,
+    ID_VIEW_FRONT = 32825,
+    ID_VIEW_BACK = 32826,
+    ID_VIEW_LEFT = 32827,
+    ID_VIEW_RIGHT = 32828,
+    ID_VIEW_ISO = 32829,
     ID_SECTION_EXPORT = 32809,
 };
 
@@ -75,6 +87,7 @@ enum class Setting {
     bounding_mode,
     draft_axis,
     draft_inverse,
+    draft_release,
     section_axis,
     section_inverse,
     section_position,
@@ -127,11 +140,28 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 30;
+inline constexpr std::size_t COMMAND_COUNT = 40;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).
 inline constexpr std::array<CommandId, 4> QUICK_ACCESS{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT_DIRECT};
+
+// The keys of the view commands (the window's, so they act wherever the focus is).
+struct CommandKey {
+    CommandId id;
+    const char* key;
+};
+inline constexpr std::array<CommandKey, 9> COMMAND_KEYS{{
+    {ID_VIEW_TOP, "Ctrl+1"},
+    {ID_VIEW_BOTTOM, "Ctrl+2"},
+    {ID_VIEW_FRONT, "Ctrl+3"},
+    {ID_VIEW_BACK, "Ctrl+4"},
+    {ID_VIEW_LEFT, "Ctrl+5"},
+    {ID_VIEW_RIGHT, "Ctrl+6"},
+    {ID_VIEW_ISO, "Ctrl+0"},
+    {ID_VIEW_PULL, "Ctrl+8"},
+    {ID_VIEW_PULL_REVERSE, "Ctrl+9"},
+}};
 
 // The row of `id`, or nullptr.
 const CommandDescriptor* find_command(std::int32_t id);
@@ -139,8 +169,9 @@ const CommandDescriptor* find_command(std::int32_t id);
 // The check state the ribbon shows for the command.
 bool command_checked(const CommandDescriptor& command, const ViewSettings& settings);
 
-// Whether the ribbon lets the command run: not the unhandled ones, and the section drawing
-// (断面出力) only while a section is on.
+// Whether the ribbon lets the command run: not the unhandled ones, the section drawing (断面出力)
+// only while a section is on, the release check and the two views along the pull only while a
+// draft direction is set.
 bool command_enabled(const CommandDescriptor& command, const ViewSettings& settings);
 
 // Applies a toggle's or radio's switch to its setting; other kinds change nothing.
@@ -149,6 +180,17 @@ void apply_setting(const CommandDescriptor& command, ViewSettings& settings);
 // The Draft commands (axis 1..3): every file's draft colours invalidated, the axis switched on
 // (colouring every file) or off when it was on, the pick forgotten. The caller rebuilds the scene.
 void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis);
+
+// The release check switched on or off while a draft direction is set (otherwise nothing): the
+// draft colours made again, with trapped facets painted over them when on. The caller rebuilds
+// the scene.
+void release_command(ModelStore& store, ViewSettings& settings);
+
+// The rotation of a view command: a standard view, or along the pull from its own side (the
+// faces the pull releases towards the viewer) or from the other side (`ID_VIEW_PULL_REVERSE`),
+// the pull reversed with the draft. Nullopt for any other command, and for the pull views while
+// no draft direction is set.
+std::optional<glm::mat4> view_command_rotation(std::int32_t id, const ViewSettings& settings);
 
 // Draft inverse: the direction reversed (both colour sets exist already), the pick forgotten.
 void draft_inverse_command(ModelStore& store, ViewSettings& settings);

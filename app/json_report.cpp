@@ -32,6 +32,16 @@ Json draft_json(const ModelStore& store, std::int32_t axis, bool inverse) {
               {"area_percent", percent(t.undercut_area, t.total_area)}}}};
 }
 
+Json release_json(const ModelStore& store, std::int32_t axis, bool inverse) {
+    const ReleaseTally t = release_tally(store, axis);
+    return {{"axis", draft_axis_name(axis)},
+            {"inverse", inverse},
+            {"trapped_facets", t.trapped_facets},
+            {"area", t.trapped_area},
+            {"area_percent", percent(t.trapped_area, t.total_area)},
+            {"files", t.file_trapped}};
+}
+
 Json section_json(ModelStore& store, std::int32_t axis, float position) {
     const SectionReport r = section_report(store, axis, position);
     Json files = Json::array();
@@ -64,6 +74,8 @@ std::string info_json(const Options& options, ModelStore& store) {
     Json doc{{"files", files}};
     const ViewSettings& s = options.settings;
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z) doc["draft"] = draft_json(store, s.draft_axis, s.draft_inverse);
+    if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z && s.draft_release)
+        doc["release"] = release_json(store, s.draft_axis, s.draft_inverse);
     if (s.section_axis >= SECTION_XY && s.section_axis <= SECTION_ZX) {
         const float* requested = options.section_position ? &*options.section_position : nullptr;
         doc["section"] =

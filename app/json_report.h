@@ -3,10 +3,12 @@
 //   { "files":   [ { "path", "size": [x, y, z], "facets" } ... ],      the loaded files
 //     "draft":   { "axis", "inverse", "facets", "rows": [ { "band", "facets", "area",
 //                  "area_percent" } ... ], "undercut": { "facets", "area", "area_percent" } },
+//     "release": { "axis", "inverse", "trapped_facets", "area", "area_percent",
+//                  "files": [ trapped facets per file ... ] },
 //     "section": { "plane", "position", "segments", "length", "files": [ { "segments",
 //                  "rect": { "min", "max" }, "loops", "open_chains", "area", "perimeter" } ... ] } }
 //
-// "draft" and "section" appear only when asked for. The numbers are those of the text reports
+// "draft", "release" and "section" appear only when asked for. The numbers are those of the text reports
 // before rounding. Keys keep this order; a path that is not UTF-8 gets replacement characters.
 #pragma once
 

@@ -26,8 +26,9 @@ enum class RefusalBox { shown, silent };
 // Adds `path` to the store with its messages.
 LoadOutcome load_file(ModelStore& store, const std::string& path, RefusalBox refusal = RefusalBox::shown);
 
-// After a load: the draft colours of the files not yet coloured and the section at the position
-// in force, for whichever of the two is on.
+// After a load: the draft colours of the files not yet coloured (all of them again, with the
+// release check over every file, while that is on) and the section at the position in force,
+// for whichever of the two is on.
 void refresh_analysis(ModelStore& store, const ViewSettings& settings);
 
 }  // namespace kelto

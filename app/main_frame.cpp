@@ -84,10 +84,14 @@ void CMainFrame::build_ribbon() {
         const bool checkable = c.kind == CommandKind::toggle || c.kind == CommandKind::radio ||
                                c.kind == CommandKind::radio_off;
         action->setCheckable(checkable);
-        action->setEnabled(c.kind != CommandKind::unhandled);
+        action->setEnabled(command_enabled(c, view_->view_settings()));
         const std::int32_t id = c.id;
         connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
         actions_[c.id] = action;
+    }
+    for (const CommandKey& k : COMMAND_KEYS) {
+        actions_[k.id]->setShortcut(QKeySequence(QString::fromUtf8(k.key)));
+        addAction(actions_[k.id]);  // the keys work wherever the focus is in the window
     }
 
     ribbon_ = new QTabWidget(this);
@@ -217,6 +221,19 @@ void CMainFrame::run_command(std::int32_t id) {
         case ID_DRAFT_Y:
         case ID_DRAFT_Z: draft_command(store, settings, c->value); break;
         case ID_DRAFT_INVERSE: draft_inverse_command(store, settings); break;
+        case ID_DRAFT_RELEASE: release_command(store, settings); break;
+        case ID_VIEW_TOP:
+        case ID_VIEW_BOTTOM:
+        case ID_VIEW_FRONT:
+        case ID_VIEW_BACK:
+        case ID_VIEW_LEFT:
+        case ID_VIEW_RIGHT:
+        case ID_VIEW_ISO:
+        case ID_VIEW_PULL:
+        case ID_VIEW_PULL_REVERSE:
+            if (const std::optional<glm::mat4> rotation = view_command_rotation(c->id, settings))
+                view_->look_from(*rotation);
+            break;
         case ID_SECTION_XY:
         case ID_SECTION_YZ:
         case ID_SECTION_ZX:

@@ -43,7 +43,7 @@ bool parse_size(const std::string& s, int& w, int& h) {
 
 std::string usage_text() {
     return "usage: kelto [options] [FILE.stl...]\n"
-           "       kelto --info [--json] [--draft x|y|z [--draft-inverse]]\n"
+           "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release]]\n"
            "                    [--section xy|yz|zx[:POS] [--section-out FILE.svg|FILE.dxf]] FILE.stl...\n"
            "\n"
            "  --info                     load the files without a window, print status lines and reports\n"
@@ -55,9 +55,12 @@ std::string usage_text() {
            "  --bounding MODE            none, all, sel (default) or each\n"
            "  --draft x|y|z              colour facets by draft angle against that axis\n"
            "  --draft-inverse            reverse the draft direction\n"
+           "  --release                  with --draft: facets a two-part mould cannot release, in magenta\n"
+           "                             (with --info: their count and share of the area)\n"
            "  --section xy|yz|zx[:POS]   cut with a section plane (POS defaults to the centre)\n"
            "  --section-out FILE         with --info: save the section outline as SVG or DXF (by extension)\n"
            "  --section-inverse          show the other half of the section\n"
+           "  --view SIDE                look from top, bottom, front, back, left, right or iso\n"
            "  --size WxH                 size of the 3-D view in pixels\n"
            "  --screenshot FILE.png      save the first frame and exit\n"
            "  --help                     this text\n"
@@ -119,6 +122,20 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 return fail("--draft takes x, y or z");
         } else if (a == "--draft-inverse") {
             o.settings.draft_inverse = true;
+        } else if (a == "--release") {
+            o.settings.draft_release = true;
+        } else if (a == "--view") {
+            StandardView view{};
+            if (!value(v) || !lookup<StandardView>(v, {{"top", StandardView::top},
+                                                      {"bottom", StandardView::bottom},
+                                                      {"front", StandardView::front},
+                                                      {"back", StandardView::back},
+                                                      {"left", StandardView::left},
+                                                      {"right", StandardView::right},
+                                                      {"iso", StandardView::iso}},
+                                                  view))
+                return fail("--view takes top, bottom, front, back, left, right or iso");
+            o.view = view;
         } else if (a == "--section") {
             if (!value(v)) return fail("--section takes xy, yz or zx, optionally followed by :POS");
             const auto colon = v.find(':');
@@ -154,6 +171,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     if (!o.section_out.empty() && (!o.info || o.settings.section_axis == SECTION_NONE))
         return fail("--section-out goes with --info and --section");
     if (o.json && !o.info) return fail("--json goes with --info");
+    if (o.settings.draft_release && o.settings.draft_axis == DRAFT_NONE)
+        return fail("--release needs a pull direction: --draft x, y or z");
     if (o.info && !o.screenshot.empty()) return fail("--screenshot needs the window; it cannot go with --info");
     return result;
 }

@@ -5,6 +5,7 @@
 //                                    (one JSON document with --json)
 #pragma once
 
+#include "interact/camera.h"
 #include "model/view_settings.h"
 
 #include <optional>
@@ -21,6 +22,7 @@ struct Options {
     std::optional<float> section_position;       // --section AXIS:POS
     int width = 0, height = 0;                   // --size WxH; 0 = the platform's default
     std::string screenshot;                      // --screenshot FILE.png
+    std::optional<StandardView> view;            // --view NAME: the side the first frame looks from
     std::string section_out;                     // --section-out FILE.svg|FILE.dxf (with --info)
     bool json = false;                           // --json: --info prints one JSON document
     std::vector<std::string> files;

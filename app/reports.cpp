@@ -2,6 +2,7 @@
 
 #include "model/model_store.h"
 #include "scene/draft.h"
+#include "scene/release.h"
 #include "scene/section.h"
 #include "scene/section_outline.h"
 
@@ -75,6 +76,33 @@ void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse
                  percent(t.undercut_area, t.total_area));
 }
 
+ReleaseTally release_tally(const ModelStore& store, std::int32_t axis) {
+    ReleaseTally tally;
+    const std::vector<ReleaseClass> classes =
+        release_check(store.facets.data(), store.total_facets, axis, store.all_min, store.all_max);
+    std::int64_t g = 0;
+    for (int i = 0; i < store.file_count; ++i) {
+        std::int64_t trapped = 0;
+        for (std::int32_t k = 0; k < store.facet_counts[static_cast<std::size_t>(i)]; ++k, ++g) {
+            const double area = facet_area(store.facets.data() + g * FLOATS_PER_FACET);
+            tally.total_area += area;
+            if (classes[static_cast<std::size_t>(g)] != ReleaseClass::trapped) continue;
+            ++trapped;
+            tally.trapped_area += area;
+        }
+        tally.file_trapped.push_back(trapped);
+        tally.trapped_facets += trapped;
+    }
+    return tally;
+}
+
+void print_release_report(const ReleaseTally& t, std::int32_t axis, bool inverse, std::FILE* out) {
+    std::fprintf(out, "release %s%s: %lld trapped facets, %.2f%% of area\n", inverse ? "-" : "", AXIS_LETTER[axis],
+                 static_cast<long long>(t.trapped_facets), percent(t.trapped_area, t.total_area));
+    for (std::size_t i = 0; i < t.file_trapped.size(); ++i)
+        std::fprintf(out, "file %zu: %lld trapped facets\n", i, static_cast<long long>(t.file_trapped[i]));
+}
+
 float section_report_position(const ModelStore& store, std::int32_t axis, const float* requested) {
     const int c = section_position_component(axis);
     if (store.file_count <= 0 || c < 0) return requested ? *requested : 0.0f;
@@ -132,6 +160,8 @@ void print_reports(const Options& options, ModelStore& store, std::FILE* out) {
     const ViewSettings& s = options.settings;
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z)
         print_draft_report(store, s.draft_axis, s.draft_inverse, out);
+    if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z && s.draft_release)
+        print_release_report(release_tally(store, s.draft_axis), s.draft_axis, s.draft_inverse, out);
     if (s.section_axis >= SECTION_XY && s.section_axis <= SECTION_ZX) {
         const float* requested = options.section_position ? &*options.section_position : nullptr;
         print_section_report(store, s.section_axis, section_report_position(store, s.section_axis, requested),

@@ -6,7 +6,9 @@
 // area%" from the top of the scale down ending in "no-normal", then "undercut: N facets, P%
 // of area". Section report: "section XY at POS: N segments, length L", then per file a line with
 // its segments and rectangle and one with its joined outline: loops, open chains, the area the
-// loops enclose (holes subtract) and their perimeter, in the plane's own axes.
+// loops enclose (holes subtract) and their perimeter, in the plane's own axes. Release report
+// (--release, after the draft report): "release Z: N trapped facets, P% of area" (or "-Z"), then
+// "file I: N trapped facets" per loaded file.
 // Limits: writes only to the given stream; prints nothing for options that ask for neither.
 #pragma once
 
@@ -37,6 +39,17 @@ struct DraftTally {
 };
 DraftTally draft_tally(const ModelStore& store, std::int32_t axis, bool inverse);
 void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse, std::FILE* out);
+
+// The release report's numbers: the facets a two-part mould along the axis cannot release, over
+// all files and per file, and their share of the surface area. Reversing the axis changes none.
+struct ReleaseTally {
+    std::int64_t trapped_facets = 0;
+    double trapped_area = 0.0;
+    double total_area = 0.0;
+    std::vector<std::int64_t> file_trapped;  // one per loaded file, in load order
+};
+ReleaseTally release_tally(const ModelStore& store, std::int32_t axis);
+void print_release_report(const ReleaseTally& tally, std::int32_t axis, bool inverse, std::FILE* out);
 
 // The plane's position for the section report: the given one clamped into the models'
 // range along the axis, as the combo box clamps; without one, the centre of the bounds.

@@ -28,6 +28,7 @@ int run_viewer(const Options& options, int argc, char** argv) {
         load_first_run_sample(view.model_store(), sample_model_path());
     add_command_line_files(view.model_store(), options.files);
     apply_command_line_settings(options, view.model_store(), view.view_settings());
+    if (options.view) view.look_from(view_from(standard_view_side(*options.view)));  // fitted by the first frame
     window.update_check_states();
     window.fill_section_combo();
     window.show_section_position();

@@ -136,6 +136,34 @@ void update_uniform_blocks(Camera& camera, UniformData& uniform_data, UniformDat
     uniform_data_coordinate.mv = values.triad_mv;
 }
 
+glm::mat4 view_from(glm::vec3 eye_side) {
+    const glm::vec3 e = glm::normalize(eye_side);
+    const glm::vec3 world_up = std::fabs(e.z) > 0.999f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 u = glm::normalize(world_up - glm::dot(world_up, e) * e);
+    const glm::vec3 r = glm::cross(u, e);
+    // Rows: screen right, screen up, towards the eye.
+    glm::mat4 m(1.0f);
+    for (int c = 0; c < 3; ++c) {
+        m[c][0] = r[c];
+        m[c][1] = u[c];
+        m[c][2] = e[c];
+    }
+    return m;
+}
+
+glm::vec3 standard_view_side(StandardView view) {
+    switch (view) {
+        case StandardView::top: return {0.0f, 0.0f, 1.0f};
+        case StandardView::bottom: return {0.0f, 0.0f, -1.0f};
+        case StandardView::front: return {0.0f, -1.0f, 0.0f};
+        case StandardView::back: return {0.0f, 1.0f, 0.0f};
+        case StandardView::left: return {-1.0f, 0.0f, 0.0f};
+        case StandardView::right: return {1.0f, 0.0f, 0.0f};
+        case StandardView::iso: break;
+    }
+    return {1.0f, -1.0f, 1.0f};
+}
+
 void reset_scene_matrices(Camera& camera) {
     camera.projection = glm::mat4(1.0f);
     camera.rotation = glm::mat4(1.0f);

@@ -96,4 +96,14 @@ void update_uniform_blocks(Camera& camera, UniformData& uniform_data, UniformDat
 // Resets the four scene matrices to identity (the clear command); the triad keeps its own.
 void reset_scene_matrices(Camera& camera);
 
+// The rotation that shows the models from the side `eye_side` points to (a world direction
+// towards the eye): world +Z upwards on the screen, or +Y when looking along Z. Only the
+// rotation is set; the fit that follows places the models.
+glm::mat4 view_from(glm::vec3 eye_side);
+
+// The six axis views and the isometric view, by the side the eye looks from: top +Z, bottom -Z,
+// front -Y, back +Y, left -X, right +X, iso (+1, -1, +1).
+enum class StandardView : std::int32_t { top, bottom, front, back, left, right, iso };
+glm::vec3 standard_view_side(StandardView view);
+
 }  // namespace kelto

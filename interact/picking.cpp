@@ -38,10 +38,10 @@ std::string file_name_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string facet_tooltip(float angle) {
+std::string facet_tooltip(float angle, bool trapped) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f\u00B0", static_cast<double>(angle));
-    return text;
+    return trapped ? std::string(text) + TRAPPED_TOOLTIP_SUFFIX : std::string(text);
 }
 
 std::array<float, 3> pick_highlight_colour(float angle, std::int32_t draft_angle_mid,

@@ -36,8 +36,10 @@ std::string apply_file_pick(ModelStore& store, std::int32_t file);
 // The file-name part of a path: the text after the last '/' or '\', extension included.
 std::string file_name_part(const std::string& path);
 
-// The tooltip of a facet pick: the draft angle with two decimals and a degree sign, "2.50°".
-std::string facet_tooltip(float angle);
+// The tooltip of a facet pick: the draft angle with two decimals and a degree sign, "2.50°",
+// followed by " 抜けません" when the release check found the facet trapped.
+inline constexpr const char* TRAPPED_TOOLTIP_SUFFIX = " 抜けません";
+std::string facet_tooltip(float angle, bool trapped = false);
 
 // The outline colour of a picked facet: black for a gentle positive slope (strictly between
 // mid + 0.15 (max - mid) and max - 0.2 (max - mid)) in shading mode, white otherwise.

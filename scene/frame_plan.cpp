@@ -261,7 +261,8 @@ private:
         const PlanViewport bar{static_cast<float>(static_cast<std::int64_t>(plan_.width) - x_.gradationbar_width), 0.0f,
                                static_cast<float>(std::max(x_.gradationbar_width, 1)),
                                static_cast<float>(std::max(x_.gradationbar_height, 1))};
-        overlay(Step::gradation_bar, P::draft_gradationbar, true, VertexSlot::draft_gradationbar, 0, 96);
+        overlay(Step::gradation_bar, P::draft_gradationbar, true, VertexSlot::draft_gradationbar, 0,
+                static_cast<std::uint32_t>(std::max(x_.gradationbar_vertex_count, 0)));
         plan_.passes.back().viewport = bar;
         overlay(Step::gradation_bar, P::draft_gradationbar_text, false, VertexSlot::draft_gradationbar_text, 0,
                 6 * static_cast<std::uint32_t>(std::max(x_.gradationbar_glyph_count, 0)));

@@ -109,6 +109,7 @@ struct FrameExtras {
     std::int32_t gradationbar_width = 90, gradationbar_height = 350;
     std::int32_t logo_glyph_count = 0;
     std::int32_t gradationbar_glyph_count = 0;
+    std::int32_t gradationbar_vertex_count = 96;  // 102 with the release check's line
     std::array<float, 3> axis_depth_dir{};       // x, y, z; < 0: the axis points at the viewer
     std::array<float, 3> pick_highlight_colour{};
 };

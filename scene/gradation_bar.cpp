@@ -1,11 +1,14 @@
 #include "scene/gradation_bar.h"
 
+#include <utility>
+
 #include "scene/draft.h"
 #include "scene/overlay_geometry.h"
+#include "scene/release.h"
 
 namespace kelto {
 
-std::vector<float> gradationbar_vertices(int width, int height) {
+std::vector<float> gradationbar_vertices(int width, int height, bool release_line) {
     const double w = width, h = height;
     auto row = [&](int j) { return 40.0 + (h - 40.0) * j / 16.0; };
     auto nx = [&](double px) { return static_cast<float>(2.0 * px / w - 1.0); };
@@ -26,6 +29,14 @@ std::vector<float> gradationbar_vertices(int width, int height) {
                         {x_left, y_bottom, bottom}, {x_right, y_top, top},       {x_left, y_top, top}};
         for (const auto& p : corners) v.insert(v.end(), {p.x, p.y, p.c.r, p.c.g, p.c.b});
     }
+    if (release_line) {
+        const Rgb& c = RELEASE_TRAPPED_COLOUR;
+        const float y_top = ny(GRADATIONBAR_RELEASE_TOP), y_bottom = ny(GRADATIONBAR_RELEASE_BOTTOM);
+        const float x_left = nx(0.0), x_right = nx(8.0);
+        for (const auto& [x, y] : {std::pair{x_left, y_bottom}, std::pair{x_right, y_bottom}, std::pair{x_right, y_top},
+                                   std::pair{x_left, y_bottom}, std::pair{x_right, y_top}, std::pair{x_left, y_top}})
+            v.insert(v.end(), {x, y, c.r, c.g, c.b});
+    }
     return v;
 }
 
@@ -45,10 +56,13 @@ std::array<GradationLabel, 9> gradationbar_labels(int height) {
     }};
 }
 
-GradationText gradationbar_text_vertices(const GlyphTable& font_a, int width, int height) {
+GradationText gradationbar_text_vertices(const GlyphTable& font_a, int width, int height, bool release_line) {
     GradationText text;
-    text.vertices.reserve(static_cast<std::size_t>(GRADATIONBAR_GLYPH_COUNT) * GRADATIONBAR_GLYPH_FLOATS);
-    for (const GradationLabel& label : gradationbar_labels(height)) {
+    text.vertices.reserve(static_cast<std::size_t>(GRADATIONBAR_GLYPH_COUNT + 2) * GRADATIONBAR_GLYPH_FLOATS);
+    std::vector<GradationLabel> labels;
+    for (const GradationLabel& label : gradationbar_labels(height)) labels.push_back(label);
+    if (release_line) labels.push_back({GRADATIONBAR_RELEASE_LABEL, 26, GRADATIONBAR_RELEASE_BOTTOM});
+    for (const GradationLabel& label : labels) {
         int pen_x = label.pen_x;
         for (char ch : label.text) {
             const GlyphRecord& g = font_a[static_cast<std::size_t>(static_cast<unsigned char>(ch) - FIRST_GLYPH_CODE)];

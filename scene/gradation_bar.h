@@ -6,6 +6,8 @@
 // the scale's fixed stop colours (not the store's three draft parameters); the labels are 45
 // glyph quads of (x, y, u, v), six vertices a glyph, in the order "-4.00" .. "+4.00".
 // Positions are normalised to the viewport: x = 2*px/W - 1, y = 2*py/H - 1 (y downwards).
+// With the release line, a magenta swatch (six more vertices) above the bar, at rows 6..18, and
+// its label "NG" (two more glyphs): the colour of the facets the release check found trapped.
 // Limits: the label texts are fixed and do not follow the draft parameters.
 #pragma once
 
@@ -24,8 +26,12 @@ inline constexpr int GRADATIONBAR_VERTEX_COUNT = 96;
 inline constexpr int GRADATIONBAR_GLYPH_COUNT = 45;
 inline constexpr int GRADATIONBAR_FLOATS_PER_VERTEX = 5;
 inline constexpr int GRADATIONBAR_GLYPH_FLOATS = 6 * 4;  // six (x, y, u, v) vertices
+inline constexpr int GRADATIONBAR_RELEASE_VERTEX_COUNT = 6;
+inline constexpr std::string_view GRADATIONBAR_RELEASE_LABEL = "NG";
+inline constexpr int GRADATIONBAR_RELEASE_TOP = 6, GRADATIONBAR_RELEASE_BOTTOM = 18;  // rows of the swatch
 
-std::vector<float> gradationbar_vertices(int width = GRADATIONBAR_WIDTH, int height = GRADATIONBAR_HEIGHT);
+std::vector<float> gradationbar_vertices(int width = GRADATIONBAR_WIDTH, int height = GRADATIONBAR_HEIGHT,
+                                         bool release_line = false);
 
 // One label of the bar: its text and its pen position in the bar's pixels.
 struct GradationLabel {
@@ -43,6 +49,6 @@ struct GradationText {
     std::int32_t glyph_count = 0;
 };
 GradationText gradationbar_text_vertices(const GlyphTable& font_a, int width = GRADATIONBAR_WIDTH,
-                                         int height = GRADATIONBAR_HEIGHT);
+                                         int height = GRADATIONBAR_HEIGHT, bool release_line = false);
 
 }  // namespace kelto

@@ -255,7 +255,10 @@ TEST(CommandTable, OnlyHandledCommandsRunAndTheSectionDrawingNeedsASection) {
         ViewSettings settings;
         settings.section_axis = axis;
         for (const CommandDescriptor& c : COMMANDS) {
-            const bool expected = c.kind != CommandKind::unhandled && (c.id != ID_SECTION_EXPORT || axis != SECTION_NONE);
+            // The release check and the views along the pull wait for a draft direction (none here).
+            const bool needs_draft = c.id == ID_DRAFT_RELEASE || c.id == ID_VIEW_PULL || c.id == ID_VIEW_PULL_REVERSE;
+            const bool expected = c.kind != CommandKind::unhandled &&
+                                  (c.id != ID_SECTION_EXPORT || axis != SECTION_NONE) && !needs_draft;
             EXPECT_EQ(command_enabled(c, settings), expected) << c.name << " with section " << axis;
         }
     }
@@ -280,6 +283,54 @@ TEST(LastPath, TheSettingsFileIsUsedOnlyWhenItIsAFileOrNotThereYet) {
         {"zero.conf", !device},   {"link-to-device.conf", !device},
     };
     for (const auto& [name, usable] : cases) EXPECT_EQ(settings_file_usable(at(name)), usable) << name;
+}
+
+// The release check and the two views along the pull wait for a draft direction; the check
+// keeps its classes while on and drops them when switched off or when the draft goes off.
+TEST(ReleaseCommand, OnlyWithADraftDirectionAndUndoneByTheDraftGoingOff) {
+    LoadedBox b;
+    const CommandDescriptor& release = command(ID_DRAFT_RELEASE);
+    for (const std::int32_t id : {ID_DRAFT_RELEASE, ID_VIEW_PULL, ID_VIEW_PULL_REVERSE})
+        EXPECT_FALSE(command_enabled(command(id), b.settings)) << command(id).name;
+    EXPECT_TRUE(command_enabled(command(ID_VIEW_TOP), b.settings));
+    EXPECT_FALSE(command_enabled(command(ID_FILE_NEW), b.settings));
+    release_command(b.store, b.settings);
+    EXPECT_FALSE(b.settings.draft_release);
+    EXPECT_FALSE(view_command_rotation(ID_VIEW_PULL, b.settings));
+
+    draft_command(b.store, b.settings, DRAFT_Z);
+    EXPECT_TRUE(command_enabled(release, b.settings));
+    release_command(b.store, b.settings);
+    EXPECT_TRUE(command_checked(release, b.settings));
+    EXPECT_EQ(b.store.release_classes.size(), std::size_t(b.store.total_facets));
+    release_command(b.store, b.settings);
+    EXPECT_FALSE(b.settings.draft_release);
+    EXPECT_TRUE(b.store.release_classes.empty());
+
+    release_command(b.store, b.settings);
+    draft_command(b.store, b.settings, DRAFT_Z);  // draft off: the check stays set for the next axis
+    EXPECT_TRUE(b.settings.draft_release);
+    EXPECT_TRUE(b.store.release_classes.empty());
+    draft_command(b.store, b.settings, DRAFT_X);
+    EXPECT_EQ(b.store.release_classes.size(), std::size_t(b.store.total_facets));
+}
+
+// The views along the pull look from the side the pull releases towards, or from the other
+// side; reversing the draft reverses both.
+TEST(ViewCommand, ThePullViewsFollowTheDraftDirection) {
+    ViewSettings s;
+    s.draft_axis = DRAFT_Y;
+    auto towards_eye = [&](std::int32_t id) {
+        const glm::mat4 r = *view_command_rotation(id, s);
+        return glm::vec3(r[0][2], r[1][2], r[2][2]);  // the world direction that faces the viewer
+    };
+    EXPECT_EQ(towards_eye(ID_VIEW_PULL), glm::vec3(0, 1, 0));
+    EXPECT_EQ(towards_eye(ID_VIEW_PULL_REVERSE), glm::vec3(0, -1, 0));
+    s.draft_inverse = true;
+    EXPECT_EQ(towards_eye(ID_VIEW_PULL), glm::vec3(0, -1, 0));
+    EXPECT_EQ(towards_eye(ID_VIEW_TOP), glm::vec3(0, 0, 1));
+    EXPECT_EQ(towards_eye(ID_VIEW_RIGHT), glm::vec3(1, 0, 0));
+    EXPECT_FALSE(view_command_rotation(ID_VIEW_FIT, s));
 }
 
 TEST(LastPath, TheFolderIsEverythingBeforeTheLastSlash) {

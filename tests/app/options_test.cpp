@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,34 @@ TEST(Options, SectionOutAndJsonGoWithInfo) {
     EXPECT_TRUE(r.options.json);
     EXPECT_EQ(r.options.section_out, "cut.svg");
     EXPECT_EQ(r.options.files, std::vector<std::string>{"p.stl"});
+}
+
+TEST(Options, ReleaseNeedsADraftDirectionAndViewNamesASide) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+        bool release;
+        std::optional<StandardView> view;
+    };
+    const Case cases[] = {
+        {{"--info", "--draft", "z", "--release", "a.stl"}, "", true, std::nullopt},
+        {{"--release", "--draft", "x", "a.stl"}, "", true, std::nullopt},
+        {{"--info", "--release", "a.stl"}, "--release needs a pull direction: --draft x, y or z", false, std::nullopt},
+        {{"--view", "iso", "a.stl"}, "", false, StandardView::iso},
+        {{"--view", "bottom"}, "", false, StandardView::bottom},
+        {{"--view", "under", "a.stl"}, "--view takes top, bottom, front, back, left, right or iso", false, std::nullopt},
+        {{"--view"}, "--view takes top, bottom, front, back, left, right or iso", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
+        const ParseResult r = parse_options(c.args);
+        EXPECT_EQ(r.error, c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(r.options.settings.draft_release, c.release);
+        EXPECT_EQ(r.options.view, c.view);
+    }
 }
 
 }  // namespace

@@ -25,6 +25,42 @@ void expect_near(const glm::mat4& a, const glm::mat4& b, float tolerance = 1e-4f
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], tolerance) << "column " << c << " row " << r;
 }
 
+// Each standard view, fitted: the side it looks from faces the viewer (nearest), world +Z points
+// up on the screen (+Y for the views along Z), and the turn is a rotation, not a mirror.
+TEST(Camera, StandardViewsLookFromTheirSideWithZUp) {
+    struct Case {
+        StandardView view;
+        glm::vec3 side, up, right;
+    };
+    const float s = 1.0f / std::sqrt(3.0f);
+    const Case cases[] = {
+        {StandardView::top, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}},     {StandardView::bottom, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}},
+        {StandardView::front, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},  {StandardView::back, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}},
+        {StandardView::left, {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  {StandardView::right, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {StandardView::iso, {s, -s, s}, {0, 0, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.view));
+        Camera cam;
+        cam.rotation = view_from(standard_view_side(c.view));
+        ASSERT_TRUE(camera_resize(cam, cube_bounds(100.0f), 800, 600, true));
+        const glm::mat4 mvp = camera_uniform_values(cam).mvp;
+        const glm::vec3 centre = to_window(mvp, {0, 0, 0}, 800, 600);
+        EXPECT_NEAR(centre.x, 400.0f, 1e-2f);
+        EXPECT_NEAR(centre.y, 300.0f, 1e-2f);
+        EXPECT_LT(to_window(mvp, 50.0f * c.side, 800, 600).z, centre.z) << "the side looked from is nearer";
+        const glm::vec3 up = to_window(mvp, 50.0f * c.up, 800, 600);
+        EXPECT_NEAR(up.x, 400.0f, 1e-2f);
+        EXPECT_LT(up.y, 300.0f) << "world up is up on the screen";
+        if (c.right != glm::vec3(0.0f)) {
+            const glm::vec3 right = to_window(mvp, 50.0f * c.right, 800, 600);
+            EXPECT_GT(right.x, 400.0f);
+            EXPECT_NEAR(right.y, 300.0f, 1e-2f);
+        }
+        EXPECT_NEAR(glm::determinant(glm::mat3(cam.rotation)), 1.0f, 1e-5f);
+    }
+}
+
 TEST(Camera, FitsAHundredUnitCubeIn800By600) {
     Camera cam;
     ASSERT_TRUE(camera_resize(cam, cube_bounds(100.0f), 800, 600, true));

@@ -56,6 +56,9 @@ TEST(Picking, TooltipAndFileNameTexts) {
     const struct { float angle; const char* text; } angles[] = {
         {2.5f, "2.50°"}, {-90.0f, "-90.00°"}, {90.0f, "90.00°"}, {0.004f, "0.00°"}, {-0.126f, "-0.13°"}};
     for (const auto& a : angles) EXPECT_EQ(facet_tooltip(a.angle), a.text);
+    // A facet the release check found trapped says so after its angle.
+    EXPECT_EQ(facet_tooltip(2.5f, true), "2.50° 抜けません");
+    EXPECT_EQ(facet_tooltip(-90.0f, false), "-90.00°");
 
     EXPECT_EQ(file_name_part("/home/u/parts/bracket.stl"), "bracket.stl");
     EXPECT_EQ(file_name_part("C:\\parts\\lid.STL"), "lid.STL");

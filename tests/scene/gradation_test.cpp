@@ -14,6 +14,24 @@ constexpr int F = GRADATIONBAR_FLOATS_PER_VERTEX;
 // Pixel row of a normalised y in the 350-pixel viewport.
 double row_px(float y) { return (double(y) + 1.0) * GRADATIONBAR_HEIGHT / 2.0; }
 
+// With the release check on, one more line above the scale: a magenta swatch at rows 6..18 and
+// its label; the scale itself is unchanged.
+TEST(GradationBar, TheReleaseLineAddsAMagentaSwatchAboveTheScale) {
+    const std::vector<float> plain = gradationbar_vertices();
+    const std::vector<float> v = gradationbar_vertices(GRADATIONBAR_WIDTH, GRADATIONBAR_HEIGHT, true);
+    ASSERT_EQ(v.size(), plain.size() + std::size_t(GRADATIONBAR_RELEASE_VERTEX_COUNT * F));
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), v.begin()));
+    double top = 1e9, bottom = -1e9;
+    for (std::size_t k = plain.size(); k < v.size(); k += F) {
+        EXPECT_EQ((Rgb{v[k + 2], v[k + 3], v[k + 4]}), (Rgb{1.0f, 0.0f, 1.0f}));
+        top = std::min(top, row_px(v[k + 1]));
+        bottom = std::max(bottom, row_px(v[k + 1]));
+    }
+    EXPECT_NEAR(top, 6.0, 1e-4);
+    EXPECT_NEAR(bottom, 18.0, 1e-4);
+    EXPECT_LT(bottom, 40.0);  // above the first segment
+}
+
 TEST(GradationBar, SixteenSegmentsOfEqualHeightFromRow40Down) {
     const std::vector<float> v = gradationbar_vertices();
     ASSERT_EQ(v.size(), std::size_t(GRADATIONBAR_VERTEX_COUNT * F));
@@ -84,6 +102,31 @@ TEST(GradationBar, LabelsAreFortyFiveGlyphQuadsAdvancingThePen) {
     const float* space = text.vertices.data() + 20 * GRADATIONBAR_GLYPH_FLOATS;
     EXPECT_NEAR(px(space[0]), 28.0, 1e-4);
     EXPECT_FLOAT_EQ(space[2], 0.0f);
+}
+
+// The release line's label "NG" follows the nine labels, beside its swatch, clear of "+4.00".
+TEST(GradationBar, TheReleaseLabelSitsBesideItsSwatch) {
+    const ExpandedFont font = expand_font_a();
+    const GradationText text = gradationbar_text_vertices(font.glyphs, GRADATIONBAR_WIDTH, GRADATIONBAR_HEIGHT, true);
+    ASSERT_EQ(text.glyph_count, GRADATIONBAR_GLYPH_COUNT + 2);
+    ASSERT_EQ(text.vertices.size(), std::size_t(47 * GRADATIONBAR_GLYPH_FLOATS));
+    const GradationText plain = gradationbar_text_vertices(font.glyphs);
+    EXPECT_TRUE(std::equal(plain.vertices.begin(), plain.vertices.end(), text.vertices.begin()));
+    auto px = [](float x) { return (double(x) + 1.0) * GRADATIONBAR_WIDTH / 2.0; };
+    double lowest = 0.0;
+    for (int q = 45; q < 47; ++q) {
+        const float* v = text.vertices.data() + q * GRADATIONBAR_GLYPH_FLOATS;
+        for (int corner = 0; corner < 6; ++corner) {
+            EXPECT_GE(row_px(v[corner * 4 + 1]), 0.0);
+            lowest = std::max(lowest, row_px(v[corner * 4 + 1]));
+        }
+        if (q == 45) {
+            EXPECT_NEAR(px(v[0]), 26.0 + glyph_for(font.glyphs, 'N').quad_left, 1e-4);
+        }
+    }
+    // The "+4.00" label's glyphs start at their own top row, below the swatch's label.
+    const float* plus = text.vertices.data() + 40 * GRADATIONBAR_GLYPH_FLOATS;
+    EXPECT_LE(lowest, row_px(plus[1]));
 }
 
 TEST(GradationBar, LabelsWithTheBakedFontWalkThePenAcrossEachLabel) {

@@ -1,7 +1,10 @@
 // The text reports of `kelto --info --draft ...` and `--section ...` on small fixtures.
 #include "app/reports.h"
 
+#include "app/json_report.h"
+
 #include "model/model_store.h"
+#include "mould_parts.h"
 #include "scene_store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +168,45 @@ TEST(Reports, FilesLoadedByAddFile) {
               std::string::npos)
         << text;
     std::filesystem::remove_all(dir);
+}
+
+// The block with a side hole pulled along z: the hole's floor and ceiling (two facets each, 480
+// of the 4888 units of area) cannot come out; a plain box beside it releases everything. The
+// reversed pull names "-Z" and finds the same facets.
+TEST(ReleaseReport, TrappedFacetsOverAllFilesAndPerFile) {
+    SceneStore s;
+    const test::MouldPart block = test::block_with_side_hole();
+    std::vector<Facet> facets;
+    for (std::size_t f = 0; f < block.size(); ++f) {
+        const float* p = block.facets.data() + f * FLOATS_PER_FACET;
+        facets.push_back({{p[0], p[1], p[2]}, {p[6], p[7], p[8]}, {p[12], p[13], p[14]}, {p[3], p[4], p[5]}});
+    }
+    s.add(test::box({50, 0, 0}, {60, 10, 10}));
+    s.add(facets);
+    Options o = draft_options(DRAFT_Z, false);
+    o.settings.draft_release = true;
+    const std::string text = report(o, *s.store);
+    const std::size_t at = text.find("release ");
+    ASSERT_NE(at, std::string::npos) << text;
+    // 4888 + the box's 600.
+    EXPECT_EQ(text.substr(at), "release Z: 4 trapped facets, 8.75% of area\n"
+                               "file 0: 0 trapped facets\n"
+                               "file 1: 4 trapped facets\n");
+    EXPECT_LT(text.find("undercut:"), at) << "after the draft report";
+
+    o.settings.draft_inverse = true;
+    const std::string inverse = report(o, *s.store);
+    EXPECT_NE(inverse.find("release -Z: 4 trapped facets, 8.75% of area\nfile 0: 0 trapped facets\n"), std::string::npos);
+
+    // The same numbers in the JSON document.
+    const std::string json = info_json(o, *s.store);
+    EXPECT_NE(json.find("\"release\": {\n    \"axis\": \"Z\",\n    \"inverse\": true,\n    \"trapped_facets\": 4,"),
+              std::string::npos)
+        << json;
+
+    o.settings.draft_release = false;
+    EXPECT_EQ(report(o, *s.store).find("release "), std::string::npos);
+    EXPECT_EQ(info_json(o, *s.store).find("\"release\""), std::string::npos);
 }
 
 TEST(Reports, NothingAskedNothingPrinted) {
