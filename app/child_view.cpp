@@ -213,11 +213,6 @@ void CChildView::upload_section_buffers() {
     upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
 }
 
-void CChildView::prepare_pick_facet_buffers() {
-    check_upload(prepare_vertex_buffer_stl_pick_facet_A(ctx, buffers, store));
-    check_upload(prepare_vertex_buffer_stl_pick_facet_B(ctx, buffers, store));
-}
-
 void CChildView::prepare() {
     if (!initialised) return;
     trace_enter(TraceStep::prepare);
@@ -242,7 +237,6 @@ void CChildView::prepare() {
         gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width, extras.gradationbar_height);
     extras.gradationbar_glyph_count = labels.glyph_count;
     upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
-    if (loaded) prepare_pick_facet_buffers();
     upload_section_buffers();
     record_command_buffers();
     prepared = true;
@@ -258,7 +252,6 @@ void CChildView::prepare_for_window_resize() {
         return;
     }
     prepare_window_size_buffers();
-    if (store.file_count > 0) prepare_pick_facet_buffers();
     destroy_pipelines_for_window_resize(ctx.device, pipelines);
     prepare_pipelines_for_window_resize(pipeline_inputs(), pipelines);
     record_command_buffers();

@@ -157,7 +157,7 @@ UploadResult build_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot s
     return result;
 }
 
-// The store arrays behind the five facet buffers.
+// The store arrays behind the three facet buffers.
 struct StlSource {
     VertexSlot slot;
     FloatArray ModelStore::*array;
@@ -166,8 +166,6 @@ constexpr StlSource STL_SOURCES[] = {
     {VertexSlot::stl, &ModelStore::facets},
     {VertexSlot::stl_draft, &ModelStore::draft_colours},
     {VertexSlot::stl_draft_inv, &ModelStore::draft_colours_inv},
-    {VertexSlot::stl_pick_facet_A, &ModelStore::pick_ids_a},
-    {VertexSlot::stl_pick_facet_B, &ModelStore::pick_ids_b},
 };
 
 UploadResult upload_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store, VertexSlot slot) {
@@ -222,12 +220,6 @@ UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& 
 }
 UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
     return upload_stl(ctx, buffers, store, VertexSlot::stl_draft_inv);
-}
-UploadResult prepare_vertex_buffer_stl_pick_facet_A(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
-    return upload_stl(ctx, buffers, store, VertexSlot::stl_pick_facet_A);
-}
-UploadResult prepare_vertex_buffer_stl_pick_facet_B(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
-    return upload_stl(ctx, buffers, store, VertexSlot::stl_pick_facet_B);
 }
 
 UploadResult prepare_vertex_buffer_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera) {

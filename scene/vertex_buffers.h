@@ -1,5 +1,5 @@
-// Vertex buffers: the fifteen device-local vertex-buffer slots of the view, the one staging
-// upload that fills them, the five buffers copied from the store's per-facet arrays and the
+// Vertex buffers: the thirteen device-local vertex-buffer slots of the view, the one staging
+// upload that fills them, the three buffers copied from the store's per-facet arrays and the
 // uploads of the overlay geometry.
 //
 // Invariants: a slot is either empty (both handles null, size 0) or holds a buffer of exactly
@@ -70,12 +70,11 @@ UploadResult prepare_vertex_buffer_upload_float(const Context& ctx, const Alloca
 UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot,
                                 std::span<const float> data);
 
-// The five buffers copied from the store's per-facet arrays.
+// The three buffers copied from the store's per-facet arrays (the pick renders compute their
+// colours from the vertex number and need none).
 UploadResult prepare_vertex_buffer_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
 UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
 UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
-UploadResult prepare_vertex_buffer_stl_pick_facet_A(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
-UploadResult prepare_vertex_buffer_stl_pick_facet_B(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
 
 // The overlays (geometry in scene/overlay_geometry.h).
 UploadResult prepare_vertex_buffer_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera);
@@ -93,9 +92,9 @@ UploadResult prepare_vertex_buffer_bounding(const Context& ctx, VertexBuffers& b
 
 // Destroys the buffer, then frees the memory, each only when not null; the slot is empty after.
 void destroy_vertex_buffer(VkDevice device, VertexBuffer& slot);
-// All fifteen slots (the full teardown of a rebuild).
+// All thirteen slots (the full teardown of a rebuild).
 void destroy_vertex_buffers(VkDevice device, VertexBuffers& buffers);
-// Only the slots a window resize rebuilds: the three pixel-quad buffers and the pick colours.
+// Only the slots a window resize rebuilds: the three pixel-quad buffers.
 void destroy_window_size_vertex_buffers(VkDevice device, VertexBuffers& buffers);
 
 }  // namespace kelto

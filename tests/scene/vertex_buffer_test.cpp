@@ -131,7 +131,7 @@ TEST_F(VertexBufferUpload, TooLargeForOneAllocationLeavesTheSlotEmpty) {
     EXPECT_EQ(buffers[VertexSlot::stl].buffer, VK_NULL_HANDLE);
 }
 
-TEST_F(VertexBufferUpload, TheFiveFacetBuffersCopyTheStoreArrays) {
+TEST_F(VertexBufferUpload, TheThreeFacetBuffersCopyTheStoreArrays) {
     RecordingUi ui;
     ModelStore store(ui);
     constexpr int facets = 5;
@@ -142,8 +142,6 @@ TEST_F(VertexBufferUpload, TheFiveFacetBuffersCopyTheStoreArrays) {
     fill(store.facets, 18 * facets, 1.0f);
     fill(store.draft_colours, 9 * facets, 2.0f);
     fill(store.draft_colours_inv, 9 * facets, 3.0f);
-    fill(store.pick_ids_a, 9 * facets, 4.0f);
-    fill(store.pick_ids_b, 9 * facets, 5.0f);
 
     using Builder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&);
     struct Case {
@@ -155,8 +153,6 @@ TEST_F(VertexBufferUpload, TheFiveFacetBuffersCopyTheStoreArrays) {
         {prepare_vertex_buffer_stl, VertexSlot::stl, store.facets},
         {prepare_vertex_buffer_stl_draft, VertexSlot::stl_draft, store.draft_colours},
         {prepare_vertex_buffer_stl_draft_inv, VertexSlot::stl_draft_inv, store.draft_colours_inv},
-        {prepare_vertex_buffer_stl_pick_facet_A, VertexSlot::stl_pick_facet_A, store.pick_ids_a},
-        {prepare_vertex_buffer_stl_pick_facet_B, VertexSlot::stl_pick_facet_B, store.pick_ids_b},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.build(dev.ctx, buffers, store), UploadResult::ok) << slot_info(c.slot).name;
