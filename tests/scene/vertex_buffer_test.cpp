@@ -94,7 +94,7 @@ TEST_F(VertexBufferUpload, EverySlotTakesItsOwnBufferAndTeardownEmptiesThem) {
     }
     EXPECT_EQ(read_back(dev, buffers[VertexSlot::section__picsurface]), data);
 
-    // A window resize empties exactly the pixel-quad and pick-colour slots.
+    // A window resize empties exactly the pixel-quad slots.
     destroy_window_size_vertex_buffers(dev.ctx.device, buffers);
     for (const VertexSlotInfo& info : VERTEX_SLOTS)
         EXPECT_EQ(buffers[info.slot].buffer == VK_NULL_HANDLE, info.window_size_dependent) << info.name;
