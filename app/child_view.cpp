@@ -103,6 +103,9 @@ void CChildView::start_up() {
     prepare_pipelines(pipeline_inputs(), pipelines);
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
+    buffers.path = choose_upload_path(ctx.memory_properties);
+    drag.copy_buffers.limits = buffers.limits;
+    drag.copy_buffers.path = buffers.path;
     initialised = true;
     refit();
 }
@@ -420,6 +423,8 @@ void CChildView::cleanup() {
         destroy_sync_objects(ctx);
         destroy_vertex_buffers(ctx.device, buffers);
         destroy_vertex_buffers(ctx.device, drag.copy_buffers);
+        destroy_staging_ring(ctx.device, ctx.command_pool, buffers);
+        destroy_staging_ring(ctx.device, ctx.command_pool, drag.copy_buffers);
         destroy_size_dependent();
         destroy_render_passes(ctx, targets);
         destroy_shader_modules(ctx.device, shaders);
