@@ -105,6 +105,9 @@ void CChildView::start_up() {
     pipeline_worker = std::jthread([this, in = pipeline_inputs()] { prepare_pipelines(in, pipelines); });
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
+    buffers.path = choose_upload_path(ctx.memory_properties);
+    drag.copy_buffers.limits = buffers.limits;
+    drag.copy_buffers.path = buffers.path;
     initialised = true;
     refit();
 }
@@ -224,11 +227,6 @@ void CChildView::upload_section_buffers() {
     upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
 }
 
-void CChildView::prepare_pick_facet_buffers() {
-    check_upload(prepare_vertex_buffer_stl_pick_facet_A(ctx, buffers, store));
-    check_upload(prepare_vertex_buffer_stl_pick_facet_B(ctx, buffers, store));
-}
-
 void CChildView::prepare() {
     if (!initialised) return;
     trace_enter(TraceStep::prepare);
@@ -256,7 +254,6 @@ void CChildView::prepare() {
                                                             extras.gradationbar_height, settings.draft_release);
     extras.gradationbar_glyph_count = labels.glyph_count;
     upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
-    if (loaded) prepare_pick_facet_buffers();
     upload_section_buffers();
     record_command_buffers();
     prepared = true;
@@ -272,7 +269,6 @@ void CChildView::prepare_for_window_resize() {
         return;
     }
     prepare_window_size_buffers();
-    if (store.file_count > 0) prepare_pick_facet_buffers();
     wait_for_pipelines();
     destroy_pipelines_for_window_resize(ctx.device, pipelines);
     prepare_pipelines_for_window_resize(pipeline_inputs(), pipelines);
@@ -444,6 +440,8 @@ void CChildView::cleanup() {
         destroy_sync_objects(ctx);
         destroy_vertex_buffers(ctx.device, buffers);
         destroy_vertex_buffers(ctx.device, drag.copy_buffers);
+        destroy_staging_ring(ctx.device, ctx.command_pool, buffers);
+        destroy_staging_ring(ctx.device, ctx.command_pool, drag.copy_buffers);
         destroy_size_dependent();
         destroy_render_passes(ctx, targets);
         destroy_shader_modules(ctx.device, shaders);

@@ -136,7 +136,6 @@ private:
     void record_command_buffers();
     void upload_slot(VertexSlot slot, std::span<const float> data);
     void prepare_window_size_buffers();
-    void prepare_pick_facet_buffers();
     // The label buffer of `slot` (text_coordinate or text_origin) made for the camera now.
     void upload_label_buffer(VertexSlot slot);
     // The two section buffers, made when a section is on and cuts anything.
@@ -216,7 +215,7 @@ private:
     ShaderSet shaders;            // the 34 shader modules
     Descriptors descriptors;      // set layout, pipeline layouts, pool, host uniform blocks
     Fonts fonts;                  // the two font textures
-    VertexBuffers buffers;        // the fifteen vertex-buffer slots
+    VertexBuffers buffers;        // the thirteen vertex-buffer slots
     PipelineCatalogue pipelines;  // the 58 pipelines
     std::jthread pipeline_worker;  // creates them at start-up while the scene is uploaded
     Camera camera;                // scene and triad cameras

@@ -11,7 +11,7 @@
 //    multiple of the largest size asked for, and a few elements added after millions cost
 //    what they hold. trim_storage() gives the kernel back what lies beyond the elements.
 //  - resize_for_overwrite() grows without initialising the new elements at all, for a writer
-//    that fills every one of them (the STL reader's facets and pick colours).
+//    that fills every one of them (the STL reader's facets).
 // Storage that cannot be had raises std::bad_alloc with the array unchanged.
 // Iterators are plain pointers; any growth beyond capacity() invalidates them.
 #pragma once

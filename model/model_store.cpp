@@ -58,8 +58,6 @@ void ModelStore::clear() {
     facets = FloatArray();
     draft_colours = FloatArray();
     draft_colours_inv = FloatArray();
-    pick_ids_a = FloatArray();
-    pick_ids_b = FloatArray();
     release_classes = std::vector<std::uint8_t>();
     file_count = 0;
     total_facets = 0;

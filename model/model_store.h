@@ -6,7 +6,7 @@
 //
 // Invariants after every successful add_file() and every clear():
 //   total_facets == sum of facet_counts[0 .. file_count-1];
-//   facets.size() == 18 * total_facets; the four 9-float arrays hold 9 * total_facets each;
+//   facets.size() == 18 * total_facets; the two draft-colour arrays hold 9 * total_facets each;
 //   file_selected[i] exactly for i < file_count;
 //   the all_* and sel_* bound groups are equal (files are only ever added);
 //   every bound is finite: file bounds take the finite vertex coordinates only (an axis with
@@ -92,8 +92,6 @@ struct ModelStore {
     std::int32_t draft_angle_max = 4;
     FloatArray draft_colours;      // 9 floats per facet
     FloatArray draft_colours_inv;  // 9 floats per facet
-    FloatArray pick_ids_a;         // 9 floats per facet
-    FloatArray pick_ids_b;         // 9 floats per facet
     // The release check's class of every facet (0 released, 1 trapped, 2 vertical, 3 no normal),
     // kept while the check is on; empty otherwise, and stale once it no longer has total_facets.
     std::vector<std::uint8_t> release_classes;

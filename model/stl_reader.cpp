@@ -56,12 +56,10 @@ private:
     std::uint64_t blocks_;
 };
 
-// Sizes the per-facet arrays to `facets` facets: the facets and pick colours are written by
-// the reader itself, the draft colours start at zero.
+// Sizes the per-facet arrays to `facets` facets: the facets are written by the reader itself,
+// the draft colours start at zero.
 void size_facet_arrays(ModelStore& store, std::uint64_t facets) {
     store.facets.resize_for_overwrite(facets * FLOATS_PER_FACET);
-    store.pick_ids_a.resize_for_overwrite(facets * COLOUR_FLOATS_PER_FACET);
-    store.pick_ids_b.resize_for_overwrite(facets * COLOUR_FLOATS_PER_FACET);
     store.draft_colours.resize(facets * COLOUR_FLOATS_PER_FACET);
     store.draft_colours_inv.resize(facets * COLOUR_FLOATS_PER_FACET);
 }
@@ -82,11 +80,9 @@ public:
     void cut() noexcept {
         const auto facets = static_cast<std::uint64_t>(store_.total_facets);
         store_.facets.resize_for_overwrite(facets * FLOATS_PER_FACET);
-        for (FloatArray* a : {&store_.pick_ids_a, &store_.pick_ids_b, &store_.draft_colours,
-                              &store_.draft_colours_inv})
+        for (FloatArray* a : {&store_.draft_colours, &store_.draft_colours_inv})
             a->resize_for_overwrite(facets * COLOUR_FLOATS_PER_FACET);
-        for (FloatArray* a : {&store_.facets, &store_.pick_ids_a, &store_.pick_ids_b,
-                              &store_.draft_colours, &store_.draft_colours_inv})
+        for (FloatArray* a : {&store_.facets, &store_.draft_colours, &store_.draft_colours_inv})
             a->trim_storage();
     }
     bool loaded = false;
@@ -111,9 +107,7 @@ public:
             float* base;
             std::uint64_t floats_per_facet;
         };
-        const std::array<Range, 3> ranges = {{{store.facets.data(), FLOATS_PER_FACET},
-                                              {store.pick_ids_a.data(), COLOUR_FLOATS_PER_FACET},
-                                              {store.pick_ids_b.data(), COLOUR_FLOATS_PER_FACET}}};
+        const std::array<Range, 1> ranges = {{{store.facets.data(), FLOATS_PER_FACET}}};
         try {
             worker_ = std::thread([this, ranges, first, count] {
                 // From the far end backwards: the reader faults pages from the front, so the
@@ -159,29 +153,6 @@ private:
     std::atomic<bool> stop_{false};
     std::thread worker_;
 };
-
-constexpr std::array<float, 256> make_byte_units() {
-    std::array<float, 256> t{};
-    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(i) / 255.0f;
-    return t;
-}
-constexpr std::array<float, 256> BYTE_UNIT = make_byte_units();  // i / 255
-
-// The pick colours of file-local facet k, the same for its three vertices.
-inline void write_pick_colours(float* a, float* b, std::uint32_t k) {
-    const float a0 = BYTE_UNIT[(k >> 24) & 255u];
-    const float a1 = BYTE_UNIT[(k >> 16) & 255u];
-    const float a2 = BYTE_UNIT[(k >> 8) & 255u];
-    const float b0 = BYTE_UNIT[k & 255u];
-    for (int v = 0; v < 3; ++v) {
-        a[v * 3 + 0] = a0;
-        a[v * 3 + 1] = a1;
-        a[v * 3 + 2] = a2;
-        b[v * 3 + 0] = b0;
-        b[v * 3 + 1] = 0.0f;
-        b[v * 3 + 2] = 0.0f;
-    }
-}
 
 // One facet into its 18 floats: each vertex's position followed by the facet normal.
 inline void write_facet(float* out, const float normal[3], const float vertices[9]) {
@@ -256,8 +227,6 @@ bool read_text(ModelStore& store, int index, const ByteSource& file) {
     size_facet_arrays(store, base + n);
     const Prefaulter prefaulter(store, base, n);
     float* out = store.facets.data() + base * FLOATS_PER_FACET;
-    float* pick_a = store.pick_ids_a.data() + base * COLOUR_FLOATS_PER_FACET;
-    float* pick_b = store.pick_ids_b.data() + base * COLOUR_FLOATS_PER_FACET;
 
     lines.rewind();
     lines.skip_line();  // the solid line, whatever it holds
@@ -270,10 +239,7 @@ bool read_text(ModelStore& store, int index, const ByteSource& file) {
             float normal[3], vertices[9];
             if (!read_text_facet(lines, normal, vertices)) return false;
             write_facet(out, normal, vertices);
-            write_pick_colours(pick_a, pick_b, k);
             out += FLOATS_PER_FACET;
-            pick_a += COLOUR_FLOATS_PER_FACET;
-            pick_b += COLOUR_FLOATS_PER_FACET;
         }
     }
     typename TextLines<Unit>::View line;
@@ -354,8 +320,6 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
     size_facet_arrays(store, base + n);
     const Prefaulter prefaulter(store, base, n);
     float* out = store.facets.data() + base * FLOATS_PER_FACET;
-    float* pick_a = store.pick_ids_a.data() + base * COLOUR_FLOATS_PER_FACET;
-    float* pick_b = store.pick_ids_b.data() + base * COLOUR_FLOATS_PER_FACET;
     // The records are copied out in runs of blocks into one small buffer that stays in cache.
     constexpr std::uint32_t RUN_FACETS = 16 * READ_BLOCK_FACETS;
     std::vector<unsigned char> run(std::min<std::uint64_t>(n, RUN_FACETS) * BINARY_FACET_BYTES);
@@ -378,11 +342,8 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
             float record[12];  // normal, then three vertices
             std::memcpy(record, in, sizeof record);
             write_facet(out, record, record + 3);
-            write_pick_colours(pick_a, pick_b, k);
             in += BINARY_FACET_BYTES;
             out += FLOATS_PER_FACET;
-            pick_a += COLOUR_FLOATS_PER_FACET;
-            pick_b += COLOUR_FLOATS_PER_FACET;
         }
     }
     return true;

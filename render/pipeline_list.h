@@ -102,16 +102,16 @@
       vs_stl__no_shading, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-H-2]", "パイプラインの作成") \
     X(pick_facet_A__front_display, stl, select, pick_facet_A__front_display__section, \
-      vs_stl__draft, fs_in3pos_in4col_out4col, FC, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__facet_info_A, fs_in3pos_in4col_out4col, F, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-H-3]", "パイプラインの作成") \
     X(pick_facet_A__back_display, stl, select, pick_facet_A__back_display__section, \
-      vs_stl__draft, fs_in3pos_in4col_out4col, FC, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__facet_info_A, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-H-4]", "パイプラインの作成") \
     X(pick_facet_B__front_display, stl, select, pick_facet_B__front_display__section, \
-      vs_stl__facet_info_B_front, fs_in3pos_in4col_out4col, FC, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__facet_info_B_front, fs_in3pos_in4col_out4col, F, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-H-5]", "パイプラインの作成") \
     X(pick_facet_B__back_display, stl, select, pick_facet_B__back_display__section, \
-      vs_stl__facet_info_B_back, fs_in3pos_in4col_out4col, FC, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__facet_info_B_back, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-H-6]", "パイプラインの作成") \
     /* The section lines take their colour from the 28-byte block the section recording pushes. */ \
     X(section__depth_test_on, stl_section, main, section__depth_test_on, \
@@ -189,16 +189,16 @@
       vs_stl__no_shading__section, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-J-2]", "パイプラインの作成") \
     X(pick_facet_A__front_display__section, stl_section, select, pick_facet_A__front_display__section, \
-      vs_stl__draft__section, fs_in3pos_in4col_out4col, FC, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__facet_info_A__section, fs_in3pos_in4col_out4col, F, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-J-3]", "パイプラインの作成") \
     X(pick_facet_A__back_display__section, stl_section, select, pick_facet_A__back_display__section, \
-      vs_stl__draft__section, fs_in3pos_in4col_out4col, FC, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__facet_info_A__section, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-J-4]", "パイプラインの作成") \
     X(pick_facet_B__front_display__section, stl_section, select, pick_facet_B__front_display__section, \
-      vs_stl__facet_info_B_front__section, fs_in3pos_in4col_out4col, FC, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__facet_info_B_front__section, fs_in3pos_in4col_out4col, F, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-J-5]", "パイプラインの作成") \
     X(pick_facet_B__back_display__section, stl_section, select, pick_facet_B__back_display__section, \
-      vs_stl__facet_info_B_back__section, fs_in3pos_in4col_out4col, FC, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__facet_info_B_back__section, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-J-6]", "パイプラインの作成")
 
 

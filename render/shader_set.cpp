@@ -21,6 +21,8 @@ namespace spirv {
 #include "spirv/vs_stl__depth_only__section.h"
 #include "spirv/vs_stl__draft.h"
 #include "spirv/vs_stl__draft__section.h"
+#include "spirv/vs_stl__facet_info_A.h"
+#include "spirv/vs_stl__facet_info_A__section.h"
 #include "spirv/vs_stl__facet_info_B_back.h"
 #include "spirv/vs_stl__facet_info_B_back__section.h"
 #include "spirv/vs_stl__facet_info_B_front.h"
@@ -60,6 +62,7 @@ constexpr ShaderModuleRecord MODULES[] = {
      KELTO_SPIRV(vs_draft_gradationbar)},
     {M::vs_draft_gradationbar_text, "vs_draft_gradationbar_text", TraceStep::prepare_vs_draft_gradationbar_E, VS,
      KELTO_SPIRV(vs_logo)},
+    {M::vs_stl__facet_info_A, "vs_stl__facet_info_A", TraceStep::prepare_vs_stl__facet_info_A, VS, KELTO_SPIRV(vs_stl__facet_info_A)},
     {M::vs_stl__facet_info_B_front, "vs_stl__facet_info_B_front", TraceStep::prepare_vs_stl__facet_info_B_front, VS, KELTO_SPIRV(vs_stl__facet_info_B_front)},
     {M::vs_stl__facet_info_B_back, "vs_stl__facet_info_B_back", TraceStep::prepare_vs_stl__facet_info_B_back,
      VS, KELTO_SPIRV(vs_stl__facet_info_B_back)},
@@ -81,6 +84,8 @@ constexpr ShaderModuleRecord MODULES[] = {
      KELTO_SPIRV(vs_stl__depth_only__section)},
     {M::vs_stl__draft__section, "vs_stl__draft__section", TraceStep::prepare_vs_stl__draft__section, VS,
      KELTO_SPIRV(vs_stl__draft__section)},
+    {M::vs_stl__facet_info_A__section, "vs_stl__facet_info_A__section", TraceStep::prepare_vs_stl__facet_info_A__section, VS,
+     KELTO_SPIRV(vs_stl__facet_info_A__section)},
     {M::vs_stl__facet_info_B_front__section, "vs_stl__facet_info_B_front__section",
      TraceStep::prepare_vs_stl__facet_info_B_front__section, VS,
      KELTO_SPIRV(vs_stl__facet_info_B_front__section)},

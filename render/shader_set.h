@@ -1,4 +1,4 @@
-// ShaderSet: the renderer's 34 shader modules (24 vertex, 10 fragment), created once on the first
+// ShaderSet: the renderer's 36 shader modules (26 vertex, 10 fragment), created once on the first
 // paint from SPIR-V compiled into the program, destroyed by the final teardown.
 //
 // One table (shader_module_table) lists the modules in creation order with their creating step
@@ -29,6 +29,7 @@ enum class ShaderModuleId : std::uint8_t {
     vs_stl__draft,
     vs_draft_gradationbar,
     vs_draft_gradationbar_text,
+    vs_stl__facet_info_A,
     vs_stl__facet_info_B_front,
     vs_stl__facet_info_B_back,
     vs_section,
@@ -39,6 +40,7 @@ enum class ShaderModuleId : std::uint8_t {
     vs_stl__depth_only__section,
     vs_stl__no_shading__section,
     vs_stl__draft__section,
+    vs_stl__facet_info_A__section,
     vs_stl__facet_info_B_front__section,
     vs_stl__facet_info_B_back__section,
     vs_section__picsurface,
@@ -56,7 +58,7 @@ enum class ShaderModuleId : std::uint8_t {
 };
 
 inline constexpr std::size_t SHADER_MODULE_COUNT = static_cast<std::size_t>(ShaderModuleId::COUNT);
-static_assert(SHADER_MODULE_COUNT == 34);
+static_assert(SHADER_MODULE_COUNT == 36);
 
 struct ShaderModuleRecord {
     ShaderModuleId id;

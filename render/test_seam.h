@@ -7,6 +7,8 @@
 //   graphics-queue              no queue family has VK_QUEUE_GRAPHICS_BIT
 //   present-support             no queue family can present to the surface
 //   mailbox, fifo               the surface does not offer that present mode
+//   host-visible-device-memory  vertex buffers are uploaded through the staging ring even
+//                               where device-local memory is host-visible
 //
 // Unset (always, outside tests) it hides nothing. Read once per process.
 #pragma once

@@ -1,4 +1,4 @@
-// The fifteen vertex-buffer slots of the view: one row each, in slot order. The frame and select
+// The thirteen vertex-buffer slots of the view: one row each, in slot order. The frame and select
 // plans name the slot each pass binds, the view's VertexBuffers (scene/vertex_buffers.h) hold one
 // buffer a slot, and each slot's builder prepare_vertex_buffer_<id> has its trace step
 // (render/trace.h); all of them derive from these rows.
@@ -6,7 +6,7 @@
 // KELTO_VERTEX_SLOTS(X) calls X once a row with
 //   id        the slot's name
 //   floats    floats per vertex
-//   resized   true when a window resize rebuilds it (pixel quads, pick colours)
+//   resized   true when a window resize rebuilds it (the pixel quads)
 //   tag, text its builder's trace tag and description
 //
 // Pure: no Vulkan types here.
@@ -30,8 +30,6 @@
     X(stl_draft_inv, 3, false, "[4-4-F-2]", "頂点バッファの作成 (STL-勾配色-inv)") \
     X(draft_gradationbar, 5, false, "[4-4-G]", "頂点バッファの作成（勾配グラデーション用）") \
     X(draft_gradationbar_text, 4, false, "[4-4-G-2]", "頂点バッファの作成（勾配グラデーション-テキスト用）") \
-    X(stl_pick_facet_A, 3, true, "[4-4-H-1]", "頂点バッファの作成 (Pick_Facet_A用)") \
-    X(stl_pick_facet_B, 3, true, "[4-4-H-2]", "頂点バッファの作成 (Pick_Facet_B用)") \
     X(section, 3, false, "[4-4-I]", "頂点バッファの作成（断面線用）") \
     X(section__picsurface, 3, false, "[4-4-I-2]", "頂点バッファの作成（断面ピック用サーフェス）")
 // clang-format on
@@ -45,7 +43,7 @@ enum class VertexSlot : std::uint8_t {
     COUNT
 };
 inline constexpr std::size_t VERTEX_SLOT_COUNT = static_cast<std::size_t>(VertexSlot::COUNT);
-static_assert(VERTEX_SLOT_COUNT == 15);
+static_assert(VERTEX_SLOT_COUNT == 13);
 
 struct VertexSlotInfo {
     VertexSlot slot;

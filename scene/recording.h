@@ -48,7 +48,7 @@ struct RecordingHandles {
     DebugLabels labels;                                     // trace builds only
 };
 
-// The handles of the view's fifteen vertex buffers (empty slots stay null and are never bound).
+// The handles of the view's thirteen vertex buffers (empty slots stay null and are never bound).
 std::array<VkBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers);
 
 // Records `plan` into `command_buffer`: begin (simultaneous use), render pass, the passes, end.

@@ -18,15 +18,12 @@ FramePlan plan_select(SelectRender render, const ViewSettings& settings, const M
 
     const bool section = settings.section_axis != SECTION_NONE;
     PipelineId front = PipelineId::pick_file__front_display, back = PipelineId::pick_file__back_display;
-    std::optional<VertexSlot> colour_slot;
     if (render == SelectRender::facet_A) {
         front = PipelineId::pick_facet_A__front_display;
         back = PipelineId::pick_facet_A__back_display;
-        colour_slot = VertexSlot::stl_pick_facet_A;
     } else if (render == SelectRender::facet_B) {
         front = PipelineId::pick_facet_B__front_display;
         back = PipelineId::pick_facet_B__back_display;
-        colour_slot = VertexSlot::stl_pick_facet_B;
     }
     if (section) {
         front = section_variant(front);
@@ -41,14 +38,14 @@ FramePlan plan_select(SelectRender render, const ViewSettings& settings, const M
     pass.viewport = PlanViewport{0.0f, 0.0f, static_cast<float>(plan.width), static_cast<float>(plan.height)};
     pass.scissor = PlanScissor{0, 0, plan.width, plan.height};
     pass.label = true;
-    pass.colour_slot = colour_slot;
 
     std::uint64_t first = 0;
     for (std::int32_t i = 0; i < store.file_count; ++i) {
         const std::uint64_t count = static_cast<std::uint64_t>(std::max(store.facet_counts[static_cast<std::size_t>(i)], 0));
         if (count > 0) {  // a file without facets would bind the end of the buffer
             PlanDraw& d = pass.draws.emplace_back();
-            // The facet renders take their colour from binding 1; without a section they push nothing.
+            // The facet renders compute their colour from the vertex number, which starts at 0 for
+            // every file; without a section they push nothing.
             if (render == SelectRender::file || section) {
                 PlanPush push;
                 if (render == SelectRender::file) push.color = file_id_colour(i);
@@ -60,7 +57,6 @@ FramePlan plan_select(SelectRender render, const ViewSettings& settings, const M
                 d.push = push;
             }
             d.offset = first * 72;
-            d.colour_offset = first * 36;
             d.vertex_count = static_cast<std::uint32_t>(count * 3);
         }
         first += count;

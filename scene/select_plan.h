@@ -2,9 +2,9 @@
 //
 // Each covers every pixel of a loaded model with a colour that identifies it and draws nothing
 // else (no overlays, no clip surfaces, no outline): the file render pushes the file index in
-// red (high byte) and green (low byte) with alpha 0; the facet renders take the facet number's
-// upper three bytes (A) or its lowest byte and the side (B: green 0 front, 1 back) from the
-// pick colour buffers at binding 1. The models are clipped by the section plane as on screen;
+// red (high byte) and green (low byte) with alpha 0; the facet renders write the facet number's
+// upper three bytes (A) or its lowest byte and the side (B: green 0 front, 1 back), computed in
+// the vertex shader from the vertex number (each file is drawn from its own first facet). The models are clipped by the section plane as on screen;
 // back faces take part only when the back-face setting shows them. The background stays the
 // cleared white. Plans target the select render pass; no file loaded plans no pass.
 #pragma once

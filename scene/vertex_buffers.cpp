@@ -1,8 +1,10 @@
 #include "scene/vertex_buffers.h"
 
+#include "render/test_seam.h"
 #include "render/vk_check.h"
 #include "scene/overlay_geometry.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -16,23 +18,6 @@ bool fits(const Context& ctx, const AllocationLimits& limits, const VkMemoryRequ
     return req.size <= limits.max_allocation_size && req.size <= heap;
 }
 
-// Everything one upload creates; whatever is not null is released on the way out.
-struct UploadScratch {
-    VkDevice device;
-    VkCommandPool pool;
-    VkCommandBuffer command_buffer = VK_NULL_HANDLE;
-    VkBuffer staging_buffer = VK_NULL_HANDLE;
-    VkDeviceMemory staging_memory = VK_NULL_HANDLE;
-    VkFence fence = VK_NULL_HANDLE;
-
-    ~UploadScratch() {
-        if (command_buffer) vkFreeCommandBuffers(device, pool, 1, &command_buffer);
-        if (fence) vkDestroyFence(device, fence, nullptr);
-        if (staging_buffer) vkDestroyBuffer(device, staging_buffer, nullptr);
-        if (staging_memory) vkFreeMemory(device, staging_memory, nullptr);
-    }
-};
-
 UploadResult allocation_failure(VkResult result) {
     if (result == VK_ERROR_OUT_OF_DEVICE_MEMORY || result == VK_ERROR_OUT_OF_HOST_MEMORY)
         return UploadResult::out_of_memory;
@@ -40,7 +25,18 @@ UploadResult allocation_failure(VkResult result) {
     return UploadResult::ok;
 }
 
-// Creates a buffer and its memory of the given kind; on failure nothing is left behind.
+constexpr VkMemoryPropertyFlags IN_PLACE_MEMORY =
+    VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+constexpr VkMemoryPropertyFlags HOST_MEMORY = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+
+bool has_memory_type(const VkPhysicalDeviceMemoryProperties& memory, std::uint32_t type_bits,
+                     VkMemoryPropertyFlags required) {
+    for (std::uint32_t i = 0; i < 32 && i < memory.memoryTypeCount; ++i)
+        if (((type_bits >> i) & 1u) && (memory.memoryTypes[i].propertyFlags & required) == required) return true;
+    return false;
+}
+
+// Creates a buffer and its memory of the given kind, bound; on failure nothing is left behind.
 UploadResult create_buffer(const Context& ctx, const AllocationLimits& limits, VkDeviceSize size,
                            VkBufferUsageFlags usage, VkMemoryPropertyFlags properties, VkBuffer& buffer,
                            VkDeviceMemory& memory) {
@@ -72,76 +68,106 @@ UploadResult create_buffer(const Context& ctx, const AllocationLimits& limits, V
     if (result != UploadResult::ok) {
         vkDestroyBuffer(ctx.device, buffer, nullptr);
         buffer = VK_NULL_HANDLE;
+        return result;
     }
-    return result;
+    VK_CHECK(vkBindBufferMemory(ctx.device, buffer, memory, 0));
+    return UploadResult::ok;
 }
 
-UploadResult upload(const Context& ctx, const AllocationLimits& limits, const float* data, VkDeviceSize byte_count,
-                    std::uint32_t vertex_stride, VertexBuffer& target) {
-    target = {};
-    if (byte_count == 0) return UploadResult::ok;
-    if (byte_count > limits.max_allocation_size) return UploadResult::too_large;
+// TRANSFER_SRC lets a buffer's contents be copied out (checks and read-backs); the renderer only
+// binds it as a vertex buffer.
+constexpr VkBufferUsageFlags VERTEX_USAGE =
+    VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
 
-    UploadScratch scratch{ctx.device, ctx.command_pool};
+// In place: the buffer in memory the host writes, filled with one copy. Host writes before a
+// submission are visible to it, so nothing else is needed.
+UploadResult upload_in_place(const Context& ctx, const AllocationLimits& limits, const float* data,
+                             VkDeviceSize byte_count, VertexBuffer& made) {
+    const UploadResult result =
+        create_buffer(ctx, limits, byte_count, VERTEX_USAGE, IN_PLACE_MEMORY, made.buffer, made.memory);
+    if (result != UploadResult::ok) return result;
+    void* mapped = nullptr;
+    VK_CHECK(vkMapMemory(ctx.device, made.memory, 0, byte_count, 0, &mapped));
+    std::memcpy(mapped, data, static_cast<std::size_t>(byte_count));
+    vkUnmapMemory(ctx.device, made.memory);
+    return UploadResult::ok;
+}
 
-    // 1. The upload's command buffer.
+// The ring, made on first use: a mapped host buffer, a command buffer and a fence.
+UploadResult make_ring(const Context& ctx, VertexBuffers& buffers) {
+    StagingRing& ring = buffers.ring;
+    if (ring.buffer) return UploadResult::ok;
+    const UploadResult result = create_buffer(ctx, buffers.limits, buffers.ring_bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                                              HOST_MEMORY, ring.buffer, ring.memory);
+    if (result != UploadResult::ok) return result;
+    ring.size = buffers.ring_bytes;
+    VK_CHECK(vkMapMemory(ctx.device, ring.memory, 0, VK_WHOLE_SIZE, 0, &ring.mapped));
     VkCommandBufferAllocateInfo cb_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
     cb_info.commandPool = ctx.command_pool;
     cb_info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     cb_info.commandBufferCount = 1;
-    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &cb_info, &scratch.command_buffer));
+    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &cb_info, &ring.command_buffer));
+    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &ring.fence));
+    return UploadResult::ok;
+}
 
-    // 2-4. The staging buffer in host-visible, coherent memory, filled from the array.
-    UploadResult result = create_buffer(ctx, limits, byte_count, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                                        VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                        scratch.staging_buffer, scratch.staging_memory);
-    if (result != UploadResult::ok) return result;
-    void* mapped = nullptr;
-    VK_CHECK(vkMapMemory(ctx.device, scratch.staging_memory, 0, byte_count, 0, &mapped));
-    std::memcpy(mapped, data, static_cast<std::size_t>(byte_count));
-    vkUnmapMemory(ctx.device, scratch.staging_memory);
-    VK_CHECK(vkBindBufferMemory(ctx.device, scratch.staging_buffer, scratch.staging_memory, 0));
-
-    // 5-6. The target in device-local memory. TRANSFER_SRC lets its contents be copied out
-    // (checks and read-backs); the renderer only binds it as a vertex buffer.
-    VertexBuffer made;
-    result = create_buffer(ctx, limits, byte_count,
-                           VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT |
-                               VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                           VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, made.buffer, made.memory);
-    if (result != UploadResult::ok) return result;
-    VK_CHECK(vkBindBufferMemory(ctx.device, made.buffer, made.memory, 0));
-
-    // 7. One copy, then a barrier that makes it visible to the vertex input (and to later
-    // transfers) of every later submission.
+// One piece through the ring: written into it, copied on the queue to `offset` of the target,
+// waited for. The barrier makes the copy visible to the vertex input (and later transfers) of
+// every later submission.
+void copy_through_ring(const Context& ctx, StagingRing& ring, const unsigned char* bytes, VkDeviceSize size,
+                       VkBuffer target, VkDeviceSize offset) {
+    std::memcpy(ring.mapped, bytes, static_cast<std::size_t>(size));
+    // The pool resets command buffers on begin; the last copy's fence has been waited for.
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    VK_CHECK(vkBeginCommandBuffer(scratch.command_buffer, &begin));
-    const VkBufferCopy region{0, 0, byte_count};
-    vkCmdCopyBuffer(scratch.command_buffer, scratch.staging_buffer, made.buffer, 1, &region);
+    VK_CHECK(vkBeginCommandBuffer(ring.command_buffer, &begin));
+    const VkBufferCopy region{0, offset, size};
+    vkCmdCopyBuffer(ring.command_buffer, ring.buffer, target, 1, &region);
     VkBufferMemoryBarrier barrier{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
     barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
     barrier.dstAccessMask = VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_TRANSFER_READ_BIT;
     barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.buffer = made.buffer;
-    barrier.offset = 0;
-    barrier.size = VK_WHOLE_SIZE;
-    vkCmdPipelineBarrier(scratch.command_buffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
+    barrier.buffer = target;
+    barrier.offset = offset;
+    barrier.size = size;
+    vkCmdPipelineBarrier(ring.command_buffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
                          VK_PIPELINE_STAGE_VERTEX_INPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 1,
                          &barrier, 0, nullptr);
-    VK_CHECK(vkEndCommandBuffer(scratch.command_buffer));
-
-    // 8. Submit alone and wait for the copy.
-    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &scratch.fence));
+    VK_CHECK(vkEndCommandBuffer(ring.command_buffer));
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &scratch.command_buffer;
-    VK_CHECK(vkQueueSubmit(ctx.present_queue, 1, &submit, scratch.fence));
-    VK_CHECK(vkWaitForFences(ctx.device, 1, &scratch.fence, VK_TRUE, UINT64_MAX));
+    submit.pCommandBuffers = &ring.command_buffer;
+    VK_CHECK(vkQueueSubmit(ctx.present_queue, 1, &submit, ring.fence));
+    VK_CHECK(vkWaitForFences(ctx.device, 1, &ring.fence, VK_TRUE, UINT64_MAX));
+    VK_CHECK(vkResetFences(ctx.device, 1, &ring.fence));
+}
 
-    // 9-10. The command buffer, fence and staging buffer go with the scratch.
+// Staged: the buffer in device-local memory, filled piece by piece through the ring.
+UploadResult upload_staged(const Context& ctx, VertexBuffers& buffers, const float* data, VkDeviceSize byte_count,
+                           VertexBuffer& made) {
+    UploadResult result = make_ring(ctx, buffers);
+    if (result != UploadResult::ok) return result;
+    result = create_buffer(ctx, buffers.limits, byte_count, VERTEX_USAGE, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,
+                           made.buffer, made.memory);
+    if (result != UploadResult::ok) return result;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (VkDeviceSize at = 0; at < byte_count; at += buffers.ring.size)
+        copy_through_ring(ctx, buffers.ring, bytes + at, std::min(buffers.ring.size, byte_count - at), made.buffer, at);
+    return UploadResult::ok;
+}
+
+UploadResult upload(const Context& ctx, VertexBuffers& buffers, const float* data, VkDeviceSize byte_count,
+                    std::uint32_t vertex_stride, VertexBuffer& target) {
+    target = {};
+    if (byte_count == 0) return UploadResult::ok;
+    if (byte_count > buffers.limits.max_allocation_size) return UploadResult::too_large;
+    VertexBuffer made;
+    const UploadResult result = buffers.path == UploadPath::in_place
+                                    ? upload_in_place(ctx, buffers.limits, data, byte_count, made)
+                                    : upload_staged(ctx, buffers, data, byte_count, made);
+    if (result != UploadResult::ok) return result;
     made.byte_size = byte_count;
     made.vertex_count = vertex_stride ? byte_count / vertex_stride : 0;
     target = made;
@@ -157,7 +183,7 @@ UploadResult build_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot s
     return result;
 }
 
-// The store arrays behind the five facet buffers.
+// The store arrays behind the three facet buffers.
 struct StlSource {
     VertexSlot slot;
     FloatArray ModelStore::*array;
@@ -166,8 +192,6 @@ constexpr StlSource STL_SOURCES[] = {
     {VertexSlot::stl, &ModelStore::facets},
     {VertexSlot::stl_draft, &ModelStore::draft_colours},
     {VertexSlot::stl_draft_inv, &ModelStore::draft_colours_inv},
-    {VertexSlot::stl_pick_facet_A, &ModelStore::pick_ids_a},
-    {VertexSlot::stl_pick_facet_B, &ModelStore::pick_ids_b},
 };
 
 UploadResult upload_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store, VertexSlot slot) {
@@ -177,6 +201,11 @@ UploadResult upload_stl(const Context& ctx, VertexBuffers& buffers, const ModelS
 }
 
 }  // namespace
+
+UploadPath choose_upload_path(const VkPhysicalDeviceMemoryProperties& memory) {
+    if (hidden_by_test_seam("host-visible-device-memory")) return UploadPath::staging;
+    return has_memory_type(memory, ~0u, IN_PLACE_MEMORY) ? UploadPath::in_place : UploadPath::staging;
+}
 
 AllocationLimits query_allocation_limits(const Context& ctx) {
     VkPhysicalDeviceMaintenance3Properties maintenance3{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_3_PROPERTIES};
@@ -198,19 +227,19 @@ Fatal upload_failure(UploadResult result) {
     return stage_failure("GPUメモリ取得中", "\"メモリの取得ができませんでした。");
 }
 
-UploadResult prepare_vertex_buffer_upload_float(const Context& ctx, const AllocationLimits& limits, const float* data,
+UploadResult prepare_vertex_buffer_upload_float(const Context& ctx, VertexBuffers& buffers, const float* data,
                                                 VkDeviceSize byte_count, std::uint32_t vertex_stride,
                                                 VertexBuffer& target) {
     assert(!target.buffer && !target.memory && "the slot must be empty");
     trace_enter(TraceStep::prepare_vertex_buffer_upload_float);
-    const UploadResult result = upload(ctx, limits, data, byte_count, vertex_stride, target);
+    const UploadResult result = upload(ctx, buffers, data, byte_count, vertex_stride, target);
     trace_exit(TraceStep::prepare_vertex_buffer_upload_float);
     return result;
 }
 
 UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot,
                                 std::span<const float> data) {
-    return prepare_vertex_buffer_upload_float(ctx, buffers.limits, data.data(), data.size_bytes(),
+    return prepare_vertex_buffer_upload_float(ctx, buffers, data.data(), data.size_bytes(),
                                               slot_info(slot).floats_per_vertex * sizeof(float), buffers[slot]);
 }
 
@@ -222,12 +251,6 @@ UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& 
 }
 UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
     return upload_stl(ctx, buffers, store, VertexSlot::stl_draft_inv);
-}
-UploadResult prepare_vertex_buffer_stl_pick_facet_A(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
-    return upload_stl(ctx, buffers, store, VertexSlot::stl_pick_facet_A);
-}
-UploadResult prepare_vertex_buffer_stl_pick_facet_B(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
-    return upload_stl(ctx, buffers, store, VertexSlot::stl_pick_facet_B);
 }
 
 UploadResult prepare_vertex_buffer_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera) {
@@ -272,6 +295,15 @@ void destroy_vertex_buffer(VkDevice device, VertexBuffer& slot) {
 
 void destroy_vertex_buffers(VkDevice device, VertexBuffers& buffers) {
     for (VertexBuffer& slot : buffers.slots) destroy_vertex_buffer(device, slot);
+}
+
+void destroy_staging_ring(VkDevice device, VkCommandPool pool, VertexBuffers& buffers) {
+    StagingRing& ring = buffers.ring;
+    if (ring.command_buffer) vkFreeCommandBuffers(device, pool, 1, &ring.command_buffer);
+    if (ring.fence) vkDestroyFence(device, ring.fence, nullptr);
+    if (ring.buffer) vkDestroyBuffer(device, ring.buffer, nullptr);
+    if (ring.memory) vkFreeMemory(device, ring.memory, nullptr);  // unmaps it
+    ring = {};
 }
 
 void destroy_window_size_vertex_buffers(VkDevice device, VertexBuffers& buffers) {

@@ -1,8 +1,6 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Facets in a per-vertex colour: the draft colouring and pick facet A take the colour as is;
-// with FACET_B_SIDE (0 front, 1 back) the red channel carries the colour's x and green the side.
-// SECTION adds the section clip distance.
+// Facets in a per-vertex colour (the draft colouring). SECTION adds the section clip distance.
 
 #include "ubuf.glsl"
 #include "push_constants.glsl"
@@ -24,11 +22,7 @@ out gl_PerVertex {
 void main() {
     gl_Position = ubuf.mvp * vec4(position, 1.0);
     frag_position = gl_Position.xyz;
-#ifdef FACET_B_SIDE
-    frag_color = vec4(color.x, float(FACET_B_SIDE), 0.0, 1.0);
-#else
     frag_color = vec4(color, 1.0);
-#endif
 #ifdef SECTION
     gl_ClipDistance[0] = section_clip_distance(position);
 #endif

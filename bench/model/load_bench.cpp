@@ -115,8 +115,7 @@ std::string write_text(std::uint32_t n, bool utf16) {
 
 std::size_t per_facet_storage_bytes(const ModelStore& store) {
     return (store.facets.capacity() + store.draft_colours.capacity() +
-            store.draft_colours_inv.capacity() + store.pick_ids_a.capacity() +
-            store.pick_ids_b.capacity()) *
+            store.draft_colours_inv.capacity()) *
            sizeof(float);
 }
 

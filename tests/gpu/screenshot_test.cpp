@@ -117,8 +117,10 @@ std::string read_text(const std::string& path) {
     return s.str();
 }
 
-// Writes the fixture, runs kelto on it with `options` and reads the picture back.
-Shot take_screenshot(const std::string& name, const std::vector<Facet>& fixture, std::vector<std::string> options) {
+// Writes the fixture, runs kelto on it with `options` (and `environment` added) and reads the
+// picture back.
+Shot take_screenshot(const std::string& name, const std::vector<Facet>& fixture, std::vector<std::string> options,
+                     const std::vector<std::string>& environment = {}) {
     const std::string stl = temp_path(name + ".stl");
     const std::string png = temp_path(name + ".png");
     const std::string log = temp_path(name + ".log");
@@ -139,6 +141,7 @@ Shot take_screenshot(const std::string& name, const std::vector<Facet>& fixture,
         // Trace builds turn the layer on themselves.
         if (!kelto::trace_enabled) putenv(strdup("VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation"));
         putenv(strdup("VK_LAYER_ENABLES=VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT"));
+        for (const std::string& e : environment) putenv(strdup(e.c_str()));
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -446,6 +449,20 @@ TEST(Screenshot, SectionShowsTheGhostOfTheRemovedHalfAndTheOutline) {
     }
     EXPECT_EQ(p.at(SIZE - 3, SIZE / 2), WHITE);
     expect_logo(p);
+}
+
+// The vertex buffers uploaded through the staging ring (as on a device whose device-local
+// memory the host cannot write) give the same picture, pixel for pixel, as those written in
+// place: models, draft colours, the section ghost and outline, the overlays.
+TEST(Screenshot, TheStagingRingDrawsTheSamePictureAsTheUploadInPlace) {
+    const std::vector<Facet> fixture = box(40);
+    const std::vector<std::string> options = {"--display", "shading-wire", "--draft", "z", "--section", "xy:10",
+                                              "--bounding", "all", "--origin"};
+    const Shot in_place = take_screenshot("in_place", fixture, options);
+    const Shot staged = take_screenshot("staged", fixture, options, {"KELTO_TEST_HIDE=host-visible-device-memory"});
+    expect_clean_run(in_place);
+    expect_clean_run(staged);
+    EXPECT_TRUE(in_place.picture.rgba == staged.picture.rgba);
 }
 
 }  // namespace

@@ -55,7 +55,6 @@ TEST(ViewScene, EveryDisplayModeWithDraftSectionAndRedBackFacesDrawsResizesAndTe
 
             CChildView& view = h.view();
             EXPECT_TRUE(slot_filled(view, VertexSlot::stl));
-            EXPECT_TRUE(slot_filled(view, VertexSlot::stl_pick_facet_B));
             EXPECT_EQ(slot_filled(view, VertexSlot::stl_draft), v.draft_axis != DRAFT_NONE);
             EXPECT_EQ(slot_filled(view, VertexSlot::stl_draft_inv), v.draft_axis != DRAFT_NONE);
             EXPECT_EQ(slot_filled(view, VertexSlot::section), v.section_axis != SECTION_NONE);

@@ -49,20 +49,6 @@ void expect_facets(const ModelStore& store, std::size_t first, const std::vector
     }
 }
 
-// Pick colours of global facet g, file-local index k: (k bytes 3, 2, 1) and (k byte 0, 0, 0).
-void expect_pick(const ModelStore& store, std::size_t g, std::uint32_t k) {
-    for (int v = 0; v < 3; ++v) {
-        const float* a = store.pick_ids_a.data() + g * 9 + static_cast<std::size_t>(v) * 3;
-        const float* b = store.pick_ids_b.data() + g * 9 + static_cast<std::size_t>(v) * 3;
-        EXPECT_EQ(a[0], static_cast<float>((k >> 24) & 255) / 255.0f);
-        EXPECT_EQ(a[1], static_cast<float>((k >> 16) & 255) / 255.0f);
-        EXPECT_EQ(a[2], static_cast<float>((k >> 8) & 255) / 255.0f);
-        EXPECT_EQ(b[0], static_cast<float>(k & 255) / 255.0f);
-        EXPECT_EQ(b[1], 0.0f);
-        EXPECT_EQ(b[2], 0.0f);
-    }
-}
-
 TEST_F(ReaderTest, TextAndBinaryOfOneMeshFillTheSameArrays) {
     const std::vector<Facet> mesh = numbered_facets(1500);  // two blocks
     const std::string text = text_stl(mesh);
@@ -92,7 +78,6 @@ TEST_F(ReaderTest, TextAndBinaryOfOneMeshFillTheSameArrays) {
         ASSERT_TRUE(local.add_file(dir.write("mesh.stl", v.bytes))) << v.name;
         EXPECT_EQ(local.total_facets, 1500) << v.name;
         expect_facets(local, 0, mesh);
-        expect_pick(local, 1499, 1499);
         EXPECT_TRUE(std::all_of(local.draft_colours.begin(), local.draft_colours.end(),
                                 [](float x) { return x == 0; }));
         EXPECT_TRUE(local_ui.messages.empty()) << v.name;
@@ -218,9 +203,6 @@ TEST_F(ReaderTest, ProgressIsShownAboveOneHundredThousandFacets) {
     EXPECT_EQ(ui.progress_positions, positions);
     EXPECT_EQ(ui.progress_closes, 1);
     EXPECT_FALSE(ui.progress_open);
-    // The second file's pick colours restart at its own first facet.
-    expect_pick(store, 100'000, 0);
-    expect_pick(store, 100'000 + 100'000, 100'000);
     expect_facets(store, 100'000, {many[0], many[1]});
     expect_facets(store, 200'000, {many[100'000]});
 }
@@ -354,13 +336,13 @@ bool refuses_what_does_not_fit(const std::string& first_path, const std::string&
     RecordingUi ui;
     ModelStore store(ui);
     if (!store.add_file(first_path)) return fail("the first file did not load");
-    const FloatArray facets = store.facets, pick_b = store.pick_ids_b;
+    const FloatArray facets = store.facets, draft_inv = store.draft_colours_inv;
     const rlimit limit{address_space_bytes() + (48u << 20), RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return fail("no limit");
     if (store.add_file(big_path)) return fail("the big file loaded");
     if (ui.messages != std::vector<std::string>{OUT_OF_MEMORY_MESSAGE}) return fail("no message");
     if (store.file_count != 1 || store.total_facets != 1000 || !(store.facets == facets) ||
-        !(store.pick_ids_b == pick_b) || store.draft_colours_inv.size() != 9000)
+        !(store.draft_colours_inv == draft_inv) || store.draft_colours_inv.size() != 9000)
         return fail("the store changed");
     // What the refused file took is given back (storage is kept in steps of 2 MiB at most).
     if (store.facets.capacity() > (2u << 20) / sizeof(float)) return fail("memory kept");
@@ -372,8 +354,8 @@ bool refuses_what_does_not_fit(const std::string& first_path, const std::string&
 
 TEST_F(ReaderDeathTest, AFileThatGetsNoMemoryIsRefusedWithAMessageAndTheStoreStaysAsItWas) {
     const std::string first_path = dir.write("first.stl", binary_stl(numbered_facets(1000)));
-    // 400,000 facets need 86 MB of per-facet arrays.
-    const std::string big_path = dir.write("big.stl", binary_stl(numbered_facets(400'000)));
+    // 600,000 facets need 86 MB of per-facet arrays.
+    const std::string big_path = dir.write("big.stl", binary_stl(numbered_facets(600'000)));
     const std::string last_path = dir.write("last.stl", binary_stl(numbered_facets(5)));
     EXPECT_EXIT(std::exit(refuses_what_does_not_fit(first_path, big_path, last_path) ? 0 : 1),
                 ::testing::ExitedWithCode(0), "");
@@ -399,7 +381,6 @@ TEST_F(ReaderTest, AFailedReadIsCutBackAndTheNextFileTakesItsSlot) {
     EXPECT_EQ(store.facet_counts[1], 2);
     expect_facets(store, 0, first);
     expect_facets(store, 10, next);
-    expect_pick(store, 11, 1);
     EXPECT_EQ(store.file_size[1], (Vec3{5, 7, 9}));
 }
 

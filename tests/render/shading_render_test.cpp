@@ -261,22 +261,23 @@ TEST_F(ShadingRender, SectionKeepsTheSideTheReferenceKeeps) {
     }
 }
 
-TEST_F(ShadingRender, PickAndDraftEntriesWriteTheirVertexColours) {
+TEST_F(ShadingRender, PickAndDraftEntriesWriteTheirColours) {
     const std::array<Vertex, 3> front{{{V0, FACET_NORMAL}, {V1, FACET_NORMAL}, {V2, FACET_NORMAL}}};
     const std::array<Vertex, 3> back{{{V0, FACET_NORMAL}, {V2, FACET_NORMAL}, {V1, FACET_NORMAL}}};
-    const glm::vec3 c(0.25f, 0.5f, 0.75f);  // the per-vertex colour (a facet-number byte in x)
+    const glm::vec3 c(0.25f, 0.5f, 0.75f);  // the draft entry's per-vertex colour
+    // The pick entries write facet number 0's colours (A: bytes 3, 2, 1; B: byte 0 and the side).
     struct Case {
         PipelineId pipeline;
         const std::array<Vertex, 3>* triangle;
         glm::vec4 want;
     } cases[] = {
         {PipelineId::stl_draft_shadingwire__front_offsetsolid, &front, {c, 1.0f}},
-        {PipelineId::pick_facet_A__back_display, &back, {c, 1.0f}},
-        {PipelineId::pick_facet_B__front_display, &front, {c.x, 0.0f, 0.0f, 1.0f}},  // green 0: front
-        {PipelineId::pick_facet_B__back_display, &back, {c.x, 1.0f, 0.0f, 1.0f}},    // green 1: back
-        {PipelineId::pick_facet_B__front_display__section, &front, {c.x, 0.0f, 0.0f, 1.0f}},
-        {PipelineId::pick_facet_B__back_display__section, &back, {c.x, 1.0f, 0.0f, 1.0f}},
-        {PipelineId::pick_facet_A__front_display__section, &front, {c, 1.0f}},
+        {PipelineId::pick_facet_A__back_display, &back, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {PipelineId::pick_facet_B__front_display, &front, {0.0f, 0.0f, 0.0f, 1.0f}},  // green 0: front
+        {PipelineId::pick_facet_B__back_display, &back, {0.0f, 1.0f, 0.0f, 1.0f}},    // green 1: back
+        {PipelineId::pick_facet_B__front_display__section, &front, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {PipelineId::pick_facet_B__back_display__section, &back, {0.0f, 1.0f, 0.0f, 1.0f}},
+        {PipelineId::pick_facet_A__front_display__section, &front, {0.0f, 0.0f, 0.0f, 1.0f}},
     };
     for (const Case& k : cases) {
         const PipelineRecord& row = pipeline_table()[static_cast<std::size_t>(k.pipeline)];

@@ -353,21 +353,20 @@ TEST(Recording, SectionOutlineInItsOwnColourOverTheCut) {
 }
 
 TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
-    // File 0 has no facets, file 1 is the triangle in the middle; its facet number's bytes are
-    // 1, 2, 3 (A render) and 4 (B render). The corner stays the cleared white.
+    // File 0 has one facet, file 1 ends with the triangle in the middle, front and back, as its
+    // facets 0x010203 and 0x010204 (the facets before them have no area): its facet numbers
+    // count from its own first facet, bytes 2, 1 in the A render and byte 0 in the B render.
+    // The corner stays the cleared white.
     Bench bench;
     Fixture f;
+    constexpr std::int32_t FRONT = 0x010203;
     f.store.file_count = 2;
     f.store.facet_counts = {};
-    f.store.facet_counts[1] = 2;
-    bench.fill(VertexSlot::stl, f.facets);
-    std::vector<float> a, b;
-    for (int i = 0; i < 6; ++i) {
-        a.insert(a.end(), {1.0f / 255.0f, 2.0f / 255.0f, 3.0f / 255.0f});
-        b.insert(b.end(), {4.0f / 255.0f, 0.0f, 0.0f});
-    }
-    bench.fill(VertexSlot::stl_pick_facet_A, a);
-    bench.fill(VertexSlot::stl_pick_facet_B, b);
+    f.store.facet_counts[0] = 1;
+    f.store.facet_counts[1] = FRONT + 2;
+    std::vector<float> facets(static_cast<std::size_t>(1 + FRONT) * 18, 0.0f);
+    facets.insert(facets.end(), f.facets.begin(), f.facets.end());
+    bench.fill(VertexSlot::stl, facets);
     struct Case {
         SelectRender render;
         std::int32_t backface;
@@ -375,9 +374,10 @@ TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
     };
     const Case cases[] = {
         {SelectRender::file, BACKFACE_HIDDEN, 0x00000100u},     // red 0, green 1: file 1; alpha 0
-        {SelectRender::facet_A, BACKFACE_HIDDEN, 0xFF010203u},
-        {SelectRender::facet_B, BACKFACE_HIDDEN, 0xFF040000u},  // front: green 0
-        {SelectRender::facet_B, BACKFACE_MODEL, 0xFF04FF00u},   // the back pass wins at equal depth
+        {SelectRender::facet_A, BACKFACE_HIDDEN, 0xFF000102u},
+        {SelectRender::facet_B, BACKFACE_HIDDEN, 0xFF030000u},  // front: green 0
+        {SelectRender::facet_A, BACKFACE_MODEL, 0xFF000102u},   // the back facet, drawn by the back pass,
+        {SelectRender::facet_B, BACKFACE_MODEL, 0xFF04FF00u},   // wins at equal depth
     };
     for (const Case& c : cases) {
         ViewSettings s;

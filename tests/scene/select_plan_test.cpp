@@ -41,14 +41,11 @@ TEST(SelectPlan, EveryRenderBackFaceAndSectionSetting) {
         SelectRender render;
         const char* front;
         const char* back;
-        std::optional<VertexSlot> colour;
     };
     const std::vector<Expect> renders = {
-        {SelectRender::file, "pick_file__front_display", "pick_file__back_display", std::nullopt},
-        {SelectRender::facet_A, "pick_facet_A__front_display", "pick_facet_A__back_display",
-         VertexSlot::stl_pick_facet_A},
-        {SelectRender::facet_B, "pick_facet_B__front_display", "pick_facet_B__back_display",
-         VertexSlot::stl_pick_facet_B},
+        {SelectRender::file, "pick_file__front_display", "pick_file__back_display"},
+        {SelectRender::facet_A, "pick_facet_A__front_display", "pick_facet_A__back_display"},
+        {SelectRender::facet_B, "pick_facet_B__front_display", "pick_facet_B__back_display"},
     };
     const std::vector<std::int32_t> counts = {3, 0, 5, 2};  // file 1 has no facets
     for (const Expect& e : renders)
@@ -74,7 +71,9 @@ TEST(SelectPlan, EveryRenderBackFaceAndSectionSetting) {
                     EXPECT_EQ(plan.passes[0].viewport, (PlanViewport{0, 0, 80, 60}));
                     for (const PlanPass& pass : plan.passes) {
                         EXPECT_EQ(pass.layout, section != SECTION_NONE ? PushLayout::stl_section : PushLayout::stl);
-                        EXPECT_EQ(pass.colour_slot, e.colour) << where;
+                        // No colour buffer: the facet renders compute their colours from the
+                        // vertex number, which starts at each file's first facet.
+                        EXPECT_FALSE(pass.colour_slot) << where;
                         // Files 0, 2 and 3 at the running sums; file 1 draws nothing.
                         ASSERT_EQ(pass.draws.size(), 3u);
                         const std::uint64_t first[] = {0, 3, 8};
@@ -82,7 +81,6 @@ TEST(SelectPlan, EveryRenderBackFaceAndSectionSetting) {
                         for (std::size_t k = 0; k < 3; ++k) {
                             const PlanDraw& d = pass.draws[k];
                             EXPECT_EQ(d.offset, first[k] * 72);
-                            EXPECT_EQ(d.colour_offset, first[k] * 36);
                             EXPECT_EQ(d.vertex_count, static_cast<std::uint32_t>(counts[static_cast<std::size_t>(file[k])] * 3));
                             // The facet renders push only the section plane, and only with one.
                             const bool pushes = e.render == SelectRender::file || section != SECTION_NONE;

@@ -66,9 +66,13 @@ protected:
     test::HeadlessDevice dev{{.synchronization_validation = true}};
     VertexBuffers buffers;
 
-    void SetUp() override { buffers.limits = query_allocation_limits(dev.ctx); }
+    void SetUp() override {
+        buffers.limits = query_allocation_limits(dev.ctx);
+        buffers.path = choose_upload_path(dev.ctx.memory_properties);
+    }
     void TearDown() override {
         destroy_vertex_buffers(dev.ctx.device, buffers);
+        destroy_staging_ring(dev.ctx.device, dev.ctx.command_pool, buffers);
         EXPECT_NO_VALIDATION_MESSAGES(dev);
     }
 };
@@ -94,7 +98,7 @@ TEST_F(VertexBufferUpload, EverySlotTakesItsOwnBufferAndTeardownEmptiesThem) {
     }
     EXPECT_EQ(read_back(dev, buffers[VertexSlot::section__picsurface]), data);
 
-    // A window resize empties exactly the pixel-quad and pick-colour slots.
+    // A window resize empties exactly the pixel-quad slots.
     destroy_window_size_vertex_buffers(dev.ctx.device, buffers);
     for (const VertexSlotInfo& info : VERTEX_SLOTS)
         EXPECT_EQ(buffers[info.slot].buffer == VK_NULL_HANDLE, info.window_size_dependent) << info.name;
@@ -125,13 +129,13 @@ TEST_F(VertexBufferUpload, TooLargeForOneAllocationLeavesTheSlotEmpty) {
 
     // Byte counts are 64-bit: 3 GiB is refused by the limit, not wrapped into a small buffer.
     buffers.limits.max_allocation_size = VkDeviceSize{1} << 31;
-    EXPECT_EQ(prepare_vertex_buffer_upload_float(dev.ctx, buffers.limits, facet.data(), VkDeviceSize{3} << 30, 24,
+    EXPECT_EQ(prepare_vertex_buffer_upload_float(dev.ctx, buffers, facet.data(), VkDeviceSize{3} << 30, 24,
                                                  buffers[VertexSlot::stl]),
               UploadResult::too_large);
     EXPECT_EQ(buffers[VertexSlot::stl].buffer, VK_NULL_HANDLE);
 }
 
-TEST_F(VertexBufferUpload, TheFiveFacetBuffersCopyTheStoreArrays) {
+TEST_F(VertexBufferUpload, TheThreeFacetBuffersCopyTheStoreArrays) {
     RecordingUi ui;
     ModelStore store(ui);
     constexpr int facets = 5;
@@ -142,8 +146,6 @@ TEST_F(VertexBufferUpload, TheFiveFacetBuffersCopyTheStoreArrays) {
     fill(store.facets, 18 * facets, 1.0f);
     fill(store.draft_colours, 9 * facets, 2.0f);
     fill(store.draft_colours_inv, 9 * facets, 3.0f);
-    fill(store.pick_ids_a, 9 * facets, 4.0f);
-    fill(store.pick_ids_b, 9 * facets, 5.0f);
 
     using Builder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&);
     struct Case {
@@ -155,8 +157,6 @@ TEST_F(VertexBufferUpload, TheFiveFacetBuffersCopyTheStoreArrays) {
         {prepare_vertex_buffer_stl, VertexSlot::stl, store.facets},
         {prepare_vertex_buffer_stl_draft, VertexSlot::stl_draft, store.draft_colours},
         {prepare_vertex_buffer_stl_draft_inv, VertexSlot::stl_draft_inv, store.draft_colours_inv},
-        {prepare_vertex_buffer_stl_pick_facet_A, VertexSlot::stl_pick_facet_A, store.pick_ids_a},
-        {prepare_vertex_buffer_stl_pick_facet_B, VertexSlot::stl_pick_facet_B, store.pick_ids_b},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(c.build(dev.ctx, buffers, store), UploadResult::ok) << slot_info(c.slot).name;
@@ -223,6 +223,55 @@ TEST(VertexBufferMessages, FailuresFollowTheFatalPattern) {
     const std::string large = upload_failure(UploadResult::too_large).message;
     EXPECT_TRUE(large.starts_with("[ GPUメモリ取得中 ... ]\n\n   > "));
     EXPECT_TRUE(large.ends_with("\n   > 終了します。"));
+}
+
+// The path follows the memory types: in place only where one type is device-local,
+// host-visible and host-coherent at once.
+TEST(UploadPathChoice, InPlaceOnlyWithDeviceLocalHostCoherentMemory) {
+    constexpr VkMemoryPropertyFlags DL = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, HV = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT,
+                                    HC = VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, CACHED = VK_MEMORY_PROPERTY_HOST_CACHED_BIT;
+    struct Case {
+        std::vector<VkMemoryPropertyFlags> types;
+        UploadPath want;
+    } cases[] = {
+        {{DL | HV | HC | CACHED}, UploadPath::in_place},         // a software device
+        {{DL, HV | HC, HV | HC | CACHED}, UploadPath::staging},  // a discrete device without a host-visible window
+        {{DL, HV | HC, DL | HV | HC}, UploadPath::in_place},     // the same with a resizable BAR
+        {{DL, DL | HV, HV | HC}, UploadPath::staging},           // host-visible but not coherent
+    };
+    for (const Case& c : cases) {
+        VkPhysicalDeviceMemoryProperties memory{};
+        memory.memoryTypeCount = static_cast<std::uint32_t>(c.types.size());
+        for (std::size_t i = 0; i < c.types.size(); ++i) memory.memoryTypes[i].propertyFlags = c.types[i];
+        EXPECT_EQ(choose_upload_path(memory), c.want) << c.types.size() << " types";
+    }
+}
+
+// Both paths give the same bytes; the staging ring is made once, kept across uploads and
+// rebuilds, and carries an array larger than itself in pieces.
+TEST_F(VertexBufferUpload, BothPathsUploadTheSameBytesAndTheRingIsReused) {
+    std::vector<float> data(3 * 6 * 100'003);  // 100,003 facets, 7.2 MB
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<float>(i % 1000) * 0.5f - 7.0f;
+    for (UploadPath path : {UploadPath::in_place, UploadPath::staging}) {
+        SCOPED_TRACE(path == UploadPath::in_place ? "in place" : "staging");
+        if (path == UploadPath::in_place && choose_upload_path(dev.ctx.memory_properties) != UploadPath::in_place)
+            continue;  // this device has no memory to write in place
+        buffers.path = path;
+        buffers.ring_bytes = VkDeviceSize{1} << 20;  // 1 MiB: the facets take seven pieces, the last one short
+        ASSERT_EQ(upload_vertex_slot(dev.ctx, buffers, VertexSlot::stl, data), UploadResult::ok);
+        const VkBuffer ring = buffers.ring.buffer;
+        EXPECT_EQ(ring != VK_NULL_HANDLE, path == UploadPath::staging);
+        const std::vector<float> small(3 * 4, 0.75f);
+        ASSERT_EQ(upload_vertex_slot(dev.ctx, buffers, VertexSlot::section, small), UploadResult::ok);
+        EXPECT_EQ(read_back(dev, buffers[VertexSlot::stl]), data);
+        EXPECT_EQ(read_back(dev, buffers[VertexSlot::section]), small);
+        destroy_vertex_buffers(dev.ctx.device, buffers);  // a rebuild keeps the ring
+        EXPECT_EQ(buffers.ring.buffer, ring);
+    }
+    destroy_staging_ring(dev.ctx.device, dev.ctx.command_pool, buffers);
+    EXPECT_EQ(buffers.ring.buffer, VK_NULL_HANDLE);
+    EXPECT_EQ(buffers.ring.command_buffer, VK_NULL_HANDLE);
+    destroy_staging_ring(dev.ctx.device, dev.ctx.command_pool, buffers);  // a second teardown skips it
 }
 
 }  // namespace
