@@ -16,7 +16,8 @@ namespace {
 TEST(LoadPath, EachOutcomeShowsItsMessages) {
     const TempDir dir;
     const std::string good = dir.write("box.stl", binary_stl(box({0, 0, 0}, {1, 2, 3})));
-    const std::string text = dir.write("ascii.stl", text_stl(box({0, 0, 0}, {1, 1, 1})));
+    const std::string text =
+        dir.write("broken.stl", replace_all(text_stl(box({0, 0, 0}, {1, 1, 1})), "vertex 0", "vertex a"));
     const std::string missing = (dir.path() / "missing.stl").string();
     struct Case {
         std::string path;
@@ -28,7 +29,7 @@ TEST(LoadPath, EachOutcomeShowsItsMessages) {
         {good, RefusalBox::shown, LoadOutcome::added, {}},
         {good, RefusalBox::shown, LoadOutcome::refused, {"すでにロード済みです。", LOAD_FAILURE_MESSAGE}},
         {good, RefusalBox::silent, LoadOutcome::refused, {"すでにロード済みです。"}},
-        {text, RefusalBox::shown, LoadOutcome::refused, {LOAD_FAILURE_MESSAGE}},  // 8-bit text: the count is refused
+        {text, RefusalBox::shown, LoadOutcome::refused, {LOAD_FAILURE_MESSAGE}},  // a malformed text file
         {missing, RefusalBox::shown, LoadOutcome::unreadable, {""}},
     };
     RecordingUi ui;
