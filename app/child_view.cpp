@@ -7,6 +7,7 @@
 #include "scene/recording.h"
 #include "scene/section.h"
 
+#include <QDropEvent>
 #include <QExposeEvent>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -63,9 +64,18 @@ void CChildView::resizeEvent(QResizeEvent*) {
 }
 
 bool CChildView::event(QEvent* event) {
-    if (event->type() == QEvent::UpdateRequest) {
-        if (isExposed()) on_paint();
-        return true;
+    switch (event->type()) {
+        case QEvent::UpdateRequest:
+            if (isExposed()) on_paint();
+            return true;
+        // Files dragged over the view are the shell's to take or refuse.
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (!drop_handler) break;
+            drop_handler(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
+            return true;
+        default: break;
     }
     return QWindow::event(event);
 }
@@ -73,6 +83,10 @@ bool CChildView::event(QEvent* event) {
 // A size change since the last paint rebuilds once, then the frame is drawn.
 void CChildView::on_paint() {
     if (frames_ended) return;
+    if (loading) {
+        ReDraw();
+        return;
+    }
     size.prev_view_width = size.view_width;
     size.prev_view_height = size.view_height;
     size.view_width = static_cast<std::int32_t>(width() * devicePixelRatio());
@@ -145,6 +159,15 @@ void CChildView::ReSize(bool full) {
 void CChildView::rebuild_command_buffers() {
     if (!prepared) return;
     wait_for_frames_in_flight();
+    record_every_image();
+    ReDraw();
+}
+
+void CChildView::rebuild_labels() {
+    if (!prepared) return;
+    wait_for_frames_in_flight();
+    rebuild_label_buffer(VertexSlot::text_coordinate);
+    rebuild_label_buffer(VertexSlot::text_origin);
     record_every_image();
     ReDraw();
 }

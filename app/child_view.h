@@ -37,6 +37,8 @@
 
 #include <QWindow>
 
+class QDropEvent;
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -65,6 +67,9 @@ public:
     // is drawn changed), or rebuild every buffer and command buffer and redraw (geometry changed).
     void rebuild_command_buffers();
     void rebuild_scene();
+    // After the triad or the origin axes are switched: their two label buffers made again for
+    // the camera now (or left empty while hidden), then as rebuild_command_buffers.
+    void rebuild_labels();
     // Clear, and Open into an empty store: the store emptied, every size-dependent object and
     // vertex buffer torn down, the scene matrices back to identity. refit() follows.
     void clear_scene();
@@ -72,6 +77,10 @@ public:
     void refit();
     // A view command: the models turned by `rotation` (its linear part), then re-fitted.
     void look_from(const glm::mat4& rotation);
+    // While a file is read, paints only draw the frame already built (the progress dialog lets
+    // paint events through); a size change waits for the refit that follows the load.
+    void set_loading(bool on) { loading = on; }
+    bool is_loading() const { return loading; }
 
     // Saves the next presented frame as a PNG file, then calls `done` (after the present).
     using CaptureDone = std::function<void(bool ok, const std::string& error)>;
@@ -105,6 +114,10 @@ public:
     const std::array<float, 3>& pick_highlight_colour() const { return extras.pick_highlight_colour; }
     // Called after a section drag moved the plane (the ribbon's position box follows it).
     void set_section_moved_handler(std::function<void()> handler) { section_moved = std::move(handler); }
+    // Files dragged over the view: the handler answers a drag's enter and moves (accepting or
+    // ignoring the event) and takes its drop (`dropped` true). Unset: the view takes no drop.
+    using DropHandler = std::function<void(QDropEvent* event, bool dropped)>;
+    void set_drop_handler(DropHandler handler) { drop_handler = std::move(handler); }
 
     // Drags on large scenes: when they draw the reduced copy (tests and benchmarks change it);
     // whether a drag step would draw it now, whether the frames now recorded draw it, and
@@ -201,6 +214,7 @@ private:
     bool initialised = false;
     bool prepared = false;
     bool full_rebuild_pending = false;  // a full prepare was skipped for a zero-sized area
+    bool loading = false;               // a file is being read: no rebuild, only redraws
     int presented = 0;
     bool frames_ended = false;  // end_frames(): nothing more is drawn
 
@@ -230,6 +244,7 @@ private:
     std::string tooltip;                  // the text of the tooltip now shown, empty when hidden
     std::function<void()> section_moved;  // set by the shell
     DragFrames drag{ui};                  // merged steps, the reduced copy, the frame time
+    DropHandler drop_handler;             // set by the shell
 
     // A screenshot armed for the next presented frame.
     std::string capture_path;

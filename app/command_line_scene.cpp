@@ -11,7 +11,7 @@ namespace kelto {
 std::string command_line_path(const std::string& arg) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(arg, ec);
-    return ec ? arg : absolute.string();
+    return ec ? arg : absolute.lexically_normal().string();
 }
 
 int add_command_line_files(ModelStore& store, const std::vector<std::string>& files) {

@@ -19,7 +19,8 @@
 
 namespace kelto {
 
-// A path named on the command line as the store takes it: made absolute.
+// A path named on the command line as the store takes it: made absolute and lexically normal
+// ("." and ".." removed), as the open dialog's paths are, so one file named twice is one file.
 std::string command_line_path(const std::string& arg);
 
 // Adds every file in order; returns how many were added.

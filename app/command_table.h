@@ -97,6 +97,7 @@ enum class Setting {
 enum class Rebuild {
     none,
     command_buffers,  // re-record every image's command buffer, redraw
+    labels,           // the two overlay label buffers made again, then as command_buffers
     scene,            // rebuild every buffer and command buffer, redraw
     resize_full,      // re-fit the camera and rebuild everything
     own,              // the command's own sequence (Open, Clear, the section box)

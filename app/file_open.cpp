@@ -1,6 +1,7 @@
 #include "app/file_open.h"
 
 #include "app/child_view.h"
+#include "app/file_lists.h"
 #include "app/last_path.h"
 #include "app/load_path.h"
 #include "platform/qt_ui.h"
@@ -37,9 +38,21 @@ std::optional<QSettings> settings_store() {
     return std::optional<QSettings>(std::in_place, path, QSettings::IniFormat);
 }
 
-QString last_path_key() {
-    return QString::fromUtf8(SETTINGS_SECTION) + QLatin1Char('/') + QString::fromUtf8(SETTINGS_LAST_PATH);
+QString settings_key(const char* entry) {
+    return QString::fromUtf8(SETTINGS_SECTION) + QLatin1Char('/') + QString::fromUtf8(entry);
 }
+
+// The view only redraws while a file is read, whatever way the read ends.
+class LoadingScope {
+public:
+    explicit LoadingScope(CChildView& view) : view_(view) { view_.set_loading(true); }
+    ~LoadingScope() { view_.set_loading(false); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    CChildView& view_;
+};
 
 bool entry_exists(const std::string& path) {
     std::error_code ec;
@@ -50,13 +63,31 @@ bool entry_exists(const std::string& path) {
 
 std::string read_last_path() {
     const std::optional<QSettings> settings = settings_store();
-    return settings ? settings->value(last_path_key()).toString().toStdString() : std::string();
+    return settings ? settings->value(settings_key(SETTINGS_LAST_PATH)).toString().toStdString() : std::string();
 }
 
 void write_last_path(const std::string& folder) {
     std::optional<QSettings> settings = settings_store();
     if (!settings) return;
-    settings->setValue(last_path_key(), QString::fromStdString(folder));
+    settings->setValue(settings_key(SETTINGS_LAST_PATH), QString::fromStdString(folder));
+    settings->sync();
+}
+
+std::vector<std::string> read_recent_files() {
+    std::vector<std::string> paths;
+    const std::optional<QSettings> settings = settings_store();
+    if (!settings) return paths;
+    for (const QString& path : settings->value(settings_key(SETTINGS_RECENT_FILES)).toStringList())
+        paths.push_back(path.toStdString());
+    return paths;
+}
+
+void write_recent_files(const std::vector<std::string>& paths) {
+    QStringList list;
+    for (const std::string& path : paths) list.append(QString::fromStdString(path));
+    std::optional<QSettings> settings = settings_store();
+    if (!settings) return;
+    settings->setValue(settings_key(SETTINGS_RECENT_FILES), list);
     settings->sync();
 }
 
@@ -70,27 +101,30 @@ FileChooser dialog_file_chooser(QWidget* owner) {
     };
 }
 
-bool open_file_command(CChildView& view, const FileChooser& chooser) {
+std::optional<std::string> choose_stl_file(const FileChooser& chooser) {
     const std::string last_path = read_last_path();
-    const std::optional<std::string> path = chooser(open_start_folder(last_path, entry_exists(last_path)));
-    if (!path) return false;
-    open_stl_file(view, *path);
-    return true;
+    return chooser(open_start_folder(last_path, entry_exists(last_path)));
 }
 
-void open_stl_file(CChildView& view, const std::string& path) {
+LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
     ModelStore& store = view.model_store();
     const bool was_empty = store.file_count == 0;
     if (was_empty) view.clear_scene();
     write_last_path(folder_of(path));
-    if (load_file(store, path) == LoadOutcome::unreadable) {
+    const LoadOutcome outcome = [&] {
+        const LoadingScope loading(view);
+        return load_file(store, path);
+    }();
+    if (outcome == LoadOutcome::added) write_recent_files(push_recent_file(read_recent_files(), path));
+    if (outcome == LoadOutcome::unreadable) {
         // The command ends here; a view torn down for the empty store is built again so that it
         // does not stay blank until the next resize.
         if (was_empty) view.refit();
-        return;
+        return outcome;
     }
     refresh_analysis(store, view.view_settings());
     view.refit();
+    return outcome;
 }
 
 std::string sample_model_path() {

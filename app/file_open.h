@@ -1,8 +1,9 @@
 // The Open command and the first-run sample: the remembered folder ("Settings"/"LastPath" in the
-// per-user settings of "Corvane Software"/"Kelto v0.8"), the open dialog (one STL file), and what
-// follows a chosen file — the store emptied when it held nothing, the folder remembered, the
-// file added (the load-failure box when refused), draft colours and the section computed for
-// it, the camera re-fitted and everything rebuilt.
+// per-user settings of "Corvane Software"/"Kelto v0.8"), the recent-file list beside it
+// ("Settings"/"RecentFiles"), the open dialog (one STL file), and what follows a chosen, dropped
+// or recent file — the store emptied when it held nothing, the folder remembered, the file added
+// (the load-failure box when refused), draft colours and the section computed for it, the
+// camera re-fitted and everything rebuilt.
 //
 // The folder is written before the file is read, so it changes even when the read fails. Only
 // the settings file itself is read (no fallback files); when it is not a regular file (a FIFO,
@@ -11,9 +12,12 @@
 // KELTO_NONINTERACTIVE=1 the dialog never opens. UI thread only.
 #pragma once
 
+#include "app/load_path.h"
+
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -26,11 +30,16 @@ inline constexpr const char* SETTINGS_ORGANISATION = "Corvane Software";
 inline constexpr const char* SETTINGS_APPLICATION = "Kelto v0.8";
 inline constexpr const char* SETTINGS_SECTION = "Settings";
 inline constexpr const char* SETTINGS_LAST_PATH = "LastPath";
+inline constexpr const char* SETTINGS_RECENT_FILES = "RecentFiles";
 inline constexpr const char* STL_FILE_FILTER = "STL Files (*.stl)";
 
 // The remembered folder ("" when never written).
 std::string read_last_path();
 void write_last_path(const std::string& folder);
+
+// The recent-file list, newest first (empty when never written).
+std::vector<std::string> read_recent_files();
+void write_recent_files(const std::vector<std::string>& paths);
 
 // Asks for one STL file starting in `start_folder`; nullopt when cancelled.
 using FileChooser = std::function<std::optional<std::string>(const std::string& start_folder)>;
@@ -38,11 +47,12 @@ using FileChooser = std::function<std::optional<std::string>(const std::string& 
 // The platform's open dialog owned by `owner`; never opens (nullopt) with KELTO_NONINTERACTIVE=1.
 FileChooser dialog_file_chooser(QWidget* owner);
 
-// The whole Open command: start folder, chooser, then open_stl_file. False when cancelled.
-bool open_file_command(CChildView& view, const FileChooser& chooser);
+// The Open command's question: the chooser started in the remembered folder (else the root).
+std::optional<std::string> choose_stl_file(const FileChooser& chooser);
 
-// What follows a chosen file (the path as the chooser returned it).
-void open_stl_file(CChildView& view, const std::string& path);
+// What follows a chosen, dropped or recent file (an absolute path). The view only redraws while
+// the file is read. An added file goes first in the recent-file list.
+LoadOutcome open_stl_file(CChildView& view, const std::string& path);
 
 // Where the sample part lies: sample/sample-part.stl next to the executable.
 std::string sample_model_path();

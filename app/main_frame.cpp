@@ -2,12 +2,21 @@
 
 #include "app/child_view.h"
 #include "app/command_table.h"
+#include "app/file_lists.h"
+#include "app/icons.h"
+#include "app/shortcuts.h"
+#include "app/status_panes.h"
 #include "platform/qt_ui.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,10 +24,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -41,15 +52,27 @@ QToolButton* button_for(QAction* action, QWidget* parent, bool large) {
     button->setAutoRaise(true);
     if (large) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(32, 32));
         button->setMinimumSize(56, 48);
     }
     return button;
+}
+
+// The STL files among the local files of a drag, absolute and clean.
+std::vector<std::string> dragged_stl_files(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths.push_back(QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()).toStdString());
+    return dropped_stl_files(paths);
 }
 
 }  // namespace
 
 CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     setWindowTitle(text_of(FRAME_TITLE));
+    setWindowIcon(application_icon());
+    setAcceptDrops(true);
     ui_.set_parent(this);
     ui_.set_status_sink([this](const std::string& text) { show_status_text(text); });
     chooser_ = dialog_file_chooser(this);
@@ -65,6 +88,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     build_status_bar();
     update_check_states();
     // A section drag in the view moves the position: the section box follows it.
+    view_->set_drop_handler([this](QDropEvent* event, bool dropped) { take_drag(event, dropped); });
     view_->set_section_moved_handler([this] {
         fill_section_combo();
         show_section_position();
@@ -73,14 +97,25 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
 
 CMainFrame::~CMainFrame() {
     view_->set_section_moved_handler({});
+    view_->set_drop_handler({});
     ui_.set_status_sink({});
 }
 
 void CMainFrame::build_ribbon() {
     for (const CommandDescriptor& c : COMMANDS) {
-        auto* action = new QAction(text_of(c.text), this);
+        auto* action = new QAction(command_icon(c.id), text_of(c.text), this);
         action->setData(c.id);
-        if (c.description) action->setToolTip(text_of(c.description).section(QLatin1Char('\n'), 0, 0));
+        const QString tooltip =
+            c.description ? text_of(c.description).section(QLatin1Char('\n'), 0, 0) : action->iconText();
+        action->setToolTip(QString::fromStdString(tooltip_with_keys(tooltip.toStdString(), c.id)));
+        if (const CommandShortcut* shortcut = find_shortcut(c.id)) {
+            QList<QKeySequence> keys;
+            for (const char* key : shortcut->keys)
+                if (key) keys.append(QKeySequence(QString::fromUtf8(key), QKeySequence::PortableText));
+            action->setShortcuts(keys);
+            action->setShortcutContext(Qt::ApplicationShortcut);  // also while the view has the focus
+            addAction(action);
+        }
         const bool checkable = c.kind == CommandKind::toggle || c.kind == CommandKind::radio ||
                                c.kind == CommandKind::radio_off;
         action->setCheckable(checkable);
@@ -106,12 +141,15 @@ void CMainFrame::build_ribbon() {
     auto* app_button = new QToolButton(left);
     app_button->setText(QStringLiteral("ファイル(&F)"));
     app_button->setPopupMode(QToolButton::InstantPopup);
-    auto* app_menu = new QMenu(app_button);
-    QAction* recent = app_menu->addSection(QStringLiteral("最近使用したドキュメント"));
+    app_menu_ = new QMenu(app_button);
+    app_menu_->setToolTipsVisible(true);
+    QAction* recent = app_menu_->addSection(QStringLiteral("最近使用したドキュメント"));
     recent->setEnabled(false);
+    recent_end_ = app_menu_->addSeparator();
     for (const CommandDescriptor& c : COMMANDS)
-        if (c.place == Place::app_menu) app_menu->addAction(actions_[c.id]);
-    app_button->setMenu(app_menu);
+        if (c.place == Place::app_menu) app_menu_->addAction(actions_[c.id]);
+    app_button->setMenu(app_menu_);
+    refresh_recent_files();
     left_row->addWidget(app_button);
     for (const CommandId id : QUICK_ACCESS) left_row->addWidget(button_for(actions_[id], left, false));
     ribbon_->setCornerWidget(left, Qt::TopLeftCorner);
@@ -170,19 +208,19 @@ void CMainFrame::build_ribbon() {
 void CMainFrame::build_status_bar() {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
-    guide_pane_ = new QLabel(text_of(GUIDE_TEXT), bar);
-    guide_pane_->setObjectName(QStringLiteral("guide_pane"));
-    guide_pane_->setProperty("command_id", ID_GUIDE_PANE);
-    guide_pane_->setMinimumWidth(1);
-    status_pane_ = new QLabel(QString(STATUS_PANE_SPACES, QLatin1Char(' ')), bar);
-    status_pane_->setObjectName(QStringLiteral("status_pane"));
-    status_pane_->setProperty("command_id", ID_STATUS_PANE);
-    status_pane_->setMinimumWidth(1);
-    status_pane_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    status_pane_->setContentsMargins(0, 0, STATUS_PANE_RIGHT_INSET, 0);
-    bar->addWidget(guide_pane_, 0);
-    bar->addPermanentWidget(status_pane_, 1);
+    panes_ = new StatusPanes(text_of(GUIDE_TEXT), QString(STATUS_PANE_SPACES, QLatin1Char(' ')),
+                             STATUS_PANE_RIGHT_INSET, bar);
+    panes_->guide()->setObjectName(QStringLiteral("guide_pane"));
+    panes_->guide()->setProperty("command_id", ID_GUIDE_PANE);
+    panes_->status()->setObjectName(QStringLiteral("status_pane"));
+    panes_->status()->setProperty("command_id", ID_STATUS_PANE);
+    bar->addWidget(panes_, 1);
 }
+
+QLabel* CMainFrame::guide_pane() const { return panes_->guide(); }
+QLabel* CMainFrame::status_pane() const { return panes_->status(); }
+QString CMainFrame::shown_guide_text() const { return panes_->guide()->shown_text(); }
+QString CMainFrame::shown_status_text() const { return panes_->status()->shown_text(); }
 
 void CMainFrame::resize_view(int width, int height) {
     // The ribbon above, the status bar below, the view between them at full width.
@@ -190,7 +228,56 @@ void CMainFrame::resize_view(int width, int height) {
     resize(width, height + extra);
 }
 
-void CMainFrame::show_status_text(const std::string& text) { status_pane_->setText(QString::fromStdString(text)); }
+void CMainFrame::show_status_text(const std::string& text) { panes_->set_status_text(QString::fromStdString(text)); }
+
+void CMainFrame::open_files(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) open_stl_file(*view_, path);
+    fill_section_combo();
+    show_section_position();
+    refresh_recent_files();
+}
+
+// The recent files between the section title and the entries below it: a missing file is shown
+// greyed.
+void CMainFrame::refresh_recent_files() {
+    for (QAction* action : recent_actions_) delete action;
+    recent_actions_.clear();
+    int number = 0;
+    for (const std::string& path : read_recent_files()) {
+        const QString file = QString::fromStdString(path);
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(++number).arg(QFileInfo(file).fileName()), app_menu_);
+        action->setToolTip(file);
+        action->setData(file);
+        action->setEnabled(QFileInfo::exists(file));
+        connect(action, &QAction::triggered, this, [this, path] { open_files({path}); });
+        app_menu_->insertAction(recent_end_, action);
+        recent_actions_.push_back(action);
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) { take_drag(event, false); }
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) { take_drag(event, false); }
+void CMainFrame::dropEvent(QDropEvent* event) { take_drag(event, true); }
+
+// The files are opened after the drop has been answered, so the dragging program does not wait
+// for the reads.
+void CMainFrame::take_drag(QDropEvent* event, bool dropped) {
+    const std::vector<std::string> paths = dragged_stl_files(event->mimeData());
+    if (paths.empty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (dropped) QMetaObject::invokeMethod(this, [this, paths] { open_files(paths); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (view_->is_loading()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
 
 QAction* CMainFrame::command_action(std::int32_t id) const {
     const auto it = actions_.find(id);
@@ -213,7 +300,9 @@ void CMainFrame::run_command(std::int32_t id) {
     ModelStore& store = view_->model_store();
     ViewSettings& settings = view_->view_settings();
     switch (c->id) {
-        case ID_FILE_OPEN: open_file_command(*view_, chooser_); break;
+        case ID_FILE_OPEN:
+            if (const std::optional<std::string> path = choose_stl_file(chooser_)) open_files({*path});
+            break;
         case ID_VIEW_CLEAR: clear_command(); break;
         case ID_APP_ABOUT: about_command(); break;
         case ID_APP_EXIT: close(); break;
@@ -248,6 +337,7 @@ void CMainFrame::run_command(std::int32_t id) {
     }
     switch (c->rebuild) {
         case Rebuild::command_buffers: view_->rebuild_command_buffers(); break;
+        case Rebuild::labels: view_->rebuild_labels(); break;
         case Rebuild::scene: view_->rebuild_scene(); break;
         case Rebuild::resize_full: view_->refit(); break;
         case Rebuild::none:
@@ -287,10 +377,17 @@ void CMainFrame::clear_command() {
 std::unique_ptr<QDialog> CMainFrame::make_about_box() {
     auto box = std::make_unique<QDialog>(this);
     box->setWindowTitle(QStringLiteral("バージョン情報"));
+    box->setWindowIcon(application_icon());
     auto* column = new QVBoxLayout(box.get());
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(box.get());
+    icon->setObjectName(QStringLiteral("about_icon"));
+    icon->setPixmap(application_icon().pixmap(48, 48));
+    row->addWidget(icon);
     auto* line = new QLabel(text_of(ABOUT_TEXT), box.get());
     line->setObjectName(QStringLiteral("about_text"));
-    column->addWidget(line);
+    row->addWidget(line, 1);
+    column->addLayout(row);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, box.get());
     connect(buttons, &QDialogButtonBox::accepted, box.get(), &QDialog::accept);
     column->addWidget(buttons);

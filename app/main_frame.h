@@ -1,12 +1,15 @@
 // CMainFrame: the only top-level window, titled "Kelto". Its ribbon (built by walking the command
-// table: categories as tabs, panels as groups, one large button per command, the section position
-// box), its status bar with the two panes — `guide_pane` (the fixed mouse guide, left) and
-// `status_pane` (the current file's status line, right-aligned, its right edge 10 pixels inside
-// the client width) — and the 3-D view CChildView filling the client area.
+// table: categories as tabs, panels as groups, one large button with its icon per command, the
+// section position box; the application menu with the recent files), its status bar with the two
+// panes — `guide_pane` (the fixed mouse guide, left) and `status_pane` (the current file's status
+// line, right-aligned over the whole bar, its right edge 10 pixels inside the client width; see
+// app/status_panes.h) — and the 3-D view CChildView filling the client area.
 //
 // Every ribbon command arrives at run_command, which changes the view settings, rebuilds what
-// depends on them and refreshes the buttons' check states. New, Save and Print have no handler
-// and stay disabled. UI thread only.
+// depends on them and refreshes the buttons' check states; keyboard shortcuts (app/shortcuts.h)
+// trigger the same commands. Files chosen with Open, dropped on the window or picked from the
+// recent files all go through open_files. New, Save and Print have no handler and stay disabled.
+// While a file is read the frame cannot be closed. UI thread only.
 #pragma once
 
 #include "app/child_view.h"
@@ -19,16 +22,19 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QDialog;
 class QLabel;
+class QMenu;
 class QTabWidget;
 
 namespace kelto {
 
 class QtUi;
+class StatusPanes;
 
 inline constexpr const char* FRAME_TITLE = "Kelto";
 inline constexpr const char* GUIDE_TEXT =
@@ -52,6 +58,10 @@ public:
     // The status line into the right pane.
     void show_status_text(const std::string& text);
 
+    // Opens each file as the Open command does (absolute paths), then shows the section position
+    // in force and refreshes the recent files.
+    void open_files(const std::vector<std::string>& paths);
+
     // Runs a ribbon command as its button does.
     void run_command(std::int32_t id);
     // The section position box confirmed with a typed or picked text.
@@ -73,13 +83,28 @@ public:
     // For the tests.
     QAction* command_action(std::int32_t id) const;
     QComboBox* section_combo() const { return section_combo_; }
-    QLabel* guide_pane() const { return guide_pane_; }
-    QLabel* status_pane() const { return status_pane_; }
+    QLabel* guide_pane() const;
+    QLabel* status_pane() const;
+    // What the two panes draw now (their texts fitted to the bar).
+    QString shown_guide_text() const;
+    QString shown_status_text() const;
     QTabWidget* ribbon() const { return ribbon_; }
+    // The application menu; its recent-file entries, newest first.
+    QMenu* application_menu() const { return app_menu_; }
+    const std::vector<QAction*>& recent_file_actions() const { return recent_actions_; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build_ribbon();
     void build_status_bar();
+    // A drag over the frame or the view: accepted when it carries STL files, which a drop opens.
+    void take_drag(QDropEvent* event, bool dropped);
+    void refresh_recent_files();
     void clear_command();
     void about_command();
 
@@ -87,8 +112,10 @@ private:
     QTabWidget* ribbon_ = nullptr;
     CChildView* view_ = nullptr;      // owned by its container
     QWidget* container_ = nullptr;    // the view's window inside the frame
-    QLabel* guide_pane_ = nullptr;    // left: the mouse guide
-    QLabel* status_pane_ = nullptr;   // right: the status line
+    StatusPanes* panes_ = nullptr;    // the mouse guide and the status line
+    QMenu* app_menu_ = nullptr;
+    QAction* recent_end_ = nullptr;   // the entry after the recent files
+    std::vector<QAction*> recent_actions_;
     QComboBox* section_combo_ = nullptr;
     std::map<std::int32_t, QAction*> actions_;
     FileChooser chooser_;

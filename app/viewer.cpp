@@ -3,10 +3,13 @@
 #include "app/child_view.h"
 #include "app/command_line_scene.h"
 #include "app/file_open.h"
+#include "app/icons.h"
 #include "app/main_frame.h"
 #include "platform/qt_ui.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -17,6 +20,11 @@ int run_viewer(const Options& options, int argc, char** argv) {
     // such as --display never reach its platform plugin.
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication app(qt_argc, argv);
+    QApplication::setWindowIcon(application_icon());
+    // Qt's own dialogs and buttons (the open dialog, OK) speak the program's language.
+    QTranslator qt_japanese;
+    if (qt_japanese.load(QStringLiteral("qt_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_japanese);
     QtUi ui;
     CMainFrame window(ui);
     CChildView& view = window.view();

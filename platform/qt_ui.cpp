@@ -1,16 +1,31 @@
 #include "platform/qt_ui.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QString>
+#include <QThread>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace kelto {
+
+namespace {
+
+// How long the dialog may take to be mapped and exposed before the read goes on regardless.
+constexpr int EXPOSE_WAIT_MS = 1000;
+
+// Delivers what is queued except user input: the dialog and the windows under it are painted,
+// and no click or key reaches a command while the store is being written.
+void let_paint_events_through() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace
 
 bool noninteractive() {
     const char* value = std::getenv("KELTO_NONINTERACTIVE");
@@ -41,20 +56,26 @@ CFileLoadProgDialog::CFileLoadProgDialog(QWidget* owner, const std::string& coun
 
     count_ = new QLabel(QString::fromStdString(count_text), dialog_);
     count_->setObjectName(QStringLiteral("count"));
-    count_->setGeometry(204, 32, 90, 14);
+    count_->setGeometry(144, 32, 150, 14);  // room for "2,000,000,000 facets"
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // The read goes on once the dialog is on the screen and painted.
     dialog_->show();
-    dialog_->repaint();
+    const QDeadlineTimer deadline(EXPOSE_WAIT_MS);
+    while (dialog_ && !(dialog_->windowHandle() && dialog_->windowHandle()->isExposed()) && !deadline.hasExpired()) {
+        let_paint_events_through();
+        QThread::msleep(1);
+    }
+    if (dialog_) dialog_->repaint();
+    let_paint_events_through();
 }
 
 CFileLoadProgDialog::~CFileLoadProgDialog() { delete dialog_.data(); }
 
 void CFileLoadProgDialog::set_position(int position) {
-    if (!dialog_) return;
+    if (!dialog_ || bar_->value() == position) return;
     bar_->setValue(position);
-    // No events are processed while a file is read: paint the bar now.
-    bar_->repaint();
+    let_paint_events_through();
 }
 
 QtUi::QtUi() = default;

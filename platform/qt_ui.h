@@ -5,7 +5,10 @@
 // With KELTO_NONINTERACTIVE=1 in the environment every message box becomes a line on stderr
 // that counts as acknowledged at once, so scripts and tests never block on a dialog (a fatal
 // stop still ends the program with exit code 1). The progress dialog is modeless and has no
-// close button; it lives for one read at most. UI thread only.
+// close button; it lives for one read at most. It is on the screen and painted before the read
+// goes on, and each move of its bar lets the queued events through except user input (clicks
+// and keys wait until the read is over), so the windows stay painted while the reader runs.
+// UI thread only.
 #pragma once
 
 #include "platform/ui.h"

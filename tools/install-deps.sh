@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libvulkan-dev libxcb1-dev libx11-xcb-dev
   mesa-vulkan-drivers vulkan-validationlayers vulkan-tools glslang-tools
   libglm-dev libstb-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra fonts-ipafont-gothic
+  qt6-translations-l10n
   libgtest-dev libbenchmark-dev xvfb xauth python3
   libdxflib-dev nlohmann-json3-dev
 )

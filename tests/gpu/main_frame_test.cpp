@@ -2,6 +2,7 @@
 // its chooser seam (the remembered folder, the status line), commands that switch a setting and
 // rebuild under the validation layer, Clear, the first-run sample and the load-progress dialog.
 // The per-user settings live in a temporary folder for the whole run; no dialog is ever shown.
+#include "frame_fixture.h"
 #include "mouse_events.h"
 #include "view_harness.h"
 
@@ -30,27 +31,6 @@
 namespace kelto::test {
 namespace {
 
-// One widget application per process, its settings in a private folder.
-struct FrameApplication {
-    TempDir settings_dir;
-    QApplication* app;
-    FrameApplication() {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(settings_dir.path().string()));
-        static int argc = 1;
-        static char name[] = "kelto-frame-test";
-        static char* argv[] = {name, nullptr};
-        app = new QApplication(argc, argv);  // lives until the process ends
-    }
-};
-
-void start_application() {
-    static FrameApplication application;
-    // Every test starts with nothing remembered.
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, SETTINGS_ORGANISATION, SETTINGS_APPLICATION).clear();
-}
-
 std::string text_of(QLabel* label) { return label->text().toStdString(); }
 
 // The status pane's text area ends 10 pixels inside the frame's client width.
@@ -58,14 +38,6 @@ int status_text_right_inset(CMainFrame& frame) {
     QLabel* pane = frame.status_pane();
     const int right = pane->mapTo(&frame, QPoint(pane->width(), 0)).x() - pane->contentsMargins().right();
     return frame.width() - right;
-}
-
-// A box of extent 10 x 5 x 10 with z from 0 to 10.
-std::string box_file(const TempDir& dir, const std::string& name) {
-    std::vector<Facet> facets;
-    for (float z : {0.0f, 10.0f}) facets.push_back(facet_between(-4, 2, z, 6, 7, z));
-    facets.push_back(facet_between(-4, 2, 0, 6, 7, 10));
-    return dir.write(name, binary_stl(facets));
 }
 
 TEST(MainFrame, StartsTitledWithTheGuideABlankStatusAndTheDefaultChecks) {

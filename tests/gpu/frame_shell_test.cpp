@@ -1,0 +1,348 @@
+// The main frame as a user meets it: the status line read whole or with its path shortened, the
+// progress dialog on the screen while a large file is read, the overlay labels after their
+// switches, the section box after an Open into an empty store, the keyboard shortcuts, files
+// dropped on the window and the recent files of the application menu. Keys and drops go through
+// Qt's event delivery as the platform's would; the per-user settings live in a temporary folder.
+#include "frame_fixture.h"
+#include "mouse_events.h"
+#include "view_harness.h"
+
+#include "app/command_table.h"
+#include "app/main_frame.h"
+#include "platform/qt_ui.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+#include <filesystem>
+
+namespace kelto::test {
+namespace {
+
+// A frame shown with its view drawn, under the validation layer.
+struct ShownFrame {
+    ValidationCounter validation;
+    ValidationHook hook = validation.hook(false);
+    QtUi ui;
+    std::unique_ptr<CMainFrame> frame;
+
+    explicit ShownFrame(int view_width = 320, int view_height = 240) {
+        start_application();
+        frame = std::make_unique<CMainFrame>(ui, &hook);
+        frame->resize_view(view_width, view_height);
+        frame->show();
+        EXPECT_TRUE(pump_until([&] { return view().is_prepared() && view().frames_presented() > 0; }));
+    }
+    ~ShownFrame() {
+        frame.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(validation.count, 0);
+        for (const std::string& m : validation.texts) ADD_FAILURE() << m;
+    }
+    CChildView& view() { return frame->view(); }
+    void open(const std::string& path) {
+        frame->set_file_chooser([path](const std::string&) -> std::optional<std::string> { return path; });
+        frame->run_command(ID_FILE_OPEN);
+    }
+};
+
+std::string status_line_for(const std::string& path) {
+    return "[ 選択ファイル ]  :  " + path +
+           "      [  120.000000   x   80.000000   x   40.000000  ]      264,000  facets";
+}
+
+// At 1024 pixels the line is drawn whole and the guide keeps clear of it; at 600 the path is
+// shortened in its middle, the rest of the line stays, and the whole line is the tooltip.
+TEST(FrameShell, TheStatusLineIsReadWholeOrWithItsPathShortenedInTheMiddle) {
+    ShownFrame shown;
+    CMainFrame& frame = *shown.frame;
+    const std::string path = "/home/user/moulds/2026/part-a/sample-part.stl";
+    const QString line = QString::fromStdString(status_line_for(path));
+    frame.show_status_text(line.toStdString());
+    QLabel* pane = frame.status_pane();
+    const QFontMetrics metrics = pane->fontMetrics();
+
+    frame.resize(1024, frame.height());
+    ASSERT_TRUE(pump_until([&] { return frame.width() == 1024; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.shown_status_text(), line);
+    EXPECT_TRUE(pane->toolTip().isEmpty());
+    const int text_left = pane->mapTo(&frame, pane->contentsRect().topRight()).x() - metrics.horizontalAdvance(line);
+    EXPECT_GE(text_left, 0);
+    QLabel* guide = frame.guide_pane();
+    EXPECT_LE(guide->mapTo(&frame, QPoint(guide->fontMetrics().horizontalAdvance(frame.shown_guide_text()), 0)).x(),
+              text_left);
+    EXPECT_EQ(frame.width() - pane->mapTo(&frame, pane->contentsRect().topRight()).x() - 1, STATUS_PANE_RIGHT_INSET);
+
+    frame.resize(600, frame.height());
+    ASSERT_TRUE(pump_until([&] { return frame.width() == 600; }));
+    QCoreApplication::processEvents();
+    const QString fitted = frame.shown_status_text();
+    EXPECT_NE(fitted, line);
+    EXPECT_TRUE(fitted.startsWith(QStringLiteral("[ 選択ファイル ]  :  /"))) << fitted.toStdString();
+    EXPECT_TRUE(fitted.endsWith(QStringLiteral("tl      [  120.000000   x   80.000000   x   40.000000  ]      264,000  facets")))
+        << fitted.toStdString();
+    EXPECT_TRUE(fitted.contains(QStringLiteral("…"))) << fitted.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(fitted), pane->contentsRect().width());
+    EXPECT_EQ(pane->toolTip(), line);
+    EXPECT_TRUE(frame.shown_guide_text().isEmpty());
+    EXPECT_EQ(pane->text(), line);  // the pane keeps the whole line
+}
+
+// Counts the paints of a progress bar while it shows a position above zero.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && static_cast<QProgressBar*>(object)->value() > 0) ++paints;
+        return false;
+    }
+};
+
+// Watches the progress dialog from inside the read: each move of the bar is checked once the Qt
+// side has handled it.
+class WatchingUi final : public Ui {
+public:
+    explicit WatchingUi(QtUi& qt) : qt_(qt) {}
+    void message_box(const std::string& text) override { qt_.message_box(text); }
+    void show_status_text(const std::string& text) override { qt_.show_status_text(text); }
+    void progress_show(const std::string& text) override {
+        qt_.progress_show(text);
+        qt_.progress_dialog()->bar()->installEventFilter(&bar_paints);
+    }
+    void progress_set(int position) override {
+        qt_.progress_set(position);
+        const QDialog* dialog = qt_.progress_dialog()->dialog();
+        if (position > 0 && dialog->windowHandle() && dialog->windowHandle()->isExposed() &&
+            qt_.progress_dialog()->bar()->value() == position)
+            ++exposed_moves;
+    }
+    void progress_close() override { qt_.progress_close(); }
+
+    int exposed_moves = 0;
+    PaintCounter bar_paints;
+
+private:
+    QtUi& qt_;
+};
+
+// The dialog is mapped and exposed, and its bar painted at positions above zero, while the
+// reader is still running.
+TEST(FrameShell, TheProgressDialogIsOnTheScreenAndMovesBeforeTheReadEnds) {
+    start_application();
+    const TempDir dir;
+    const std::string path = dir.write("large.stl", binary_stl(std::vector<Facet>(150'000, facet_between(0, 0, 0, 1, 1, 1))));
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    ASSERT_TRUE(pump_until([&] { return owner.windowHandle()->isExposed(); }));
+    QtUi qt;
+    qt.set_parent(&owner);
+    WatchingUi ui(qt);
+    ModelStore store(ui);
+    ASSERT_TRUE(store.add_file(path));
+    EXPECT_GT(ui.exposed_moves, 0);
+    EXPECT_GT(ui.bar_paints.paints, 0);
+    EXPECT_EQ(qt.progress_dialog(), nullptr);
+}
+
+// 座標系 and 座標軸 make their label buffers again: switched off, the view turned, switched on,
+// the letters are there.
+TEST(FrameShell, TheOverlaySwitchesRebuildTheirLabels) {
+    ShownFrame shown;
+    const TempDir dir;
+    shown.open(box_file(dir, "box.stl"));
+    CMainFrame& frame = *shown.frame;
+    CChildView& view = shown.view();
+    const auto labels = [&](VertexSlot slot) { return view.vertex_buffers()[slot].vertex_count; };
+    const auto turn = [&] {
+        press(view, {160, 120}, Qt::LeftButton);
+        move(view, {190, 130}, Qt::LeftButton);
+        release(view, {190, 130}, Qt::LeftButton);
+    };
+    ASSERT_TRUE(view.view_settings().show_coordinate);
+    frame.run_command(ID_VIEW_COORDINATE);  // off
+    turn();
+    EXPECT_EQ(labels(VertexSlot::text_coordinate), 0u);
+    frame.run_command(ID_VIEW_COORDINATE);  // on
+    EXPECT_GT(labels(VertexSlot::text_coordinate), 0u);
+
+    ASSERT_FALSE(view.view_settings().show_origin);
+    turn();
+    frame.run_command(ID_VIEW_ORIGIN);  // on
+    EXPECT_GT(labels(VertexSlot::text_origin), 0u);
+    EXPECT_TRUE(view.is_prepared());
+}
+
+// A section switched on with no file, then Open: the box shows the position in force and its
+// list, as after a section command.
+TEST(FrameShell, AnOpenIntoAnEmptyStoreShowsTheSectionPositionInForce) {
+    ShownFrame shown;
+    const TempDir dir;
+    CMainFrame& frame = *shown.frame;
+    frame.run_command(ID_SECTION_XY);
+    ASSERT_EQ(shown.view().view_settings().section_axis, SECTION_XY);
+    EXPECT_EQ(frame.section_combo()->count(), 0);
+    shown.open(box_file(dir, "box.stl"));
+    ASSERT_EQ(shown.view().model_store().file_count, 1);
+    EXPECT_GT(frame.section_combo()->count(), 0);
+    EXPECT_EQ(frame.section_combo()->currentText().toStdString(),
+              format_position(shown.view().view_settings().section_position));
+}
+
+TEST(FrameShell, ShortcutsRunTheirCommandsAndShowInTheTooltips) {
+    ShownFrame shown;
+    const TempDir dir;
+    CMainFrame& frame = *shown.frame;
+    CChildView& view = shown.view();
+    frame.activateWindow();
+    frame.view_container()->setFocus();
+    ASSERT_TRUE(pump_until([&] { return QGuiApplication::focusWindow() != nullptr; }));
+
+    EXPECT_EQ(frame.command_action(ID_VIEW_FIT)->toolTip().toStdString(), "全体表示 (F, Home)");
+    EXPECT_EQ(frame.command_action(ID_FILE_OPEN)->toolTip().toStdString(), "STLファイルを開きます。 (Ctrl+O)");
+    EXPECT_EQ(frame.command_action(ID_VIEW_HLR)->toolTip().toStdString(), "隠線消去 (2)");
+    EXPECT_EQ(frame.command_action(ID_VIEW_CLEAR)->toolTip().toStdString(), "表示をクリアします。");
+
+    // The keys reach the frame's shortcuts from the view, which has the focus.
+    const std::pair<Qt::Key, std::int32_t> modes[] = {
+        {Qt::Key_1, DISPLAY_WIREFRAME}, {Qt::Key_2, DISPLAY_HLR}, {Qt::Key_4, DISPLAY_SHADING_WIRE}, {Qt::Key_3, DISPLAY_SHADING}};
+    for (const auto& [key, mode] : modes) {
+        QTest::keyClick(&view, key);
+        EXPECT_EQ(view.view_settings().display_mode, mode) << key;
+        EXPECT_TRUE(frame.command_action(find_command(ID_VIEW_WIREFRAME + mode - DISPLAY_WIREFRAME)->id)->isChecked());
+    }
+
+    int asked = 0;
+    const std::string path = box_file(dir, "box.stl");
+    frame.set_file_chooser([&](const std::string&) -> std::optional<std::string> {
+        ++asked;
+        return path;
+    });
+    QTest::keyClick(&view, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(view.model_store().file_count, 1);
+
+    // F and Home fit the view again after a pan.
+    for (const Qt::Key key : {Qt::Key_F, Qt::Key_Home}) {
+        const glm::mat4 fitted = view.view_camera().rotation;
+        press(view, {160, 120}, Qt::RightButton);
+        move(view, {200, 150}, Qt::RightButton);
+        release(view, {200, 150}, Qt::RightButton);
+        ASSERT_NE(view.view_camera().rotation, fitted);
+        QTest::keyClick(&view, key);
+        EXPECT_EQ(view.view_camera().rotation, fitted) << key;
+    }
+
+    // Typing in the section box stays typing.
+    frame.run_command(ID_SECTION_XY);
+    frame.section_combo()->lineEdit()->setFocus();
+    frame.section_combo()->lineEdit()->clear();
+    QTest::keyClicks(frame.section_combo()->lineEdit(), "1");
+    EXPECT_EQ(frame.section_combo()->currentText().toStdString(), "1");
+    EXPECT_EQ(view.view_settings().display_mode, DISPLAY_SHADING);
+
+    QTest::keyClick(&view, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(frame.isVisible());
+}
+
+QMimeData* urls_of(const std::vector<std::string>& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const std::string& p : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(p)));
+    data->setUrls(urls);
+    return data;
+}
+
+// Whether the view, where the frame's window hands a drag over it, takes the drag.
+bool view_takes_drag(CMainFrame& frame, const std::vector<std::string>& paths) {
+    const std::unique_ptr<QMimeData> data(urls_of(paths));
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame.view(), &enter);
+    return enter.isAccepted();
+}
+
+// Dragged files as the platform delivers them to the frame's window, over the view.
+void drag_and_drop(CMainFrame& frame, const std::vector<std::string>& paths) {
+    const std::unique_ptr<QMimeData> data(urls_of(paths));
+    const QPointF over_view = frame.view_container()->mapTo(&frame, QPointF(50, 50));
+    QWindow* window = frame.windowHandle();
+    QDragEnterEvent enter(over_view.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent drop(over_view, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+}
+
+TEST(FrameShell, DroppedStlFilesAreOpenedAsOpenOpensThemAndOtherDropsAreIgnored) {
+    ShownFrame shown;
+    const TempDir dir;
+    CMainFrame& frame = *shown.frame;
+    CChildView& view = shown.view();
+    const std::string a = box_file(dir, "a.stl");
+    const std::string b = box_file(dir, "B.STL");
+    const std::string notes = dir.write("notes.txt", "not a part");
+    std::filesystem::create_directory(dir.path() / "sub");
+
+    EXPECT_FALSE(view_takes_drag(frame, {notes}));
+    EXPECT_TRUE(view_takes_drag(frame, {notes, a}));
+    drag_and_drop(frame, {notes});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.model_store().file_count, 0);
+
+    frame.run_command(ID_SECTION_YZ);
+    drag_and_drop(frame, {a, notes, (dir.path() / "sub" / ".." / "B.STL").string()});
+    ASSERT_TRUE(pump_until([&] { return view.model_store().file_count == 2; }));
+    EXPECT_EQ(view.model_store().file_paths[0], a);
+    EXPECT_EQ(view.model_store().file_paths[1], b);
+    EXPECT_EQ(read_last_path(), dir.path().string());
+    EXPECT_EQ(frame.status_pane()->text().toStdString(), view.model_store().status_line(1));
+    EXPECT_EQ(read_recent_files(), (std::vector<std::string>{b, a}));
+    EXPECT_GT(view.model_store().section_total, 0);
+    EXPECT_GT(frame.section_combo()->count(), 0);
+    EXPECT_TRUE(view.is_prepared());
+}
+
+TEST(FrameShell, RecentFilesAreListedNewestFirstAndMissingOnesGreyed) {
+    ShownFrame shown;
+    const TempDir dir;
+    CMainFrame& frame = *shown.frame;
+    CChildView& view = shown.view();
+    EXPECT_TRUE(frame.recent_file_actions().empty());
+    const std::string a = box_file(dir, "a.stl");
+    const std::string b = box_file(dir, "b.stl");
+    shown.open(a);
+    shown.open(b);
+    shown.open(a);  // refused as a duplicate: the list keeps its order
+    ASSERT_EQ(frame.recent_file_actions().size(), 2u);
+    EXPECT_EQ(frame.recent_file_actions()[0]->text().toStdString(), "&1 b.stl");
+    EXPECT_EQ(frame.recent_file_actions()[1]->toolTip().toStdString(), a);
+
+    std::filesystem::remove(b);
+    frame.run_command(ID_VIEW_CLEAR);
+    frame.recent_file_actions()[1]->trigger();  // a, again
+    ASSERT_EQ(view.model_store().file_count, 1);
+    EXPECT_EQ(view.model_store().file_paths[0], a);
+    ASSERT_EQ(frame.recent_file_actions().size(), 2u);
+    EXPECT_EQ(frame.recent_file_actions()[0]->toolTip().toStdString(), a);
+    EXPECT_TRUE(frame.recent_file_actions()[0]->isEnabled());
+    EXPECT_FALSE(frame.recent_file_actions()[1]->isEnabled());  // b is gone
+
+    // Eight at most, kept across frames.
+    for (int k = 0; k < 9; ++k) shown.open(box_file(dir, "part" + std::to_string(k) + ".stl"));
+    EXPECT_EQ(read_recent_files().size(), 8u);
+    QtUi ui;
+    CMainFrame later(ui);
+    ASSERT_EQ(later.recent_file_actions().size(), 8u);
+    EXPECT_EQ(later.recent_file_actions()[0]->toolTip().toStdString(), (dir.path() / "part8.stl").string());
+}
+
+}  // namespace
+}  // namespace kelto::test
