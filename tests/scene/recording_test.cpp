@@ -366,6 +366,7 @@ TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
     f.store.facet_counts[1] = FRONT + 2;
     std::vector<float> facets(static_cast<std::size_t>(1 + FRONT) * 18, 0.0f);
     facets.insert(facets.end(), f.facets.begin(), f.facets.end());
+    bench.resize_slot(VertexSlot::stl, facets.size() * sizeof(float));
     bench.fill(VertexSlot::stl, facets);
     struct Case {
         SelectRender render;
