@@ -353,7 +353,7 @@ TEST(Recording, SectionOutlineInItsOwnColourOverTheCut) {
 }
 
 TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
-    // File 0 has one facet, file 1 ends with the triangle in the middle, front and back, as its
+    // File 0 has one facet, file 1 ends with the triangle in the middle, back and front, as its
     // facets 0x010203 and 0x010204 (the facets before them have no area): its facet numbers
     // count from its own first facet, bytes 2, 1 in the A render and byte 0 in the B render.
     // The corner stays the cleared white.
@@ -376,9 +376,9 @@ TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
     const Case cases[] = {
         {SelectRender::file, BACKFACE_HIDDEN, 0x00000100u},     // red 0, green 1: file 1; alpha 0
         {SelectRender::facet_A, BACKFACE_HIDDEN, 0xFF000102u},
-        {SelectRender::facet_B, BACKFACE_HIDDEN, 0xFF030000u},  // front: green 0
-        {SelectRender::facet_A, BACKFACE_MODEL, 0xFF000102u},   // the back facet, drawn by the back pass,
-        {SelectRender::facet_B, BACKFACE_MODEL, 0xFF04FF00u},   // wins at equal depth
+        {SelectRender::facet_B, BACKFACE_HIDDEN, 0xFF040000u},  // front (0x010204): green 0
+        {SelectRender::facet_A, BACKFACE_MODEL, 0xFF000102u},   // the back facet (0x010203), drawn by
+        {SelectRender::facet_B, BACKFACE_MODEL, 0xFF03FF00u},   // the back pass, wins at equal depth
     };
     for (const Case& c : cases) {
         ViewSettings s;
