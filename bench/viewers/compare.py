@@ -73,8 +73,8 @@ def main():
     png = os.path.join(home, "shot.png")
     base = dict(os.environ, HOME=home, KELTO_NONINTERACTIVE="1")
     print(f"load average at start: {' '.join(f'{x:.2f}' for x in os.getloadavg())}  ({os.cpu_count()} cores)")
-    for spec in a.files:
-        stl, _, facets = spec.rpartition(":")
+    for entry in a.files:
+        stl, _, facets = entry.rpartition(":")
         facets = int(facets)
         rows = viewers(os.path.realpath(a.kelto), os.path.realpath(a.shim), stl, png)
         runs = {name: [] for name, *_ in rows}
