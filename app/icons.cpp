@@ -113,6 +113,17 @@ void stroke_letter(QPainter& p, char letter, QRectF box, const QColor& colour) {
     }
 }
 
+// The draft colour scale as a bar filling `bar`, its gradient running from top to bottom.
+void colour_scale(QPainter& p, const QRectF& bar) {
+    QLinearGradient scale(0, bar.top(), 0, bar.bottom());
+    scale.setColorAt(0.0, AXIS_X);
+    scale.setColorAt(0.5, AXIS_Y);
+    scale.setColorAt(1.0, AXIS_Z);
+    p.setPen(ink(1.0));
+    p.setBrush(scale);
+    p.drawRect(bar);
+}
+
 // A draft icon: a tapered part (wider at its foot) and the pull direction along one axis.
 void draft_icon(QPainter& p, char axis, const QColor& colour) {
     p.setPen(ink(1.2));
@@ -123,13 +134,7 @@ void draft_icon(QPainter& p, char axis, const QColor& colour) {
     arrow(p, {12, 9}, {12, 2}, colour);
     stroke_letter(p, axis, QRectF(21, 4, 8, 10), colour);
     // The colour scale beside the part.
-    QLinearGradient scale(0, 17, 0, 29);
-    scale.setColorAt(0.0, AXIS_X);
-    scale.setColorAt(0.5, AXIS_Y);
-    scale.setColorAt(1.0, AXIS_Z);
-    p.setPen(ink(1.0));
-    p.setBrush(scale);
-    p.drawRect(QRectF(23, 17, 5, 12));
+    colour_scale(p, QRectF(23, 17, 5, 12));
 }
 
 // A section icon: the cube and its cutting plane across it, normal to `axis` (2 = z: the XY plane).
@@ -241,13 +246,7 @@ void paint_command(QPainter& p, std::int32_t id) {
         case ID_DRAFT_Y: draft_icon(p, 'Y', AXIS_Y); break;
         case ID_DRAFT_Z: draft_icon(p, 'Z', AXIS_Z); break;
         case ID_DRAFT_INVERSE: {
-            QLinearGradient scale(0, 4, 0, 28);
-            scale.setColorAt(0.0, AXIS_X);
-            scale.setColorAt(0.5, AXIS_Y);
-            scale.setColorAt(1.0, AXIS_Z);
-            p.setPen(ink(1.0));
-            p.setBrush(scale);
-            p.drawRect(QRectF(4, 4, 7, 24));
+            colour_scale(p, QRectF(4, 4, 7, 24));
             arrow(p, {20, 15}, {20, 3}, INK, 1.8);
             arrow(p, {25, 17}, {25, 29}, INK, 1.8);
             break;
