@@ -55,13 +55,13 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_VIEW_SHADING, "ID_VIEW_SHADING", "シェーディング", nullptr, K::radio, S::display_mode, DISPLAY_SHADING, R::command_buffers, P::panel, CATEGORY_HOME, MODEL_PANEL, false},
     {ID_VIEW_SHADING_WIRE, "ID_VIEW_SHADING_WIRE", "シェーディング＋ワイヤ", nullptr, K::radio, S::display_mode, DISPLAY_SHADING_WIRE, R::command_buffers, P::panel, CATEGORY_HOME, MODEL_PANEL, false},
 
-    {ID_VIEW_TOP, "ID_VIEW_TOP", "上面", "上 (+Z) から見ます。\n上面 (Ctrl+1)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
-    {ID_VIEW_BOTTOM, "ID_VIEW_BOTTOM", "下面", "下 (-Z) から見ます。\n下面 (Ctrl+2)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
-    {ID_VIEW_FRONT, "ID_VIEW_FRONT", "正面", "正面 (-Y) から見ます。\n正面 (Ctrl+3)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
-    {ID_VIEW_BACK, "ID_VIEW_BACK", "背面", "背面 (+Y) から見ます。\n背面 (Ctrl+4)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
-    {ID_VIEW_LEFT, "ID_VIEW_LEFT", "左側面", "左 (-X) から見ます。\n左側面 (Ctrl+5)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
-    {ID_VIEW_RIGHT, "ID_VIEW_RIGHT", "右側面", "右 (+X) から見ます。\n右側面 (Ctrl+6)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
-    {ID_VIEW_ISO, "ID_VIEW_ISO", "等角", "斜め上から等角に見ます。\n等角 (Ctrl+0)", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_TOP, "ID_VIEW_TOP", "上面", "上 (+Z) から見ます。\n上面", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_BOTTOM, "ID_VIEW_BOTTOM", "下面", "下 (-Z) から見ます。\n下面", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_FRONT, "ID_VIEW_FRONT", "正面", "正面 (-Y) から見ます。\n正面", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_BACK, "ID_VIEW_BACK", "背面", "背面 (+Y) から見ます。\n背面", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_LEFT, "ID_VIEW_LEFT", "左側面", "左 (-X) から見ます。\n左側面", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_RIGHT, "ID_VIEW_RIGHT", "右側面", "右 (+X) から見ます。\n右側面", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
+    {ID_VIEW_ISO, "ID_VIEW_ISO", "等角", "斜め上から等角に見ます。\n等角", K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEWPOINT_PANEL, false},
 
     {ID_VIEW_BOUNDING_ALL, "ID_VIEW_BOUNDING_ALL", "全モデル", nullptr, K::radio_off, S::bounding_mode, BOUNDING_ALL, R::command_buffers, P::panel, CATEGORY_OUTLINE, BOUNDING_PANEL, false},
     {ID_VIEW_BOUNDING_SEL, "ID_VIEW_BOUNDING_SEL", "選択モデル", nullptr, K::radio_off, S::bounding_mode, BOUNDING_SEL, R::command_buffers, P::panel, CATEGORY_OUTLINE, BOUNDING_PANEL, false},
@@ -82,8 +82,8 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
 
     {ID_DRAFT_RELEASE, "ID_DRAFT_RELEASE", "型抜き判定", "二分割の型で抜けない面 (スライドが必要な面) をマゼンタで表示します。\n型抜き判定",
         K::toggle, S::draft_release, 0, R::scene, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, false},
-    {ID_VIEW_PULL, "ID_VIEW_PULL", "抜き方向から", "抜き方向の側から見ます。\n抜き方向から (Ctrl+8)", K::action, S::none, 0, R::own, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, true},
-    {ID_VIEW_PULL_REVERSE, "ID_VIEW_PULL_REVERSE", "反対側から", "抜き方向の反対側から見ます。\n反対側から (Ctrl+9)", K::action, S::none, 0, R::own, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, false},
+    {ID_VIEW_PULL, "ID_VIEW_PULL", "抜き方向から", "抜き方向の側から見ます。\n抜き方向から", K::action, S::none, 0, R::own, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, true},
+    {ID_VIEW_PULL_REVERSE, "ID_VIEW_PULL_REVERSE", "反対側から", "抜き方向の反対側から見ます。\n反対側から", K::action, S::none, 0, R::own, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, false},
 
     {ID_SETTING_BACKFACE_HIDDEN, "ID_SETTING_BACKFACE_HIDDEN", "非表示", nullptr, K::radio, S::backface_mode, BACKFACE_HIDDEN, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_MODEL, "ID_SETTING_BACKFACE_MODEL", "モデル色", nullptr, K::radio, S::backface_mode, BACKFACE_MODEL, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},

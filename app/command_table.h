@@ -147,23 +147,6 @@ extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 // The quick access toolbar, left to right (Open also has its large button).
 inline constexpr std::array<CommandId, 4> QUICK_ACCESS{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT_DIRECT};
 
-// The keys of the view commands (the window's, so they act wherever the focus is).
-struct CommandKey {
-    CommandId id;
-    const char* key;
-};
-inline constexpr std::array<CommandKey, 9> COMMAND_KEYS{{
-    {ID_VIEW_TOP, "Ctrl+1"},
-    {ID_VIEW_BOTTOM, "Ctrl+2"},
-    {ID_VIEW_FRONT, "Ctrl+3"},
-    {ID_VIEW_BACK, "Ctrl+4"},
-    {ID_VIEW_LEFT, "Ctrl+5"},
-    {ID_VIEW_RIGHT, "Ctrl+6"},
-    {ID_VIEW_ISO, "Ctrl+0"},
-    {ID_VIEW_PULL, "Ctrl+8"},
-    {ID_VIEW_PULL_REVERSE, "Ctrl+9"},
-}};
-
 // The row of `id`, or nullptr.
 const CommandDescriptor* find_command(std::int32_t id);
 

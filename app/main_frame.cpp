@@ -124,10 +124,6 @@ void CMainFrame::build_ribbon() {
         connect(action, &QAction::triggered, this, [this, id] { run_command(id); });
         actions_[c.id] = action;
     }
-    for (const CommandKey& k : COMMAND_KEYS) {
-        actions_[k.id]->setShortcut(QKeySequence(QString::fromUtf8(k.key)));
-        addAction(actions_[k.id]);  // the keys work wherever the focus is in the window
-    }
 
     ribbon_ = new QTabWidget(this);
     ribbon_->setObjectName(QStringLiteral("ribbon"));

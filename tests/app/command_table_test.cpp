@@ -3,6 +3,7 @@
 // and the position format.
 #include "app/command_table.h"
 #include "app/options.h"
+#include "app/shortcuts.h"
 #include "app/last_path.h"
 #include "platform/recording_ui.h"
 #include "tests/model/stl_fixtures.h"
@@ -45,6 +46,22 @@ TEST(CommandTable, EveryIdOnceAndEverySwitchNamesItsSetting) {
         }
     }
     for (const CommandId id : QUICK_ACCESS) EXPECT_NE(find_command(id), nullptr);
+}
+
+// The one list of keys: each names a command of the table, no key serves two commands, and the
+// tooltip shows the keys after the command's own first line.
+TEST(Shortcuts, EachKeyOnceForACommandOfTheTableAndShownInItsTooltip) {
+    std::set<std::string> keys;
+    for (const CommandShortcut& s : SHORTCUTS) {
+        EXPECT_NE(find_command(s.id), nullptr) << s.id;
+        for (const char* key : s.keys) {
+            if (!key) continue;
+            EXPECT_TRUE(keys.insert(key).second) << key;
+        }
+    }
+    EXPECT_EQ(tooltip_with_keys("全体表示", ID_VIEW_FIT), "全体表示 (F, Home)");
+    EXPECT_EQ(tooltip_with_keys("抜き方向の側から見ます。", ID_VIEW_PULL), "抜き方向の側から見ます。 (Ctrl+8)");
+    EXPECT_EQ(tooltip_with_keys("表示をクリアします。", ID_VIEW_CLEAR), "表示をクリアします。");
 }
 
 TEST(CommandTable, FreshSettingsCheckShadingHiddenBackFacesCoordinateAndSelectedBox) {

@@ -211,6 +211,7 @@ TEST(FrameShell, ShortcutsRunTheirCommandsAndShowInTheTooltips) {
     EXPECT_EQ(frame.command_action(ID_FILE_OPEN)->toolTip().toStdString(), "STLファイルを開きます。 (Ctrl+O)");
     EXPECT_EQ(frame.command_action(ID_VIEW_HLR)->toolTip().toStdString(), "隠線消去 (2)");
     EXPECT_EQ(frame.command_action(ID_VIEW_CLEAR)->toolTip().toStdString(), "表示をクリアします。");
+    EXPECT_EQ(frame.command_action(ID_VIEW_TOP)->toolTip().toStdString(), "上 (+Z) から見ます。 (Ctrl+1)");
 
     // The keys reach the frame's shortcuts from the view, which has the focus.
     const std::pair<Qt::Key, std::int32_t> modes[] = {
@@ -240,6 +241,17 @@ TEST(FrameShell, ShortcutsRunTheirCommandsAndShowInTheTooltips) {
         ASSERT_NE(view.view_camera().rotation, fitted);
         QTest::keyClick(&view, key);
         EXPECT_EQ(view.view_camera().rotation, fitted) << key;
+    }
+
+    // Ctrl+digit turns the view as the viewpoint button does.
+    for (const auto& [key, id] : {std::pair{Qt::Key_1, ID_VIEW_TOP}, std::pair{Qt::Key_0, ID_VIEW_ISO}, std::pair{Qt::Key_3, ID_VIEW_FRONT}}) {
+        frame.run_command(id == ID_VIEW_ISO ? ID_VIEW_TOP : ID_VIEW_ISO);
+        const glm::mat4 before = view.view_camera().rotation;
+        QTest::keyClick(&view, key, Qt::ControlModifier);
+        const glm::mat4 by_key = view.view_camera().rotation;
+        EXPECT_NE(by_key, before) << key;
+        frame.run_command(id);
+        EXPECT_EQ(view.view_camera().rotation, by_key) << key;
     }
 
     // Typing in the section box stays typing.
