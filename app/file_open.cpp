@@ -8,8 +8,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 
@@ -128,7 +130,10 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
 }
 
 std::string sample_model_path() {
-    return (QCoreApplication::applicationDirPath() + QStringLiteral("/sample/sample-part.stl")).toStdString();
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QStringLiteral("/sample/sample-part.stl");
+    if (QFileInfo::exists(beside)) return beside.toStdString();
+    return QDir::cleanPath(folder + QStringLiteral("/../share/kelto/sample/sample-part.stl")).toStdString();
 }
 
 bool load_first_run_sample(ModelStore& store, const std::string& sample_path) {

@@ -54,7 +54,8 @@ std::optional<std::string> choose_stl_file(const FileChooser& chooser);
 // the file is read. An added file goes first in the recent-file list.
 LoadOutcome open_stl_file(CChildView& view, const std::string& path);
 
-// Where the sample part lies: sample/sample-part.stl next to the executable.
+// Where the sample part lies: sample/sample-part.stl next to the executable (the build tree), else
+// share/kelto/sample/sample-part.stl beside its bin folder (an installed program).
 std::string sample_model_path();
 
 // The first-run sample: added (and its folder remembered) only when it exists and no folder has

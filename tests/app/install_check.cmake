@@ -1,0 +1,44 @@
+# Installs the build into a temporary prefix and checks what a desktop needs: both programs on
+# the PATH's bin folder, the sample part, the desktop entry, the icon, the STL file type and the
+# thumbnailer.
+#   cmake -DBUILD=<build dir> -P install_check.cmake
+string(RANDOM LENGTH 8 suffix)
+set(prefix "$ENV{TMPDIR}")
+if(NOT prefix)
+  set(prefix /tmp)
+endif()
+set(prefix "${prefix}/kelto-install-${suffix}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
+                RESULT_VARIABLE installed OUTPUT_QUIET)
+set(failures "")
+if(NOT installed EQUAL 0)
+  string(APPEND failures "cmake --install failed (${installed})\n")
+endif()
+foreach(file bin/kelto bin/kelto-viewer share/kelto/sample/sample-part.stl
+             share/applications/kelto.desktop share/mime/packages/kelto-stl.xml
+             share/thumbnailers/kelto.thumbnailer
+             share/icons/hicolor/48x48/apps/kelto.png share/icons/hicolor/256x256/apps/kelto.png)
+  if(NOT EXISTS ${prefix}/${file})
+    string(APPEND failures "missing: ${file}\n")
+  endif()
+endforeach()
+if(EXISTS ${prefix}/share/applications/kelto.desktop)
+  file(READ ${prefix}/share/applications/kelto.desktop entry)
+  foreach(line "Exec=kelto %F" "Icon=kelto" "Categories=Graphics;3DGraphics;Viewer;" "MimeType=model/stl;")
+    string(FIND "${entry}" "${line}\n" at)
+    if(at EQUAL -1)
+      string(APPEND failures "kelto.desktop lacks: ${line}\n")
+    endif()
+  endforeach()
+endif()
+if(EXISTS ${prefix}/bin/kelto)
+  execute_process(COMMAND ${prefix}/bin/kelto --version OUTPUT_VARIABLE version RESULT_VARIABLE ran)
+  if(NOT ran EQUAL 0 OR NOT version STREQUAL "Kelto version 0.80\n")
+    string(APPEND failures "installed kelto --version: ${ran} ${version}\n")
+  endif()
+endif()
+file(REMOVE_RECURSE ${prefix})
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+message(STATUS "installed and checked")
