@@ -29,6 +29,14 @@ bool parse_float(const std::string& s, float& out) {
     return ec == std::errc() && ptr == last;
 }
 
+// The largest side of a picture, in pixels.
+constexpr int MAX_SIDE = 16384;
+
+bool parse_side(const std::string& s, int& side) {
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), side);
+    return ec == std::errc() && ptr == s.data() + s.size() && side > 0 && side <= MAX_SIDE;
+}
+
 bool parse_size(const std::string& s, int& w, int& h) {
     const auto x = s.find('x');
     if (x == std::string::npos) return false;
@@ -36,13 +44,14 @@ bool parse_size(const std::string& s, int& w, int& h) {
     auto r1 = std::from_chars(b, b + x, w);
     auto r2 = std::from_chars(b + x + 1, b + s.size(), h);
     return r1.ec == std::errc() && r1.ptr == b + x && r2.ec == std::errc() &&
-           r2.ptr == b + s.size() && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+           r2.ptr == b + s.size() && w > 0 && h > 0 && w <= MAX_SIDE && h <= MAX_SIDE;
 }
 
 }  // namespace
 
 std::string usage_text() {
     return "usage: kelto [options] [FILE.stl...]\n"
+           "       kelto --thumbnail SIZE IN.stl OUT.png\n"
            "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release]]\n"
            "                    [--section xy|yz|zx[:POS] [--section-out FILE.svg|FILE.dxf]] FILE.stl...\n"
            "\n"
@@ -62,7 +71,8 @@ std::string usage_text() {
            "  --section-inverse          show the other half of the section\n"
            "  --view SIDE                look from top, bottom, front, back, left, right or iso\n"
            "  --size WxH                 size of the 3-D view in pixels\n"
-           "  --screenshot FILE.png      save the first frame and exit\n"
+           "  --screenshot FILE.png      save the first frame and exit (without a display: drawn offscreen)\n"
+           "  --thumbnail SIZE IN OUT    save a SIZE x SIZE shaded picture of IN as the PNG file OUT, no window\n"
            "  --help                     this text\n"
            "  --version                  the program's version\n";
 }
@@ -162,6 +172,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 return fail("--size takes WIDTHxHEIGHT in pixels, for example 800x600");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot takes a file name");
+        } else if (a == "--thumbnail") {
+            if (!value(v) || !parse_side(v, o.thumbnail_size) || !value(o.thumbnail_in) || !value(o.thumbnail_out) ||
+                o.thumbnail_in.empty() || o.thumbnail_out.empty())
+                return fail("--thumbnail takes SIZE (1 to 16384 pixels), the STL file and the PNG file to write");
         } else if (a.size() > 1 && a[0] == '-') {
             return fail("unknown option: " + a);
         } else {
@@ -173,6 +187,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     if (o.json && !o.info) return fail("--json goes with --info");
     if (o.settings.draft_release && o.settings.draft_axis == DRAFT_NONE)
         return fail("--release needs a pull direction: --draft x, y or z");
+    if (o.thumbnail_size > 0 && (o.info || !o.screenshot.empty() || !o.files.empty()))
+        return fail("--thumbnail draws its one file alone; it cannot go with --info, --screenshot or other files");
     if (o.info && !o.screenshot.empty()) return fail("--screenshot needs the window; it cannot go with --info");
     return result;
 }

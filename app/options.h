@@ -3,6 +3,7 @@
 //   kelto [options] FILE...          the viewer, with FILE... loaded before the first frame
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
 //                                    (one JSON document with --json)
+//   kelto --thumbnail SIZE IN OUT    no window: a SIZE x SIZE shaded picture of IN, saved as OUT
 #pragma once
 
 #include "interact/camera.h"
@@ -14,17 +15,23 @@
 
 namespace kelto {
 
+// The view's size when --size is not given.
+inline constexpr int DEFAULT_VIEW_WIDTH = 1024;
+inline constexpr int DEFAULT_VIEW_HEIGHT = 768;
+
 struct Options {
     bool info = false;
     bool help = false;
     bool version = false;
     ViewSettings settings;                       // applied before the first frame
     std::optional<float> section_position;       // --section AXIS:POS
-    int width = 0, height = 0;                   // --size WxH; 0 = the platform's default
+    int width = 0, height = 0;                   // --size WxH; 0 = the default view size
     std::string screenshot;                      // --screenshot FILE.png
     std::optional<StandardView> view;            // --view NAME: the side the first frame looks from
     std::string section_out;                     // --section-out FILE.svg|FILE.dxf (with --info)
     bool json = false;                           // --json: --info prints one JSON document
+    int thumbnail_size = 0;                      // --thumbnail SIZE IN OUT; 0 = no thumbnail
+    std::string thumbnail_in, thumbnail_out;
     std::vector<std::string> files;
 };
 

@@ -5,21 +5,45 @@
 #include "app/file_open.h"
 #include "app/icons.h"
 #include "app/main_frame.h"
+#include "app/programs.h"
 #include "platform/qt_ui.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <memory>
 
 namespace kelto {
+namespace {
+
+// A connection to the X display the environment names, or none when it cannot be opened. It
+// is held until the toolkit has its own: a server whose last client leaves resets, and would
+// refuse the toolkit's connection meanwhile.
+using DisplayConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+DisplayConnection open_display() {
+    DisplayConnection connection(nullptr, &xcb_disconnect);
+    if (!display_named()) return connection;
+    connection.reset(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection.get()) != 0) connection.reset();
+    return connection;
+}
+
+}  // namespace
 
 int run_viewer(const Options& options, int argc, char** argv) {
+    // A picture needs no window: without a display to open it is drawn offscreen.
+    DisplayConnection display = open_display();
+    if ((!options.screenshot.empty() && !display) || options.thumbnail_size > 0)
+        return run_sibling(OFFSCREEN_PROGRAM, argv);
     // The command line is the program's own: Qt sees only the program name, so that options
     // such as --display never reach its platform plugin.
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication app(qt_argc, argv);
+    display.reset();
     QApplication::setWindowIcon(application_icon());
     // Qt's own dialogs and buttons (the open dialog, OK) speak the program's language.
     QTranslator qt_japanese;
@@ -54,7 +78,7 @@ int run_viewer(const Options& options, int argc, char** argv) {
 
     // The frame is sized around the view: the size given is the view's.
     if (options.width > 0 && options.height > 0) window.resize_view(options.width, options.height);
-    else window.resize_view(1024, 768);
+    else window.resize_view(DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT);
     window.show();
     return app.exec();
 }

@@ -42,18 +42,76 @@ Fatal fail(const Context& ctx, Capture& c, VkSemaphore rendered, VkSemaphore& pr
     return stage_failure(capture_stage, reason);
 }
 
-void record_copy(VkCommandBuffer cb, VkImage image, const Capture& c) {
+// Where the copied image comes from: a swapchain image the present still needs (the frame's
+// colour writes ordered by the semaphore the copy waits on), or the offscreen image right after
+// the frame's render pass in the same submission.
+enum class CopySource { swapchain, offscreen };
+
+// After the copy's fence: the pixels as a PNG file (write_png_file); the capture's objects are
+// destroyed either way.
+bool write_capture(const Context& ctx, Capture& capture, const std::string& png_path, std::string& error);
+
+// The read-back's buffer (host-visible, host-coherent, width * height * 4 bytes), its memory,
+// command buffer and fence for c.extent; null, or the reason with everything made destroyed.
+const char* fail_readback(const Context& ctx, Capture& c, const char* reason) {
+    destroy_capture(ctx, c);
+    return reason;
+}
+
+const char* make_readback(const Context& ctx, Capture& c) {
+    const VkDeviceSize bytes = VkDeviceSize{c.extent.width} * c.extent.height * 4;
+
+    VkBufferCreateInfo buffer_info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    buffer_info.size = bytes;
+    buffer_info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+    buffer_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    if (vkCreateBuffer(ctx.device, &buffer_info, nullptr, &c.buffer) != VK_SUCCESS) {
+        c.buffer = VK_NULL_HANDLE;
+        return fail_readback(ctx, c, "画像用バッファの作成に失敗しました。");
+    }
+    VkMemoryRequirements req{};
+    vkGetBufferMemoryRequirements(ctx.device, c.buffer, &req);
+    const VkMemoryPropertyFlags host = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    const std::uint32_t type = memory_type_index(ctx.memory_properties, req.memoryTypeBits, host);
+    if (!(req.memoryTypeBits & (1u << type)) ||
+        (ctx.memory_properties.memoryTypes[type].propertyFlags & host) != host)
+        return fail_readback(ctx, c, "画像用メモリが見つかりません。");
+    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    alloc.allocationSize = req.size;
+    alloc.memoryTypeIndex = type;
+    if (vkAllocateMemory(ctx.device, &alloc, nullptr, &c.memory) != VK_SUCCESS) {
+        c.memory = VK_NULL_HANDLE;
+        return fail_readback(ctx, c, "画像用メモリの確保に失敗しました。");
+    }
+    VK_CHECK(vkBindBufferMemory(ctx.device, c.buffer, c.memory, 0));
+
+    VkCommandBufferAllocateInfo cb_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    cb_info.commandPool = ctx.command_pool;
+    cb_info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    cb_info.commandBufferCount = 1;
+    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &cb_info, &c.command_buffer));
+    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &c.fence));
+    return nullptr;
+}
+
+void record_copy(VkCommandBuffer cb, VkImage image, const Capture& c, CopySource source) {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     VK_CHECK(vkBeginCommandBuffer(cb, &begin));
 
-    // The render pass left the image in PRESENT_SRC; the semaphore wait at the transfer stage
-    // orders its colour writes before this transition.
-    const VkImageMemoryBarrier to_source =
-        image_barrier(image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
-                      VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, 0, VK_ACCESS_TRANSFER_READ_BIT);
-    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
-                         nullptr, 1, &to_source);
+    // The render pass left a swapchain image in PRESENT_SRC, where the semaphore wait at the
+    // transfer stage orders its colour writes before this transition; the offscreen image is
+    // still a colour attachment, and the barrier itself waits for the colour writes.
+    const bool swapchain = source == CopySource::swapchain;
+    const VkImageMemoryBarrier to_source = image_barrier(
+        image, VK_IMAGE_ASPECT_COLOR_BIT,
+        swapchain ? VK_IMAGE_LAYOUT_PRESENT_SRC_KHR : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL,
+        VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, swapchain ? 0 : VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
+        VK_ACCESS_TRANSFER_READ_BIT);
+    vkCmdPipelineBarrier(cb,
+                         swapchain ? VK_PIPELINE_STAGE_TRANSFER_BIT : VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
+                         VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1, &to_source);
 
     VkBufferImageCopy region{};
     region.bufferOffset = 0;
@@ -64,11 +122,13 @@ void record_copy(VkCommandBuffer cb, VkImage image, const Capture& c) {
     vkCmdCopyImageToBuffer(cb, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, c.buffer, 1, &region);
 
     // Back to PRESENT_SRC once the copy has read the image; the present waits on our semaphore.
-    const VkImageMemoryBarrier to_present =
-        image_barrier(image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                      VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, 0, 0);
-    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr,
-                         0, nullptr, 1, &to_present);
+    if (swapchain) {
+        const VkImageMemoryBarrier to_present =
+            image_barrier(image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                          VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, 0, 0);
+        vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0,
+                             nullptr, 0, nullptr, 1, &to_present);
+    }
 
     // The copied bytes made visible to the host read after the fence.
     VkBufferMemoryBarrier to_host{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
@@ -119,43 +179,11 @@ Fatal begin_capture(const Context& ctx, const Targets& t, std::uint32_t image_in
 
     capture.extent = t.swapchain_extent;
     capture.format = ctx.surface_format;
-    const VkDeviceSize bytes = VkDeviceSize{capture.extent.width} * capture.extent.height * 4;
-
-    VkBufferCreateInfo buffer_info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    buffer_info.size = bytes;
-    buffer_info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-    buffer_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (vkCreateBuffer(ctx.device, &buffer_info, nullptr, &capture.buffer) != VK_SUCCESS) {
-        capture.buffer = VK_NULL_HANDLE;
-        return fail(ctx, capture, rendered, present_wait, "画像用バッファの作成に失敗しました。");
-    }
-    VkMemoryRequirements req{};
-    vkGetBufferMemoryRequirements(ctx.device, capture.buffer, &req);
-    const VkMemoryPropertyFlags host = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    const std::uint32_t type = memory_type_index(ctx.memory_properties, req.memoryTypeBits, host);
-    if (!(req.memoryTypeBits & (1u << type)) ||
-        (ctx.memory_properties.memoryTypes[type].propertyFlags & host) != host)
-        return fail(ctx, capture, rendered, present_wait, "画像用メモリが見つかりません。");
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = type;
-    if (vkAllocateMemory(ctx.device, &alloc, nullptr, &capture.memory) != VK_SUCCESS) {
-        capture.memory = VK_NULL_HANDLE;
-        return fail(ctx, capture, rendered, present_wait, "画像用メモリの確保に失敗しました。");
-    }
-    VK_CHECK(vkBindBufferMemory(ctx.device, capture.buffer, capture.memory, 0));
-
-    VkCommandBufferAllocateInfo cb_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    cb_info.commandPool = ctx.command_pool;
-    cb_info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    cb_info.commandBufferCount = 1;
-    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &cb_info, &capture.command_buffer));
-    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &capture.fence));
+    if (const char* reason = make_readback(ctx, capture)) return fail(ctx, capture, rendered, present_wait, reason);
     VkSemaphoreCreateInfo semaphore_info{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
     VK_CHECK(vkCreateSemaphore(ctx.device, &semaphore_info, nullptr, &capture.copied));
 
-    record_copy(capture.command_buffer, t.swapchain_images[image_index].image, capture);
+    record_copy(capture.command_buffer, t.swapchain_images[image_index].image, capture, CopySource::swapchain);
 
     const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_TRANSFER_BIT;
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
@@ -179,7 +207,40 @@ bool finish_capture(const Context& ctx, Capture& capture, const std::string& png
     VK_CHECK(vkWaitForFences(ctx.device, 1, &capture.fence, VK_TRUE, UINT64_MAX));
     // The present that waited on `copied` must be done with it before the semaphore goes.
     VK_CHECK(vkQueueWaitIdle(ctx.present_queue));
+    return write_capture(ctx, capture, png_path, error);
+}
 
+bool save_offscreen_frame(const Context& ctx, const Targets& t, VkCommandBuffer frame, const std::string& png_path,
+                          std::string& error) {
+    Capture capture;
+    capture.extent = t.swapchain_extent;
+    capture.format = ctx.surface_format;
+    const char* refused = nullptr;
+    if (!t.offscreen_image || !frame || capture.extent.width == 0 || capture.extent.height == 0)
+        refused = "保存する画像がありません。";
+    else if (!known_format(capture.format))
+        refused = "この画面の画素形式は保存できません。";
+    else
+        refused = make_readback(ctx, capture);
+    if (refused) {
+        error = stage_failure(capture_stage, refused).message;
+        return false;
+    }
+    record_copy(capture.command_buffer, t.offscreen_image, capture, CopySource::offscreen);
+
+    // The frame and the copy in one submission: the copy's barrier orders it after the frame.
+    const VkCommandBuffer buffers[2] = {frame, capture.command_buffer};
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.commandBufferCount = 2;
+    submit.pCommandBuffers = buffers;
+    VK_CHECK(vkQueueSubmit(ctx.graphics_queue, 1, &submit, capture.fence));
+    VK_CHECK(vkWaitForFences(ctx.device, 1, &capture.fence, VK_TRUE, UINT64_MAX));
+    return write_capture(ctx, capture, png_path, error);
+}
+
+namespace {
+
+bool write_capture(const Context& ctx, Capture& capture, const std::string& png_path, std::string& error) {
     void* mapped = nullptr;
     VK_CHECK(vkMapMemory(ctx.device, capture.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
     std::vector<std::uint8_t> rgba;
@@ -192,6 +253,8 @@ bool finish_capture(const Context& ctx, Capture& capture, const std::string& png
 
     return write_png_file(png_path, rgba.data(), width, height, error);
 }
+
+}  // namespace
 
 bool write_png_file(const std::string& path, const std::uint8_t* rgba, std::uint32_t width,
                     std::uint32_t height, std::string& error) {

@@ -1,5 +1,6 @@
 // Screenshot: copies the swapchain image the view has just rendered into a host-visible buffer
-// and writes it as an RGBA PNG file — exactly the pixels the view presents.
+// and writes it as an RGBA PNG file — exactly the pixels the view presents. Without a display
+// the same copy reads the offscreen image the frame was drawn into instead.
 //
 // The copy runs on the view's queue between the frame's submit and its present: it waits on the
 // frame's render-complete semaphore, moves the image PRESENT_SRC → TRANSFER_SRC, copies it,
@@ -41,6 +42,13 @@ struct Capture {
 // be written.
 bool finish_capture(const Context& ctx, Capture& capture, const std::string& png_path,
                     std::string& error);
+
+// Without a window: submits the frame's command buffer `frame` (drawn into t.offscreen_image,
+// left a colour attachment by the offscreen pass) and the copy in one submission, waits for
+// them and writes the pixels as finish_capture does. False with `error` set (the stop message
+// of what failed, or the file's write error).
+bool save_offscreen_frame(const Context& ctx, const Targets& t, VkCommandBuffer frame, const std::string& png_path,
+                          std::string& error);
 
 // Pure parts, testable without a device.
 // Writes RGBA8 pixels as a PNG file. Every write and the close are checked; on any failure

@@ -51,6 +51,8 @@ constexpr StopMessage NO_GRAPHICS_PRESENT_QUEUE{"キューの取得中", "対応
 constexpr StopMessage SURFACE_NOT_CREATED{"サーフェス作成中", "サーフェスの作成に失敗しました。"};
 constexpr StopMessage DEVICE_NOT_CREATED{"論理デバイス作成中", "論理デバイスの作成に失敗しました。"};
 constexpr StopMessage SYNC_OBJECTS_NOT_CREATED{"同期オブジェクト作成中", "フェンスまたはセマフォの作成に失敗しました。"};
+constexpr StopMessage NO_GRAPHICS_QUEUE{"キューの取得中", "グラフィックス用のキューが見つかりません。"};
+constexpr StopMessage NO_COLOUR_FORMAT{"画像形式の確認中", "描画用の画素形式が見つかりません。"};
 constexpr StopMessage COMMAND_POOL_NOT_CREATED{"コマンドプール作成中", "コマンドプールの作成に失敗しました。"};
 
 Fatal stop(const StopMessage& message) { return stage_failure(message.stage, message.reason); }
@@ -147,6 +149,14 @@ Fatal choose_instance_extensions(Context& ctx, bool validation) {
     if (extensions.empty() || !surface) return stop(NO_SURFACE_EXTENSION);
     if (!window_surface) return stop(NO_WINDOW_SURFACE_EXTENSION);
     return {};
+}
+
+// Without a window: debug utils when validating, nothing else.
+void choose_offscreen_instance_extensions(Context& ctx, bool validation) {
+    if (!validation) return;
+    for (const VkExtensionProperties& e : instance_extensions())
+        if (std::string_view(e.extensionName) == VK_EXT_DEBUG_UTILS_EXTENSION_NAME)
+            ctx.instance_extension_names.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
 }
 
 // The Vulkan 1.1 instance with the chosen layer and extensions.
@@ -263,6 +273,36 @@ Fatal choose_queue_family(Context& ctx) {
     return stop(NO_GRAPHICS_PRESENT_QUEUE);
 }
 
+// Without a surface: the lowest family with graphics.
+Fatal choose_graphics_queue_family(Context& ctx) {
+    const bool no_graphics = hidden_by_test_seam("graphics-queue");
+    const auto count = static_cast<std::uint32_t>(ctx.queue_family_properties.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if ((ctx.queue_family_properties[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) && !no_graphics) {
+            ctx.graphics_queue_family = i;
+            ctx.present_queue_family = i;
+            return {};
+        }
+    }
+    return stop(NO_GRAPHICS_QUEUE);
+}
+
+// Without a surface: the format a window's surface would give (choose_surface_format's
+// preference), among those the device can draw into and copy from.
+Fatal choose_offscreen_format(Context& ctx) {
+    const VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT | VK_FORMAT_FEATURE_TRANSFER_SRC_BIT;
+    for (VkFormat format : {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM}) {
+        VkFormatProperties properties{};
+        vkGetPhysicalDeviceFormatProperties(ctx.physical_device, format, &properties);
+        if ((properties.optimalTilingFeatures & needed) == needed) {
+            ctx.surface_format = format;
+            ctx.surface_color_space = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
+            return {};
+        }
+    }
+    return stop(NO_COLOUR_FORMAT);
+}
+
 // The swapchain entry points of the device.
 Fatal fetch_swapchain_entry_points(Context& ctx) {
     const bool all = fetch_device(ctx, "vkCreateSwapchainKHR", ctx.create_swapchain) &&
@@ -336,6 +376,33 @@ Fatal vk_init2(Context& ctx, const ValidationHook* hook) {
     if (Fatal f = read_queue_families_and_surface_entry_points(ctx)) return f;
     trace_exit(TraceStep::vk_init2);
     return {};
+}
+
+Fatal vk_init_offscreen(Context& ctx, const ValidationHook* hook) {
+    ctx.enabled_layer_count = 0;
+    ctx.layer_name = nullptr;
+    ctx.instance_extension_names.clear();
+    ctx.device_extension_names.clear();
+    ctx.command_pool = VK_NULL_HANDLE;
+
+    const bool validation = validation_on(hook);
+    if (validation)
+        if (Fatal f = enable_validation_layer(ctx)) return f;
+    choose_offscreen_instance_extensions(ctx, validation);
+    if (Fatal f = create_instance(ctx, hook)) return f;
+    if (Fatal f = choose_physical_device(ctx)) return f;
+    if (validation)
+        if (Fatal f = create_messenger(ctx, hook)) return f;
+    std::uint32_t count = 0;
+    vkGetPhysicalDeviceQueueFamilyProperties(ctx.physical_device, &count, nullptr);
+    ctx.queue_family_properties.resize(count);
+    vkGetPhysicalDeviceQueueFamilyProperties(ctx.physical_device, &count, ctx.queue_family_properties.data());
+    if (Fatal f = choose_graphics_queue_family(ctx)) return f;
+    if (Fatal f = choose_offscreen_format(ctx)) return f;
+    if (Fatal f = create_device(ctx)) return f;
+    vkGetDeviceQueue(ctx.device, ctx.graphics_queue_family, 0, &ctx.graphics_queue);
+    ctx.present_queue = ctx.graphics_queue;
+    return create_sync_objects(ctx);
 }
 
 Fatal create_surface(Context& ctx, const NativeWindow& window) {

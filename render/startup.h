@@ -45,6 +45,14 @@ bool check_layers(const std::vector<VkLayerProperties>& layers);
 [[nodiscard]] Fatal create_surface(Context& ctx, const NativeWindow& window);
 [[nodiscard]] Fatal create_device(Context& ctx);
 
+// Start-up without a window (pictures with no display): the instance with no surface
+// extension (debug utils only when validating), the first physical device, the lowest family
+// with graphics, the device without the swapchain extension, its queue, synchronisation objects,
+// memory properties, and in `surface_format` the colour format the view's windows are given
+// (B8G8R8A8_UNORM, else R8G8B8A8_UNORM), so an offscreen frame has the windowed frame's pixels.
+// Surface and swapchain entry points stay null.
+[[nodiscard]] Fatal vk_init_offscreen(Context& ctx, const ValidationHook* hook);
+
 // The long-lived pool; its buffers can be reset one by one (re-recording in place).
 [[nodiscard]] Fatal create_command_pool(Context& ctx);
 

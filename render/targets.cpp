@@ -289,6 +289,27 @@ Fatal prepare_render_pass(Context& ctx, Targets& t) {
     return {};
 }
 
+Fatal prepare_offscreen_image(Context& ctx, Targets& t, const ViewSize& size) {
+    const ImageRequest request{ctx.surface_format, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
+                               VK_IMAGE_ASPECT_COLOR_BIT, "描画イメージ作成中"};
+    t.swapchain_images.assign(1, SwapchainImageRecord{});
+    t.swapchain_image_count = 1;
+    t.swapchain_extent = {static_cast<std::uint32_t>(size.view_width), static_cast<std::uint32_t>(size.view_height)};
+    SwapchainImageRecord& record = t.swapchain_images[0];
+    const Fatal failed = create_image(ctx, request, size, t.offscreen_image, t.offscreen_memory, record.view);
+    record.image = t.offscreen_image;
+    return failed;
+}
+
+Fatal prepare_render_pass_offscreen(Context& ctx, Targets& t) {
+    return create_render_pass(ctx, ctx.surface_format, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, t.render_pass);
+}
+
+void destroy_offscreen_image(Context& ctx, Targets& t) {
+    destroy_handle(ctx.device, t.offscreen_image, vkDestroyImage);
+    destroy_handle(ctx.device, t.offscreen_memory, vkFreeMemory);
+}
+
 Fatal prepare_render_pass_select_mode(Context& ctx, Targets& t) {
     trace_enter(TraceStep::prepare_render_pass_select_mode);
     if (Fatal f = create_render_pass(ctx, t.select_format, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, t.render_pass_select))

@@ -62,6 +62,11 @@ struct Targets {
     VkFramebuffer select_framebuffer = VK_NULL_HANDLE;
 
     VkCommandBuffer select_command_buffer = VK_NULL_HANDLE;
+
+    // Without a window: the colour image that stands in for the swapchain's (the one record's
+    // image; its view belongs to the record).
+    VkImage offscreen_image = VK_NULL_HANDLE;
+    VkDeviceMemory offscreen_memory = VK_NULL_HANDLE;
 };
 
 // Creation, in the order the rebuilds call them. A swapchain whose surface reports a zero extent
@@ -73,6 +78,14 @@ struct Targets {
 [[nodiscard]] Fatal prepare_render_pass_select_mode(Context& ctx, Targets& t);
 [[nodiscard]] Fatal prepare_framebuffers(Context& ctx, Targets& t, const ViewSize& size);
 [[nodiscard]] Fatal prepare_framebuffers_select_mode(Context& ctx, Targets& t, const ViewSize& size);
+
+// Without a window (pictures with no display): one colour image of the view's size in
+// ctx.surface_format, drawable and copyable, as the single image record (count 1, extent the
+// size), and a main pass that leaves it in COLOR_ATTACHMENT_OPTIMAL for the read-back's copy;
+// the pass is compatible with the windowed one, so the pipelines are the same.
+[[nodiscard]] Fatal prepare_offscreen_image(Context& ctx, Targets& t, const ViewSize& size);
+[[nodiscard]] Fatal prepare_render_pass_offscreen(Context& ctx, Targets& t);
+void destroy_offscreen_image(Context& ctx, Targets& t);  // after destroy_swapchain_images
 
 // One primary command buffer per swapchain image, then the select command buffer.
 [[nodiscard]] Fatal allocate_command_buffers(Context& ctx, Targets& t);

@@ -1,0 +1,249 @@
+#include "app/offscreen_view.h"
+
+#include "app/command_line_scene.h"
+#include "interact/camera.h"
+#include "model/model_store.h"
+#include "platform/console_ui.h"
+#include "render/context.h"
+#include "render/descriptors.h"
+#include "render/fatal.h"
+#include "render/fonts_vk.h"
+#include "render/screenshot.h"
+#include "render/shader_set.h"
+#include "render/startup.h"
+#include "render/targets.h"
+#include "scene/frame_plan.h"
+#include "scene/gradation_bar.h"
+#include "scene/pipeline_catalogue.h"
+#include "scene/recording.h"
+#include "scene/section.h"
+#include "scene/vertex_buffers.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelto {
+namespace {
+
+// What one picture shows and where it goes.
+struct Picture {
+    ViewSize size;
+    std::optional<glm::mat4> rotation;  // --view: the side the picture looks from
+    bool product_text = true;           // false for thumbnails
+    std::string png_path;
+};
+
+// The renderer objects of one offscreen frame, declared in creation order as the view declares
+// them; the destructor is the view's final teardown.
+class OffscreenFrame {
+public:
+    OffscreenFrame(const ModelStore& store, const ViewSettings& settings) : store(store), settings(settings) {}
+    ~OffscreenFrame() { cleanup(); }
+    OffscreenFrame(const OffscreenFrame&) = delete;
+    OffscreenFrame& operator=(const OffscreenFrame&) = delete;
+
+    // The frame drawn and saved. A stop of start-up or upload comes back as a Fatal; a picture
+    // that cannot be saved as false with `error`.
+    Fatal draw(const Picture& picture, bool& saved, std::string& error);
+
+private:
+    Fatal start_up();
+    Fatal prepare(const Picture& picture);
+    Fatal upload(UploadResult result) { return upload_failure(result); }
+    void record();
+    void cleanup();
+
+    const ModelStore& store;
+    const ViewSettings& settings;
+    Context ctx;
+    Targets targets;
+    ViewSize size;
+    ShaderSet shaders;
+    Descriptors descriptors;
+    Fonts fonts;
+    VertexBuffers buffers;
+    PipelineCatalogue pipelines;
+    Camera camera;
+    FrameExtras extras{.gradationbar_width = GRADATIONBAR_WIDTH, .gradationbar_height = GRADATIONBAR_HEIGHT};
+};
+
+Fatal OffscreenFrame::start_up() {
+    if (Fatal f = vk_init_offscreen(ctx, nullptr)) return f;
+    if (Fatal f = create_command_pool(ctx)) return f;
+    prepare_shader_modules(ctx.device, shaders);
+    prepare_descriptor_layout(ctx.device, descriptors);
+    prepare_pipeline_layout_stl(ctx.device, descriptors);
+    prepare_pipeline_layout_stl_section(ctx.device, descriptors);
+    if (Fatal f = prepare_render_pass_offscreen(ctx, targets)) return f;
+    if (Fatal f = prepare_render_pass_select_mode(ctx, targets)) return f;
+    PipelineInputs in;
+    in.device = ctx.device;
+    in.shaders = &shaders;
+    in.pipeline_layout_stl = descriptors.pipeline_layout_stl;
+    in.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
+    in.render_pass = targets.render_pass;
+    in.render_pass_select = targets.render_pass_select;
+    in.backface_mode = settings.backface_mode;
+    prepare_pipelines(in, pipelines);
+    vk_init_fix_resources(ctx, fonts);
+    buffers.limits = query_allocation_limits(ctx);
+    buffers.path = choose_upload_path(ctx.memory_properties);
+    return {};
+}
+
+// The view's full rebuild at the picture's size: camera fit, image, depth, uniform buffers, then
+// every vertex buffer the frame draws from, in the view's order.
+Fatal OffscreenFrame::prepare(const Picture& picture) {
+    size = picture.size;
+    if (picture.rotation) camera.rotation = *picture.rotation;
+    if (camera_resize(camera, camera_bounds(store), size.view_width, size.view_height, true))
+        update_uniform_blocks(camera, descriptors.uniform_data, descriptors.uniform_data_coordinate);
+    if (Fatal f = prepare_offscreen_image(ctx, targets, size)) return f;
+    if (Fatal f = prepare_depth(ctx, targets, size)) return f;
+    prepare_uniform_buffer(ctx, descriptors.uniform_data, targets.swapchain_images);
+    prepare_uniform_buffer_coordinate(ctx, descriptors.uniform_data_coordinate, targets.swapchain_images);
+
+    const bool loaded = store.file_count > 0;
+    if (loaded)
+        if (Fatal f = upload(prepare_vertex_buffer_stl(ctx, buffers, store))) return f;
+    if (Fatal f = upload(prepare_vertex_buffer_coordinate(ctx, buffers, camera))) return f;
+    if (Fatal f = upload(prepare_vertex_buffer_origin(ctx, buffers, camera))) return f;
+    const std::int32_t w = size.view_width, h = size.view_height;
+    if (Fatal f = upload(prepare_vertex_buffer_text_coordinate(ctx, buffers, camera, fonts.glyphs_a, w, h))) return f;
+    if (Fatal f = upload(prepare_vertex_buffer_text_origin(ctx, buffers, camera, fonts.glyphs_a, w, h))) return f;
+    if (picture.product_text)
+        if (Fatal f = upload(prepare_vertex_buffer_logo(ctx, buffers, fonts.glyphs_b, w, h, extras.logo_glyph_count)))
+            return f;
+    if (Fatal f = upload(prepare_vertex_buffer_bounding(ctx, buffers, store))) return f;
+    if (loaded && settings.draft_axis != DRAFT_NONE) {
+        if (Fatal f = upload(prepare_vertex_buffer_stl_draft(ctx, buffers, store))) return f;
+        if (Fatal f = upload(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store))) return f;
+    }
+    const std::vector<float> bar =
+        gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
+    extras.gradationbar_vertex_count = static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX);
+    if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar, bar))) return f;
+    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width,
+                                                            extras.gradationbar_height, settings.draft_release);
+    extras.gradationbar_glyph_count = labels.glyph_count;
+    if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar_text, labels.vertices)))
+        return f;
+    if (loaded && settings.section_axis != SECTION_NONE && store.section_total > 0) {
+        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section, section_vertices(store)))) return f;
+        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section__picsurface,
+                                                section_picsurface_vertices(store))))
+            return f;
+    }
+    if (Fatal f = allocate_command_buffers(ctx, targets)) return f;
+    prepare_descriptor_pool(ctx.device, targets.swapchain_image_count, descriptors);
+    prepare_descriptor_set(ctx.device, descriptors, fonts.texture_a, fonts.texture_b, targets.swapchain_images);
+    return prepare_framebuffers(ctx, targets, size);
+}
+
+// The image's frame, planned and encoded as the view records each swapchain image's.
+void OffscreenFrame::record() {
+    extras.view_width = static_cast<std::uint32_t>(size.view_width);
+    extras.view_height = static_cast<std::uint32_t>(size.view_height);
+    extras.triad_size = camera.triad_size;
+    const FramePlan plan = plan_frame(settings, store, extras);
+    RecordingHandles handles{.pipelines = std::span<const VkPipeline, PIPELINE_COUNT>(pipelines.pipeline)};
+    handles.render_pass = targets.render_pass;
+    handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
+    handles.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
+    handles.buffers = recording_buffers(buffers);
+    handles.labels = debug_labels(ctx);
+    const SwapchainImageRecord& image = targets.swapchain_images[0];
+    handles.framebuffer = image.framebuffer;
+    handles.descriptor_set = image.descriptor_set;
+    draw_build_cmd(image.command_buffer, plan, handles);
+}
+
+Fatal OffscreenFrame::draw(const Picture& picture, bool& saved, std::string& error) {
+    saved = false;
+    if (Fatal f = start_up()) return f;
+    if (Fatal f = prepare(picture)) return f;
+    record();
+    saved = save_offscreen_frame(ctx, targets, targets.swapchain_images[0].command_buffer, picture.png_path, error);
+    return {};
+}
+
+void OffscreenFrame::cleanup() {
+    if (ctx.device) {
+        vkDeviceWaitIdle(ctx.device);
+        destroy_sync_objects(ctx);
+        destroy_vertex_buffers(ctx.device, buffers);
+        destroy_staging_ring(ctx.device, ctx.command_pool, buffers);
+        destroy_framebuffers(ctx, targets);
+        destroy_descriptor_pool(ctx.device, descriptors);
+        destroy_depth(ctx, targets);
+        free_select_command_buffer(ctx, targets);
+        destroy_swapchain_images(ctx, targets);
+        destroy_offscreen_image(ctx, targets);
+        destroy_render_passes(ctx, targets);
+        destroy_shader_modules(ctx.device, shaders);
+        destroy_pipelines(ctx.device, pipelines);
+        destroy_descriptor_layouts(ctx.device, descriptors);
+        destroy_fonts(ctx.device, fonts);
+    }
+    destroy_command_pool(ctx);
+    destroy_device(ctx);
+    destroy_debug_messenger(ctx);
+    destroy_instance(ctx);
+}
+
+// A thumbnail: shaded, no triad, no origin axes, no bounding boxes; no draft, no section.
+ViewSettings thumbnail_settings() {
+    ViewSettings s;
+    s.display_mode = DISPLAY_SHADING;
+    s.show_coordinate = false;
+    s.show_origin = false;
+    s.bounding_mode = BOUNDING_NONE;
+    return s;
+}
+
+}  // namespace
+
+int run_offscreen(const Options& options) {
+    // Message boxes go to stderr; the status pane's lines have nowhere to go.
+    ConsoleUi ui(nullptr, stderr);
+    const auto store = std::make_unique<ModelStore>(ui);
+    ViewSettings settings;
+    Picture picture;
+    if (options.thumbnail_size > 0) {
+        if (add_command_line_files(*store, {options.thumbnail_in}) == 0) {
+            std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
+            return 1;
+        }
+        settings = thumbnail_settings();
+        picture.size.view_width = picture.size.view_height = options.thumbnail_size;
+        picture.product_text = false;
+        picture.png_path = options.thumbnail_out;
+    } else {
+        add_command_line_files(*store, options.files);
+        apply_command_line_settings(options, *store, settings);
+        const bool sized = options.width > 0 && options.height > 0;
+        picture.size.view_width = sized ? options.width : DEFAULT_VIEW_WIDTH;
+        picture.size.view_height = sized ? options.height : DEFAULT_VIEW_HEIGHT;
+        if (options.view) picture.rotation = view_from(standard_view_side(*options.view));
+        picture.png_path = options.screenshot;
+    }
+
+    bool saved = false;
+    std::string error;
+    {
+        OffscreenFrame frame(*store, settings);
+        if (const Fatal failed = frame.draw(picture, saved, error)) {
+            ui.message_box(failed.message);
+            return 1;
+        }
+    }
+    if (saved) return 0;
+    std::fprintf(stderr, "kelto: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace kelto
