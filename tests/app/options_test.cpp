@@ -65,5 +65,45 @@ TEST(Options, ReleaseNeedsADraftDirectionAndViewNamesASide) {
     }
 }
 
+TEST(Options, ThumbnailTakesASideAnInputAndAnOutputAndNothingElse) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+        int size;
+    };
+    const std::string takes = "--thumbnail takes SIZE (1 to 16384 pixels), the STL file and the PNG file to write";
+    const std::string alone =
+        "--thumbnail draws its one file alone; it cannot go with --info, --screenshot or other files";
+    const Case cases[] = {
+        {{"--thumbnail", "256", "in.stl", "out.png"}, "", 256},
+        {{"--thumbnail", "1", "in.stl", "out.png"}, "", 1},
+        {{"--thumbnail", "16384", "in.stl", "out.png"}, "", 16384},
+        {{"--thumbnail", "0", "in.stl", "out.png"}, takes, 0},
+        {{"--thumbnail", "-128", "in.stl", "out.png"}, takes, 0},
+        {{"--thumbnail", "16385", "in.stl", "out.png"}, takes, 0},
+        {{"--thumbnail", "128px", "in.stl", "out.png"}, takes, 0},
+        {{"--thumbnail", "", "in.stl", "out.png"}, takes, 0},
+        {{"--thumbnail", "128", "", "out.png"}, takes, 0},
+        {{"--thumbnail", "128", "in.stl", ""}, takes, 0},
+        {{"--thumbnail", "128", "in.stl"}, takes, 0},
+        {{"--thumbnail"}, takes, 0},
+        {{"--thumbnail", "128", "in.stl", "out.png", "other.stl"}, alone, 0},
+        {{"--info", "--thumbnail", "128", "in.stl", "out.png"}, alone, 0},
+        {{"--thumbnail", "128", "in.stl", "out.png", "--screenshot", "s.png"}, alone, 0},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += "'" + arg + "' ";
+        SCOPED_TRACE(line);
+        const ParseResult r = parse_options(c.args);
+        EXPECT_EQ(r.error, c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(r.options.thumbnail_size, c.size);
+        EXPECT_EQ(r.options.thumbnail_in, "in.stl");
+        EXPECT_EQ(r.options.thumbnail_out, "out.png");
+        EXPECT_TRUE(r.options.files.empty());
+    }
+}
+
 }  // namespace
 }  // namespace kelto

@@ -1,0 +1,201 @@
+// Pictures without a display, as a user's script meets them: `kelto --screenshot` with DISPLAY
+// unset, or naming a display that cannot be opened, saves byte for byte the PNG the window saves
+// on the test display for the same command line; `kelto --thumbnail SIZE IN OUT` with no
+// DISPLAY saves a square shaded picture of the part without any overlay. Every run is under the
+// validation layer and must be free of its messages.
+#include "screenshot_png.h"
+#include "tests/model/stl_fixtures.h"
+
+#include "render/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kelto::test {
+namespace {
+
+// Which display the program's environment names.
+enum class Display { test, none, unopenable };
+
+struct KeltoRun {
+    int exit_code = -1;
+    std::string output;  // stdout and stderr together
+};
+
+bool validation_reported(const std::string& output) {
+    return output.find("Validation Error") != std::string::npos ||
+           output.find("Validation Warning") != std::string::npos ||
+           output.find("VUID-") != std::string::npos || output.find("SYNC-") != std::string::npos;
+}
+
+// Runs kelto with `args` under the validation layer, with `display` in its environment.
+KeltoRun run_kelto(const TempDir& dir, std::vector<std::string> args, Display display) {
+    const std::string log = (dir.path() / "kelto.log").string();
+    args.insert(args.begin(), KELTO_EXE);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        setenv("KELTO_NONINTERACTIVE", "1", 1);
+        // Trace builds turn the layer on themselves.
+        if (!trace_enabled) setenv("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation", 1);
+        setenv("VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT", 1);
+        if (display == Display::none) unsetenv("DISPLAY");
+        if (display == Display::unopenable) setenv("DISPLAY", ":32765", 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(KELTO_EXE, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    KeltoRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+Facet facet(std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c) {
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return {{n[0] / length, n[1] / length, n[2] / length}, {{a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}}};
+}
+
+// Two parts: a box, and a pyramid on top of it whose four sloped faces get four draft colours.
+struct TwoParts {
+    std::string box_stl, pyramid_stl;
+    explicit TwoParts(const TempDir& dir) {
+        box_stl = dir.write("box.stl", binary_stl(box({0, 0, 0}, {10, 6, 4})));
+        const std::array<float, 3> a{0, 0, 4}, b{10, 0, 4}, c{10, 6, 4}, d{0, 6, 4}, apex{4, 2, 9};
+        pyramid_stl = dir.write("pyramid.stl", binary_stl({facet(a, b, apex), facet(b, c, apex), facet(c, d, apex),
+                                                           facet(d, a, apex), facet(a, c, b), facet(a, d, c)}));
+    }
+};
+
+TEST(OffscreenProcess, AScreenshotWithoutADisplayIsTheWindowsPictureByteForByte) {
+    TempDir dir;
+    const TwoParts parts(dir);
+    // Every overlay the window draws: triad, origin axes, bounding boxes, gradation bar, product
+    // text, section outline; at --size and at the default size.
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"--size", "320x240", "--origin", "--bounding", "each", "--draft", "z", "--release"},
+        {"--view", "iso", "--section", "zx", "--display", "shading-wire", "--backface", "red"},
+    };
+    for (const std::vector<std::string>& options : command_lines) {
+        std::string line;
+        for (const std::string& o : options) line += o + " ";
+        SCOPED_TRACE(line);
+        std::string windowed;
+        for (const Display display : {Display::test, Display::none, Display::unopenable}) {
+            SCOPED_TRACE(display == Display::test ? "test display" : display == Display::none ? "no DISPLAY" : "unopenable DISPLAY");
+            const auto png = dir.path() / "shot.png";
+            std::filesystem::remove(png);
+            std::vector<std::string> args = options;
+            args.insert(args.end(), {"--screenshot", png.string(), parts.box_stl, parts.pyramid_stl});
+            const KeltoRun run = run_kelto(dir, args, display);
+            EXPECT_EQ(run.exit_code, 0) << run.output;
+            EXPECT_FALSE(validation_reported(run.output)) << run.output;
+            const std::string bytes = read_bytes(png);
+            ASSERT_FALSE(bytes.empty());
+            if (display == Display::test) windowed = bytes;
+            else EXPECT_TRUE(bytes == windowed) << "the offscreen PNG differs from the windowed one";
+        }
+    }
+}
+
+// The product text's corner of a square picture of `side` pixels (the bottom-left).
+bool in_product_text_corner(int x, int y, int side) { return y >= side - 50 && x < 300; }
+
+TEST(OffscreenProcess, AThumbnailIsTheShadedPartAloneInASquare) {
+    TempDir dir;
+    const TwoParts parts(dir);
+    constexpr int SIDE = 200;
+    const auto thumbnail_png = dir.path() / "thumbnail.png";
+    const KeltoRun thumbnail =
+        run_kelto(dir, {"--thumbnail", std::to_string(SIDE), parts.pyramid_stl, thumbnail_png.string()}, Display::none);
+    EXPECT_EQ(thumbnail.exit_code, 0) << thumbnail.output;
+    EXPECT_FALSE(validation_reported(thumbnail.output)) << thumbnail.output;
+    Picture picture;
+    ASSERT_TRUE(read_png(thumbnail_png.string(), picture));
+    ASSERT_EQ(picture.width, SIDE);
+    ASSERT_EQ(picture.height, SIDE);
+
+    // The same part shaded through the screenshot with the triad and the boxes switched off:
+    // the two agree everywhere but in the product text's corner, where the thumbnail has none.
+    const auto shaded_png = dir.path() / "shaded.png";
+    const KeltoRun shaded = run_kelto(dir,
+                                 {"--size", "200x200", "--display", "shading", "--no-coordinate", "--bounding", "none",
+                                  "--screenshot", shaded_png.string(), parts.pyramid_stl},
+                                 Display::none);
+    ASSERT_EQ(shaded.exit_code, 0) << shaded.output;
+    Picture reference;
+    ASSERT_TRUE(read_png(shaded_png.string(), reference));
+    int part_pixels = 0, text_pixels = 0;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            EXPECT_EQ(picture.alpha_at(x, y), 255);
+            if (picture.at(x, y) != Rgb8{255, 255, 255}) ++part_pixels;
+            if (picture.at(x, y) == reference.at(x, y)) continue;
+            ++text_pixels;
+            EXPECT_TRUE(in_product_text_corner(x, y, SIDE)) << "an overlay at " << x << ", " << y;
+        }
+    EXPECT_GT(text_pixels, 0) << "the reference shows the product text; the thumbnail must not";
+    EXPECT_GT(part_pixels, SIDE * SIDE / 10) << "the part fills the picture";
+    EXPECT_NE(picture.at(SIDE / 2, SIDE / 2), (Rgb8{255, 255, 255})) << "the part sits in the middle";
+}
+
+TEST(OffscreenProcess, AThumbnailThatCannotBeMadeEndsWithExitCode1AndTheReason) {
+    TempDir dir;
+    const TwoParts parts(dir);
+    const std::string missing = (dir.path() / "missing.stl").string();
+    const std::string not_stl = dir.write("empty.stl", "");
+    const std::string unwritable = (dir.path() / "no-such-folder" / "out.png").string();
+    const std::string out = (dir.path() / "out.png").string();
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string message;  // a piece of the output
+    };
+    const Case cases[] = {
+        {{"--thumbnail", "128", missing, out}, 1, "kelto: no thumbnail of " + missing},
+        {{"--thumbnail", "128", not_stl, out}, 1, "kelto: no thumbnail of " + not_stl},
+        {{"--thumbnail", "128", parts.box_stl, unwritable}, 1, "kelto: cannot write " + unwritable},
+        {{"--thumbnail", "0", parts.box_stl, out}, 2, "kelto: --thumbnail takes SIZE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2] + " " + c.args[3]);
+        const KeltoRun run = run_kelto(dir, c.args, Display::none);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(validation_reported(run.output)) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+}  // namespace
+}  // namespace kelto::test
