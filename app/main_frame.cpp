@@ -32,6 +32,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kelto {
@@ -46,6 +47,16 @@ QFrame* separator(QWidget* parent) {
     return line;
 }
 
+// A large button's label: one line, or two when it is longer than six characters, broken
+// before a "＋" or else in the middle ("ワイヤー" / "フレーム"), so the ribbon's row keeps every
+// label whole at the usual window widths.
+QString button_label(const QString& text) {
+    if (text.size() <= 6) return text;
+    const qsizetype plus = text.indexOf(QStringLiteral("＋"));
+    const qsizetype at = plus > 0 ? plus : text.size() / 2;
+    return text.left(at) + QLatin1Char('\n') + text.mid(at);
+}
+
 QToolButton* button_for(QAction* action, QWidget* parent, bool large) {
     auto* button = new QToolButton(parent);
     button->setDefaultAction(action);
@@ -53,7 +64,10 @@ QToolButton* button_for(QAction* action, QWidget* parent, bool large) {
     if (large) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(32, 32));
-        button->setMinimumSize(56, 48);
+        // Never narrower than its label: a ribbon too wide for the window is clipped at its
+        // right end rather than cutting labels short. A button with an icon is at least 56 wide.
+        const int least = action->icon().isNull() ? 0 : 56;
+        button->setMinimumSize(std::max(least, button->sizeHint().width()), 48);
     }
     return button;
 }
@@ -108,6 +122,7 @@ void CMainFrame::build_ribbon() {
         const QString tooltip =
             c.description ? text_of(c.description).section(QLatin1Char('\n'), 0, 0) : action->iconText();
         action->setToolTip(QString::fromStdString(tooltip_with_keys(tooltip.toStdString(), c.id)));
+        if (c.place == Place::panel) action->setIconText(button_label(action->iconText()));
         if (const CommandShortcut* shortcut = find_shortcut(c.id)) {
             QList<QKeySequence> keys;
             for (const char* key : shortcut->keys)

@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <QWindow>
 
@@ -196,6 +198,29 @@ TEST(FrameShell, AnOpenIntoAnEmptyStoreShowsTheSectionPositionInForce) {
     EXPECT_GT(frame.section_combo()->count(), 0);
     EXPECT_EQ(frame.section_combo()->currentText().toStdString(),
               format_position(shown.view().view_settings().section_position));
+}
+
+// At the usual window width every large button of the ribbon shows its whole label: long labels
+// take two lines, no button is squeezed below its text, and the row ends inside the window.
+TEST(FrameShell, LargeButtonsShowTheirWholeLabelsAt1024) {
+    ShownFrame shown(1024, 600);
+    auto* ribbon = shown.frame->findChild<QTabWidget*>(QStringLiteral("ribbon"));
+    ASSERT_NE(ribbon, nullptr);
+    for (int tab = 0; tab < ribbon->count(); ++tab) {
+        ribbon->setCurrentIndex(tab);
+        QCoreApplication::processEvents();
+        for (QToolButton* button : ribbon->widget(tab)->findChildren<QToolButton*>()) {
+            if (button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon) continue;
+            const QString label = button->text();
+            SCOPED_TRACE(label.toStdString());
+            EXPECT_EQ(QString(label).remove(QLatin1Char('\n')), button->defaultAction()->text().remove(QLatin1Char('&')));
+            for (const QString& line : label.split(QLatin1Char('\n'))) {
+                EXPECT_LE(line.size(), 7);
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width());
+            }
+            EXPECT_LE(button->mapTo(shown.frame.get(), QPoint(button->width(), 0)).x(), shown.frame->width());
+        }
+    }
 }
 
 TEST(FrameShell, ShortcutsRunTheirCommandsAndShowInTheTooltips) {
