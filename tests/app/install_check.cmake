@@ -14,7 +14,7 @@ set(failures "")
 if(NOT installed EQUAL 0)
   string(APPEND failures "cmake --install failed (${installed})\n")
 endif()
-foreach(file bin/kelto bin/kelto-viewer share/kelto/sample/sample-part.stl
+foreach(file bin/kelto bin/kelto-viewer bin/kelto-offscreen share/kelto/sample/sample-part.stl
              share/applications/kelto.desktop share/mime/packages/kelto-stl.xml
              share/thumbnailers/kelto.thumbnailer
              share/icons/hicolor/48x48/apps/kelto.png share/icons/hicolor/256x256/apps/kelto.png)
@@ -35,6 +35,15 @@ if(EXISTS ${prefix}/bin/kelto)
   execute_process(COMMAND ${prefix}/bin/kelto --version OUTPUT_VARIABLE version RESULT_VARIABLE ran)
   if(NOT ran EQUAL 0 OR NOT version STREQUAL "Kelto version 0.80\n")
     string(APPEND failures "installed kelto --version: ${ran} ${version}\n")
+  endif()
+endif()
+# The installed thumbnailer, as a file manager runs it: no display, the programs found side by side.
+if(EXISTS ${prefix}/bin/kelto)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY HOME=${prefix}
+                          ${prefix}/bin/kelto --thumbnail 64 ${prefix}/share/kelto/sample/sample-part.stl ${prefix}/thumbnail.png
+                  RESULT_VARIABLE thumbnailed ERROR_VARIABLE thumbnail_errors)
+  if(NOT thumbnailed EQUAL 0 OR NOT EXISTS ${prefix}/thumbnail.png)
+    string(APPEND failures "installed kelto --thumbnail: ${thumbnailed} ${thumbnail_errors}\n")
   endif()
 endif()
 file(REMOVE_RECURSE ${prefix})
