@@ -10,6 +10,7 @@
 #include "render/trace.h"
 #include "render/uniforms.h"
 #include "scene/draft.h"
+#include "scene/release.h"
 #include "support/lighting_oracle.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,31 @@ TEST(Screenshot, HiddenLineModeRemovesEdgesBehindFacets) {
 //   |   red  |  green      |  | |
 //   |        |             |  | |
 //   +--------------------------+
+// The release check on screen, seen from above: a facet facing the pull under a roof is painted
+// magenta over its draft colour, one with nothing above it keeps the colour it has without the
+// check. The roof faces down, a hidden back face from above.
+TEST(Screenshot, TrappedFacetsAreMagentaOverTheDraftColours) {
+    std::vector<Facet> fixture = square(-40, -10, -10, 10, 0, true);               // under the roof
+    for (const Facet& f : square(10, -10, 40, 10, 0, true)) fixture.push_back(f);  // open to the sky
+    for (const Facet& f : square(-40, -10, -10, 10, 10, true)) fixture.push_back(facet(f.v[0], f.v[2], f.v[1]));
+    const std::vector<std::string> options = {"--display", "shading", "--draft", "z", "--bounding", "none", "--no-coordinate"};
+    std::vector<std::string> with_check = options;
+    with_check.push_back("--release");
+    const Shot plain = take_screenshot("release_off", fixture, options);
+    const Shot checked = take_screenshot("release_on", fixture, with_check);
+    expect_clean_run(plain);
+    expect_clean_run(checked);
+    const Scene scene(fixture);
+    const glm::dvec2 under = scene.screen({-25, 0, 0});
+    const glm::dvec2 open = scene.screen({25, 0, 0});
+    const int ux = static_cast<int>(under.x), uy = static_cast<int>(under.y);
+    const int ox = static_cast<int>(open.x), oy = static_cast<int>(open.y);
+    EXPECT_PIXEL_NEAR(checked.picture, ux, uy, to_rgb8(kelto::RELEASE_TRAPPED_COLOUR));
+    EXPECT_PIXEL_NEAR(plain.picture, ux, uy, plain.picture.at(ox, oy));
+    EXPECT_EQ(checked.picture.at(ox, oy), plain.picture.at(ox, oy));
+    EXPECT_NE(plain.picture.at(ox, oy), to_rgb8(kelto::RELEASE_TRAPPED_COLOUR));
+}
+
 TEST(Screenshot, DraftColoursAndGradationBar) {
     const float tilt = glm::radians(2.0f);
     // Right half: rises towards the viewer going down, so its normal leans towards +Y.
