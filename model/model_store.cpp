@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <cstdio>
 
 namespace kelto {
@@ -86,7 +85,6 @@ bool ModelStore::add_file(const std::string& path) {
 
     const auto slot = static_cast<std::size_t>(n);
     file_selected[slot] = true;
-    update_file_bounds(n);
     file_paths[slot] = path;
     current_path = path;
     current_file = n;
@@ -105,31 +103,15 @@ std::int64_t ModelStore::first_facet(int file) const {
     return first;
 }
 
-void ModelStore::update_file_bounds(int file) {
+void ModelStore::set_file_bounds(int file, const FileBounds& bounds) {
     const auto slot = static_cast<std::size_t>(file);
     Vec3& lo = file_min[slot];
     Vec3& hi = file_max[slot];
-    const std::int32_t count = facet_counts[slot];
-    if (count == 0) {
-        lo = hi = file_centre[slot] = file_size[slot] = Vec3{};
-        file_max_size[slot] = 0.0f;
-        return;
+    for (int c = 0; c < 3; ++c) {
+        const bool none = bounds.lo[c] > bounds.hi[c];  // no finite coordinate on this axis
+        lo[c] = none ? 0.0f : bounds.lo[c];
+        hi[c] = none ? 0.0f : bounds.hi[c];
     }
-    // Only finite coordinates count: a vertex at infinity or NaN stays in the facets as read
-    // but cannot make the bounds, and with them the camera fit, infinite.
-    lo = HIGHEST;
-    hi = LOWEST;
-    const float* f = facets.data() + first_facet(file) * FLOATS_PER_FACET;
-    const float* const end = f + static_cast<std::int64_t>(count) * FLOATS_PER_FACET;
-    for (; f != end; f += 6) {  // every vertex: x, y, z, then the normal
-        for (int c = 0; c < 3; ++c) {
-            if (!std::isfinite(f[c])) continue;
-            lo[c] = std::min(lo[c], f[c]);
-            hi[c] = std::max(hi[c], f[c]);
-        }
-    }
-    for (int c = 0; c < 3; ++c)
-        if (lo[c] > hi[c]) lo[c] = hi[c] = 0.0f;  // no finite coordinate on this axis
     derive_extent(lo, hi, file_centre[slot], file_size[slot], file_max_size[slot]);
 }
 

@@ -11,12 +11,15 @@
 //   the all_* and sel_* bound groups are equal (files are only ever added);
 //   every bound is finite: file bounds take the finite vertex coordinates only (an axis with
 //   none is 0), while the facets keep every value as read.
+// A file's bounds are gathered by the reader while it reads the facets (FileBounds), in file
+// order, and set once the read has succeeded; a failed read leaves the slot's bounds alone.
 // Single-threaded: the UI thread owns the store.
 #pragma once
 
 #include "model/float_array.h"
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +35,23 @@ struct Vec3 {
     friend bool operator==(const Vec3&, const Vec3&) = default;
 };
 
+// The bounds of the vertex positions seen so far, one axis at a time: a finite coordinate widens
+// its axis, an infinite or NaN one is passed over. Positions are taken in the order given, and a
+// coordinate equal to the bound so far (0 and -0) leaves the bound as it is.
+struct FileBounds {
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+
+    void add(const float position[3]) {
+        for (int c = 0; c < 3; ++c) {
+            const float v = position[c];
+            if (!(v >= -FLT_MAX && v <= FLT_MAX)) continue;  // infinite or NaN
+            lo[c] = v < lo[c] ? v : lo[c];
+            hi[c] = hi[c] < v ? v : hi[c];
+        }
+    }
+};
+
 inline constexpr int MAX_FILES = 512;
 inline constexpr int FLOATS_PER_FACET = 18;        // 3 vertices x (position, normal)
 inline constexpr int COLOUR_FLOATS_PER_FACET = 9;  // 3 vertices x RGB
@@ -44,7 +64,9 @@ struct ModelStore {
     // Adds one file; true on success (and the status line is shown). Reader file errors
     // (FileOpenError, FileEndError) propagate to the caller with the counts unchanged.
     bool add_file(const std::string& path);
-    void update_file_bounds(int file);
+    // File `file`'s bounds from what its read gathered: an axis without a finite coordinate
+    // (every axis of a file without facets) is 0; centre, size and largest size follow.
+    void set_file_bounds(int file, const FileBounds& bounds);
     void update_bounds();
     // First facet number of file i in the shared arrays.
     std::int64_t first_facet(int file) const;

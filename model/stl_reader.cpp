@@ -154,9 +154,11 @@ private:
     std::thread worker_;
 };
 
-// One facet into its 18 floats: each vertex's position followed by the facet normal.
-inline void write_facet(float* out, const float normal[3], const float vertices[9]) {
+// One facet into its 18 floats: each vertex's position followed by the facet normal. The
+// vertices widen the file's bounds on the way.
+inline void write_facet(float* out, const float normal[3], const float vertices[9], FileBounds& bounds) {
     for (int v = 0; v < 3; ++v) {
+        bounds.add(vertices + v * 3);
         out[v * 6 + 0] = vertices[v * 3 + 0];
         out[v * 6 + 1] = vertices[v * 3 + 1];
         out[v * 6 + 2] = vertices[v * 3 + 2];
@@ -230,6 +232,7 @@ bool read_text(ModelStore& store, int index, const ByteSource& file) {
 
     lines.rewind();
     lines.skip_line();  // the solid line, whatever it holds
+    FileBounds bounds;
     std::uint32_t k = 0;
     for (std::uint64_t block = 0; block < progress.blocks(); ++block) {
         progress.before_block(block);
@@ -238,12 +241,14 @@ bool read_text(ModelStore& store, int index, const ByteSource& file) {
         for (; k < block_end; ++k) {
             float normal[3], vertices[9];
             if (!read_text_facet(lines, normal, vertices)) return false;
-            write_facet(out, normal, vertices);
+            write_facet(out, normal, vertices, bounds);
             out += FLOATS_PER_FACET;
         }
     }
     typename TextLines<Unit>::View line;
-    return lines.next_non_blank(line);  // the closing line
+    if (!lines.next_non_blank(line)) return false;  // the closing line
+    store.set_file_bounds(index, bounds);
+    return true;
 }
 
 // The second line of the text in these units contains "facet" (in any case).
@@ -326,6 +331,7 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
     const unsigned char* in = nullptr;
     std::uint32_t run_end = 0;
 
+    FileBounds bounds;
     std::uint32_t k = 0;
     for (std::uint64_t block = 0; block < progress.blocks(); ++block) {
         progress.before_block(block);
@@ -341,11 +347,12 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
             }
             float record[12];  // normal, then three vertices
             std::memcpy(record, in, sizeof record);
-            write_facet(out, record, record + 3);
+            write_facet(out, record, record + 3, bounds);
             in += BINARY_FACET_BYTES;
             out += FLOATS_PER_FACET;
         }
     }
+    store.set_file_bounds(index, bounds);
     return true;
 }
 

@@ -37,7 +37,8 @@ enum class TextKind { none, eight_bit, utf16le };
 TextKind text_kind(const ByteSource& file);
 
 // Entry point, called by ModelStore::add_file with index == store.file_count.
-// Tells text from binary (text_kind), reads the file into slot `index` and shows the load
+// Tells text from binary (text_kind), reads the file into slot `index`, gathering the slot's
+// bounds from the facets as they are read (set only when the read succeeds), and shows the load
 // progress for more than 100,000 facets. After any failure (false or a file error) the
 // per-facet arrays hold exactly the store's total_facets again.
 bool read_stl(ModelStore& store, int index, const std::string& path);

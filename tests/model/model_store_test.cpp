@@ -92,8 +92,12 @@ TEST_F(StoreTest, BoundsGrowOverTheLoadedFiles) {
         << ui.status_texts.back();
 }
 
+// The reader gathers the bounds while it reads, the same for every kind of file.
 TEST_F(StoreTest, BoundsTakeFiniteCoordinatesOnlyAndTheFacetsKeepWhatWasRead) {
     const float inf = INFINITY, nan = NAN;
+    // The far corner in the last facet of a file longer than one run of the binary reader.
+    std::vector<Facet> long_file(20'001, facet_between(-1, -2, -3, 1, 2, 3));
+    long_file.back() = facet_between(-1, -2, -3, 1, 2, 7);
     struct Case {
         const char* name;
         std::vector<Facet> facets;
@@ -106,21 +110,42 @@ TEST_F(StoreTest, BoundsTakeFiniteCoordinatesOnlyAndTheFacetsKeepWhatWasRead) {
          {{{0, 0, 1}, {{nan, 2, 3}, {7, 5, 6}, {4, 1, 0}}}}, {4, 1, 0}, {7, 5, 6}},
         {"no finite x at all", {{{0, 0, 1}, {{nan, 2, 3}, {inf, 5, 6}, {-inf, 1, 0}}}},
          {0, 1, 0}, {0, 5, 6}},
+        {"the largest finite values count", {{{0, 0, 1}, {{FLT_MAX, -FLT_MAX, 0}, {0, 0, 0}, {0, 0, 0}}}},
+         {0, -FLT_MAX, 0}, {FLT_MAX, 0, 0}},
+        // 0 and -0 compare equal: the one read first is the bound (checked by sign below).
+        {"0 before -0", {{{0, 0, 1}, {{0, -0.0f, 0}, {-0.0f, 0, 0}, {0, 0, 0}}}}, {0, -0.0f, 0}, {0, -0.0f, 0}},
+        {"the far corner in facet 20,000", long_file, {-1, -2, -3}, {1, 2, 7}},
     };
-    for (const Case& c : cases) {
-        RecordingUi local_ui;
-        ModelStore local(local_ui);
-        ASSERT_TRUE(local.add_file(dir.write("odd.stl", binary_stl(c.facets)))) << c.name;
-        EXPECT_EQ(local.file_min[0], c.min) << c.name;
-        EXPECT_EQ(local.file_max[0], c.max) << c.name;
-        for (const float v : {local.all_max_size, local.all_centre.x, local.all_size.x})
-            EXPECT_TRUE(std::isfinite(v)) << c.name;
-        const float* f = local.facets.data();
-        for (int v = 0; v < 3; ++v)
+    struct Kind {
+        const char* name;
+        std::string (*bytes)(const std::vector<Facet>&);
+    };
+    const Kind kinds[] = {
+        {"binary", [](const std::vector<Facet>& f) { return binary_stl(f); }},
+        {"8-bit text", [](const std::vector<Facet>& f) { return text_stl(f); }},
+        {"UTF-16LE text", [](const std::vector<Facet>& f) { return utf16le(text_stl(f)); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
+            RecordingUi local_ui;
+            ModelStore local(local_ui);
+            ASSERT_TRUE(local.add_file(dir.write("odd.stl", kind.bytes(c.facets))));
+            EXPECT_EQ(local.file_min[0], c.min);
+            EXPECT_EQ(local.file_max[0], c.max);
             for (int k = 0; k < 3; ++k) {
-                const float want = c.facets[0].v[v][k], got = f[v * 6 + k];
-                EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << c.name;
+                EXPECT_EQ(std::signbit(local.file_min[0][k]), std::signbit(c.min[k])) << k;
+                EXPECT_EQ(std::signbit(local.file_max[0][k]), std::signbit(c.max[k])) << k;
             }
+            for (const float v : {local.all_max_size, local.all_centre.x, local.all_size.x})
+                EXPECT_TRUE(std::isfinite(v));
+            const float* f = local.facets.data();
+            for (int v = 0; v < 3; ++v)
+                for (int k = 0; k < 3; ++k) {
+                    const float want = c.facets[0].v[v][k], got = f[v * 6 + k];
+                    EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want)));
+                }
+        }
     }
 }
 
