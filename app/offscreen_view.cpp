@@ -221,6 +221,8 @@ int run_offscreen(const Options& options) {
         settings = thumbnail_settings();
         picture.size.view_width = picture.size.view_height = options.thumbnail_size;
         picture.product_text = false;
+        // A file manager's preview shows the part's shape best from the isometric side.
+        picture.rotation = view_from(standard_view_side(StandardView::iso));
         picture.png_path = options.thumbnail_out;
     } else {
         add_command_line_files(*store, options.files);

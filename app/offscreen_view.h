@@ -6,8 +6,8 @@
 // The frame is the windowed view's first frame step for step: the same scene from the command
 // line, the same camera fit, vertex buffers, pipelines, frame plan and recording, in the colour
 // format a window gets, so a screenshot is byte for byte the one the window saves at that size.
-// A thumbnail is a square picture of one file, fitted, shaded, without triad, axes, labels,
-// bounding boxes or the product text.
+// A thumbnail is a square picture of one file, seen from the isometric side, fitted, shaded,
+// without triad, axes, labels, bounding boxes or the product text.
 //
 // Messages: start-up and upload stops as message-box texts on stderr, load failures as the
 // viewer shows them, a picture that cannot be saved as "kelto: ..."; the exit code is 0 when

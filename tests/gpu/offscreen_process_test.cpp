@@ -145,11 +145,12 @@ TEST(OffscreenProcess, AThumbnailIsTheShadedPartAloneInASquare) {
     ASSERT_EQ(picture.width, SIDE);
     ASSERT_EQ(picture.height, SIDE);
 
-    // The same part shaded through the screenshot with the triad and the boxes switched off:
+    // The same part shaded and seen from the isometric side through the screenshot, with the
+    // triad and the boxes switched off:
     // the two agree everywhere but in the product text's corner, where the thumbnail has none.
     const auto shaded_png = dir.path() / "shaded.png";
     const KeltoRun shaded = run_kelto(dir,
-                                 {"--size", "200x200", "--display", "shading", "--no-coordinate", "--bounding", "none",
+                                 {"--size", "200x200", "--display", "shading", "--view", "iso", "--no-coordinate", "--bounding", "none",
                                   "--screenshot", shaded_png.string(), parts.pyramid_stl},
                                  Display::none);
     ASSERT_EQ(shaded.exit_code, 0) << shaded.output;
