@@ -195,6 +195,10 @@ void CChildView::refit() {
 
 void CChildView::look_from(const glm::mat4& rotation) {
     camera.rotation = rotation;
+    // The axes turn with the view as in a mouse rotation, so the section outline's depth test
+    // follows them; the fit only scales and moves, so their signs hold. Before the first frame
+    // the view has no projection yet and starts from none, as every first frame does.
+    if (prepared) extras.axis_depth_dir = axis_depth_dir(camera);
     refit();
 }
 

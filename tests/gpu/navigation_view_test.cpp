@@ -8,6 +8,7 @@
 #include "interact/pick_readback_vk.h"
 #include "mouse_events.h"
 #include "render/trace.h"
+#include "scene/frame_plan.h"
 
 namespace kelto::test {
 namespace {
@@ -96,6 +97,28 @@ TEST(NavigationView, CtrlDragMovesTheSection) {
     release(view, {190, 75}, Qt::LeftButton, true);
     EXPECT_EQ(view.model_store().picked_file, -1);  // a drag, not a click
 
+    h.close();
+    EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
+// A view command turns the axes as a mouse rotation does: from below, the Z axis points away
+// from the viewer and the XY cut face looks away, so its outline is depth-tested again.
+TEST(NavigationView, ViewCommandsTurnTheAxesForTheSectionOutline) {
+    const TwoBoxFiles files;
+    ViewHarness h;
+    CChildView& view = h.view();
+    ASSERT_EQ(add_command_line_files(view.model_store(), files.files), 2);
+    view.view_settings().section_axis = SECTION_XY;
+    ASSERT_TRUE(h.show(VIEW_W, VIEW_H));
+    const ViewSettings& s = view.view_settings();
+    for (const auto& [side, z_towards_viewer] : {std::pair{StandardView::top, true}, std::pair{StandardView::bottom, false},
+                                                 std::pair{StandardView::iso, true}}) {
+        view.look_from(view_from(standard_view_side(side)));
+        const std::array<float, 3> dir = view.axis_depth_directions();
+        EXPECT_EQ(dir[2] < 0.0f, z_towards_viewer) << static_cast<int>(side);
+        EXPECT_EQ(section_outline_on_top(s.section_axis, s.section_inverse, dir), z_towards_viewer)
+            << static_cast<int>(side);
+    }
     h.close();
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
 }
