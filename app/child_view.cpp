@@ -103,9 +103,7 @@ void CChildView::on_paint() {
 // ---- start-up -----------------------------------------------------------------------------
 
 void CChildView::start_up() {
-    trace_enter(TraceStep::vk_init);
-    stop_if_failed(vk_init2(ctx, validation));
-    trace_exit(TraceStep::vk_init);
+    stop_if_failed(take_startup());
     stop_if_failed(vk_init_swapchain(ctx, native_window()));
     if (!ctx.command_pool) stop_if_failed(create_command_pool(ctx));
     prepare_shader_modules(ctx.device, shaders);
@@ -124,6 +122,16 @@ void CChildView::start_up() {
     drag.copy_buffers.path = buffers.path;
     initialised = true;
     refit();
+}
+
+void CChildView::use_startup_worker(std::unique_ptr<StartupWorker> worker) { startup_worker = std::move(worker); }
+
+// What the start-up worker made, once it is done; a view given none starts one here.
+Fatal CChildView::take_startup() {
+    if (!startup_worker) startup_worker = std::make_unique<StartupWorker>(validation);
+    Fatal failure = startup_worker->take(ctx);
+    startup_worker.reset();
+    return failure;
 }
 
 PipelineInputs CChildView::pipeline_inputs() const {
@@ -461,6 +469,8 @@ void CChildView::ReSize_cleanup_for_window_resize() {
 
 void CChildView::cleanup() {
     trace_enter(TraceStep::cleanup);
+    // A view closed before its first paint: what the start-up worker made is torn down below.
+    if (startup_worker) static_cast<void>(take_startup());
     stop_reduced_copy();
     wait_for_pipelines();
     if (begin_teardown()) {

@@ -5,7 +5,9 @@
 // rebuilds that follow a command, the teardowns. Mouse navigation and picking live in
 // app/child_view_input.cpp, the merged drag steps and the reduced copy in app/child_view_drag.cpp.
 //
-// Invariants: nothing of Vulkan exists before the first expose; `initialised` turns true once
+// Invariants: nothing of Vulkan is in `ctx` before the first expose (the start-up steps that
+// need no window run on a StartupWorker, begun by the viewer before the view exists and taken by
+// the first expose, or by the teardown of a view never painted); `initialised` turns true once
 // and stays; `prepared` is true only between a finished prepare and the next teardown; a
 // zero-sized client area builds and draws nothing. No command buffer is recorded and no uniform
 // buffer written while a submission that uses it is pending: both wait for the frame fences
@@ -41,7 +43,7 @@ class QDropEvent;
 
 #include <array>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -55,6 +57,10 @@ public:
     ~CChildView() override;
     CChildView(const CChildView&) = delete;
     CChildView& operator=(const CChildView&) = delete;
+
+    // The window-free start-up begun before the view was made (the viewer begins it at launch);
+    // the first paint takes it. Without one, the first paint begins and takes its own.
+    void use_startup_worker(std::unique_ptr<StartupWorker> worker);
 
     // Frame-level operations.
     void ReSize(bool full);
@@ -143,6 +149,7 @@ protected:
 private:
     void on_paint();
     void start_up();
+    Fatal take_startup();
     void prepare();
     void prepare_for_window_resize();
     bool build_size_dependent();
@@ -223,6 +230,7 @@ private:
     ViewSettings settings;  // what the frame shows
 
     // Renderer state, in creation order.
+    std::unique_ptr<StartupWorker> startup_worker;  // instance and device until the first expose
     Context ctx;                  // instance, device, surface, queue, sync objects, command pool
     Targets targets;              // swapchain records, depth and select images, passes, framebuffers
     ViewSize size;                // client size now and at the previous paint

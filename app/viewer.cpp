@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace kelto {
 namespace {
@@ -44,6 +45,10 @@ int run_viewer(const Options& options, int argc, char** argv) {
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication app(qt_argc, argv);
     display.reset();
+    // Vulkan starts on a thread of its own while the frame is built and the files are read; the
+    // view's first paint takes it and goes on with the window's surface. Not before the toolkit:
+    // its plugins would wait while the Vulkan drivers are being loaded.
+    auto vulkan = std::make_unique<StartupWorker>(nullptr);
     QApplication::setWindowIcon(application_icon());
     // Qt's own dialogs and buttons (the open dialog, OK) speak the program's language.
     QTranslator qt_japanese;
@@ -52,6 +57,7 @@ int run_viewer(const Options& options, int argc, char** argv) {
     QtUi ui;
     CMainFrame window(ui);
     CChildView& view = window.view();
+    view.use_startup_worker(std::move(vulkan));
 
     // The scene before the first frame: the files in order (or, on the very first interactive
     // run, the sample part), then the settings and what the draft and section commands would

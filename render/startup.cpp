@@ -14,6 +14,8 @@
 
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace kelto {
 namespace {
@@ -457,11 +459,56 @@ Fatal create_device(Context& ctx) {
     return {};
 }
 
+void create_device_before_surface(Context& ctx) {
+    // Without a graphics family, or when the device fails, nothing is made here:
+    // vk_init_swapchain stops with its message at its own step.
+    if (choose_graphics_queue_family(ctx)) return;
+    static_cast<void>(create_device(ctx));
+}
+
+StartupWorker::StartupWorker(const ValidationHook* hook) {
+    try {
+        thread_ = std::thread([this, hook] { run(hook); });
+    } catch (const std::system_error&) {
+        run(hook);  // no second thread: the steps run here, before the window
+    }
+}
+
+StartupWorker::~StartupWorker() {
+    if (thread_.joinable()) thread_.join();
+    if (taken_) return;
+    destroy_device(ctx_);
+    destroy_debug_messenger(ctx_);
+    destroy_instance(ctx_);
+}
+
+void StartupWorker::run(const ValidationHook* hook) {
+    trace_enter(TraceStep::vk_init);
+    failure_ = vk_init2(ctx_, hook);
+    if (failure_) return;
+    trace_exit(TraceStep::vk_init);
+    create_device_before_surface(ctx_);
+}
+
+Fatal StartupWorker::take(Context& ctx) {
+    if (thread_.joinable()) thread_.join();
+    taken_ = true;
+    ctx = std::move(ctx_);
+    return std::move(failure_);
+}
+
 Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window) {
     trace_enter(TraceStep::vk_init_swapchain);
     if (Fatal f = create_surface(ctx, window)) return f;
+    const std::uint32_t device_family = ctx.graphics_queue_family;
     if (Fatal f = choose_queue_family(ctx)) return f;
-    if (Fatal f = create_device(ctx)) return f;
+    if (ctx.device && ctx.graphics_queue_family != device_family) {
+        // Made before the surface on a family that cannot present to it.
+        vkDestroyDevice(ctx.device, nullptr);
+        ctx.device = VK_NULL_HANDLE;
+    }
+    if (!ctx.device)
+        if (Fatal f = create_device(ctx)) return f;
     if (Fatal f = fetch_swapchain_entry_points(ctx)) return f;
     vkGetDeviceQueue(ctx.device, ctx.graphics_queue_family, 0, &ctx.graphics_queue);
     ctx.present_queue = ctx.graphics_queue;

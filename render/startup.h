@@ -5,13 +5,15 @@
 // Every step returns a Fatal: empty on success, otherwise the message the view shows before it
 // stops the program. Steps never leave a null handle that later code uses. Validation (layer,
 // VK_EXT_debug_utils, messenger) is on in trace builds, or when a test passes a ValidationHook.
-// UI thread only.
+// The steps that need no window run on a StartupWorker's thread from launch, while the GUI
+// starts; every other function here runs on the UI thread.
 #pragma once
 
 #include "render/context.h"
 #include "render/fatal.h"
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace kelto {
@@ -39,8 +41,36 @@ inline constexpr const char* validation_layer_name = "VK_LAYER_KHRONOS_validatio
 // Whether the validation layer is among `layers`.
 bool check_layers(const std::vector<VkLayerProperties>& layers);
 
-// Surface, queue family, device, swapchain entry points, queues, surface format,
-// synchronisation objects, memory properties.
+// The device before any surface exists, on the lowest queue family with graphics: the family
+// vk_init_swapchain chooses whenever it can present. Makes nothing when no family has graphics
+// or the device cannot be made; vk_init_swapchain then makes it, or stops, as without this step.
+void create_device_before_surface(Context& ctx);
+
+// vk_init (vk_init2 inside it) and create_device_before_surface, on a thread of their own from
+// construction, writing their trace lines in their order. take() waits for them.
+class StartupWorker {
+public:
+    explicit StartupWorker(const ValidationHook* hook);
+    ~StartupWorker();  // waits; what was never taken is destroyed
+    StartupWorker(const StartupWorker&) = delete;
+    StartupWorker& operator=(const StartupWorker&) = delete;
+
+    // Once: waits for the steps, moves what they made into `ctx` (also after a failure, so the
+    // final teardown destroys it) and returns their failure, if any.
+    [[nodiscard]] Fatal take(Context& ctx);
+
+private:
+    void run(const ValidationHook* hook);
+
+    Context ctx_;
+    Fatal failure_;
+    bool taken_ = false;
+    std::thread thread_;
+};
+
+// Surface, queue family (the device made before the surface is kept when its family can
+// present, and made again on the chosen family otherwise), device, swapchain entry points,
+// queues, surface format, synchronisation objects, memory properties.
 [[nodiscard]] Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window);
 [[nodiscard]] Fatal create_surface(Context& ctx, const NativeWindow& window);
 [[nodiscard]] Fatal create_device(Context& ctx);

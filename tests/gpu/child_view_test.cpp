@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace kelto::test {
@@ -101,6 +102,33 @@ TEST(ChildView, FullRebuildKeepsTheSizeAndDrawsAgain) {
     EXPECT_EQ(h.view().render_targets().swapchain_extent.height, 200u);
     h.close();
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
+// The start-up that needs no window runs on a worker begun before the first paint: the paint
+// takes it and goes on with the surface; a view closed before it ever paints, or a worker never
+// given to a view, tears down what the worker made.
+TEST(ChildView, AStartUpWorkerIsTakenByTheFirstPaintOrTornDownUnused) {
+    enum class End { painted, never_painted, never_given };
+    for (const End end : {End::painted, End::never_painted, End::never_given}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        ViewHarness h;
+        const ValidationHook hook = h.validation.hook(false);
+        auto worker = std::make_unique<StartupWorker>(&hook);
+        if (end == End::never_given) {
+            worker.reset();
+        } else {
+            h.view().use_startup_worker(std::move(worker));
+            EXPECT_EQ(h.view().context().instance, VK_NULL_HANDLE);
+        }
+        if (end == End::painted) {
+            ASSERT_TRUE(h.show(64, 64));
+            EXPECT_NE(h.view().context().device, VK_NULL_HANDLE);
+            EXPECT_NE(h.view().context().debug_messenger, VK_NULL_HANDLE);
+            EXPECT_GT(h.view().frames_presented(), 0);
+        }
+        h.close();
+        EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+    }
 }
 
 // Acquisition results scripted by a test, returned in order before the real acquisitions resume.
