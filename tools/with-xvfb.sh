@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command with a private Xvfb display and a private XDG_RUNTIME_DIR, then stops Xvfb.
 # An existing DISPLAY is ignored so that tests never open windows on a real desktop.
+# -noreset: without it the server resets whenever its last client disconnects, and a test that
+# connects during that reset (parallel tests come and go all the time) fails to open the display.
 set -u
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR="$runtime"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$runtime/display" 2>"$runtime/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$runtime/display" 2>"$runtime/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$runtime/display" ] && break; sleep 0.05; done
 if [ ! -s "$runtime/display" ]; then
