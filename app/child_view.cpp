@@ -271,14 +271,18 @@ void CChildView::prepare() {
         return;
     }
     const bool loaded = store.file_count > 0;
-    if (loaded) check_upload(prepare_vertex_buffer_stl(ctx, buffers, store));
+    if (loaded && !upload_facets(prepare_vertex_buffer_stl)) {
+        trace_exit(TraceStep::prepare);
+        return refuse_file_and_prepare_again();
+    }
     check_upload(prepare_vertex_buffer_coordinate(ctx, buffers, camera));
     check_upload(prepare_vertex_buffer_origin(ctx, buffers, camera));
     prepare_window_size_buffers();
     check_upload(prepare_vertex_buffer_bounding(ctx, buffers, store));
-    if (loaded && settings.draft_axis != DRAFT_NONE) {
-        check_upload(prepare_vertex_buffer_stl_draft(ctx, buffers, store));
-        check_upload(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store));
+    if (loaded && settings.draft_axis != DRAFT_NONE &&
+        (!upload_facets(prepare_vertex_buffer_stl_draft) || !upload_facets(prepare_vertex_buffer_stl_draft_inv))) {
+        trace_exit(TraceStep::prepare);
+        return refuse_file_and_prepare_again();
     }
     // The bar's line for the release check's colour while the check is on.
     const std::vector<float> bar =
@@ -292,6 +296,7 @@ void CChildView::prepare() {
     upload_section_buffers();
     record_command_buffers();
     prepared = true;
+    files_drawn = store.file_count;
     trace_exit(TraceStep::prepare);
 }
 
@@ -332,6 +337,7 @@ RecordingHandles CChildView::recording_handles(VkRenderPass render_pass, VkFrame
     handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
     handles.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
     handles.buffers = recording_buffers(buffers);
+    handles.later_chunks = recording_later_chunks(buffers);
     handles.labels = debug_labels(ctx);
     return handles;
 }
@@ -341,9 +347,10 @@ void CChildView::record_every_image(bool reduced_copy) {
     extras.view_width = static_cast<std::uint32_t>(std::max(1, size.view_width));
     extras.view_height = static_cast<std::uint32_t>(std::max(1, size.view_height));
     extras.triad_size = camera.triad_size;
+    extras.facets_per_chunk = buffers.chunk_facets();
     const FramePlan plan = plan_frame(settings, reduced_copy ? copy_scene() : store, extras);
     RecordingHandles handles = recording_handles(targets.render_pass, VK_NULL_HANDLE, VK_NULL_HANDLE);
-    if (reduced_copy) use_copy_buffers(handles.buffers, drag.copy_buffers, drag.section_on_copy);
+    if (reduced_copy) use_copy_buffers(handles, drag.copy_buffers, drag.section_on_copy);
     drag.recorded_copy = reduced_copy;
     for (std::uint32_t i = 0; i < targets.swapchain_image_count; ++i) {
         targets.current_image_index = i;

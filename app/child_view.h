@@ -12,7 +12,9 @@
 // zero-sized client area builds and draws nothing. No command buffer is recorded and no uniform
 // buffer written while a submission that uses it is pending: both wait for the frame fences
 // first. A start-up or upload failure shows its message, runs `cleanup` and ends the process
-// with exit code 1. UI thread only.
+// with exit code 1, except a file whose facets the device cannot hold: that file is refused with
+// its message and taken out of the store, and the scene is built again without it
+// (app/child_view_memory.cpp). UI thread only.
 #pragma once
 
 #include "app/drag_frames.h"
@@ -183,6 +185,12 @@ private:
     NativeWindow native_window();
     // An upload that failed is a fatal stop.
     void check_upload(UploadResult result) { stop_if_failed(upload_failure(result)); }
+    // A facet slot's upload; false when the device cannot hold it (the file to give up is noted).
+    using FacetBuilder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*);
+    bool upload_facets(FacetBuilder builder);
+    // The noted file refused with its message and removed from the store, then the teardown, the
+    // camera fitted to the files left and prepare() again.
+    void refuse_file_and_prepare_again();
     // The fatal-stop rule: message box, `cleanup` (unless the failure says not to), exit code 1.
     void stop_if_failed(const Fatal& failure);
 
@@ -253,6 +261,14 @@ private:
     std::function<void()> section_moved;  // set by the shell
     DragFrames drag{ui};                  // merged steps, the reduced copy, the frame time
     DropHandler drop_handler;             // set by the shell
+
+    // The file a facet upload could not hold, and why; set between the failed upload and its refusal.
+    struct RefusedUpload {
+        std::int32_t file = -1;
+        UploadResult result = UploadResult::ok;
+    };
+    RefusedUpload refused_upload;
+    std::int32_t files_drawn = 0;  // the store's files at the last finished prepare: later ones are new
 
     // A screenshot armed for the next presented frame.
     std::string capture_path;

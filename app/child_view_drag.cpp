@@ -13,8 +13,12 @@
 
 namespace kelto {
 
-void use_copy_buffers(std::array<VkBuffer, VERTEX_SLOT_COUNT>& bound, const VertexBuffers& copy, bool section) {
-    auto put = [&](VertexSlot slot) { bound[static_cast<std::size_t>(slot)] = copy[slot].buffer; };
+void use_copy_buffers(RecordingHandles& handles, const VertexBuffers& copy, bool section) {
+    const std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> later = recording_later_chunks(copy);
+    auto put = [&](VertexSlot slot) {
+        handles.buffers[static_cast<std::size_t>(slot)] = copy[slot].buffer;
+        handles.later_chunks[static_cast<std::size_t>(slot)] = later[static_cast<std::size_t>(slot)];
+    };
     put(VertexSlot::stl);
     put(VertexSlot::stl_draft);
     put(VertexSlot::stl_draft_inv);
@@ -200,11 +204,10 @@ void CChildView::take_reduced_copy() {
     c.draft_colours = std::move(copy->draft_colours);
     c.draft_colours_inv = std::move(copy->draft_colours_inv);
     // The copy is optional: a device without room for it drags the full scene.
-    bool uploaded = upload_vertex_slot(ctx, drag.copy_buffers, VertexSlot::stl, c.facets) == UploadResult::ok;
+    bool uploaded = upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl, c) == UploadResult::ok;
     if (uploaded && settings.draft_axis != DRAFT_NONE) {
-        uploaded = upload_vertex_slot(ctx, drag.copy_buffers, VertexSlot::stl_draft, c.draft_colours) == UploadResult::ok &&
-                   upload_vertex_slot(ctx, drag.copy_buffers, VertexSlot::stl_draft_inv, c.draft_colours_inv) ==
-                       UploadResult::ok;
+        uploaded = upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl_draft, c) == UploadResult::ok &&
+                   upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl_draft_inv, c) == UploadResult::ok;
     }
     if (!uploaded) {
         destroy_vertex_buffers(ctx.device, drag.copy_buffers);

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "model/model_store.h"
+#include "scene/recording.h"
 #include "scene/reduced_copy.h"
 #include "scene/vertex_buffers.h"
 
@@ -70,8 +71,8 @@ struct DragFrames {
     explicit DragFrames(Ui& ui) : copy_store(ui) {}
 };
 
-// The buffers a recording binds, with the copy's stl and draft slots in place of the full
-// scene's, and its section slots too when `section`.
-void use_copy_buffers(std::array<VkBuffer, VERTEX_SLOT_COUNT>& bound, const VertexBuffers& copy, bool section);
+// The buffers a recording binds, with the copy's stl and draft slots (all their chunks) in place
+// of the full scene's, and its section slots too when `section`.
+void use_copy_buffers(RecordingHandles& handles, const VertexBuffers& copy, bool section);
 
 }  // namespace kelto

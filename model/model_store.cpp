@@ -97,6 +97,81 @@ bool ModelStore::add_file(const std::string& path) {
     return true;
 }
 
+namespace {
+
+// Cuts the per-facet floats of facets [first, first + count) out of `array` and trims it.
+void cut_facets(FloatArray& array, std::int64_t first, std::int64_t count, int floats_per_facet) {
+    const auto from = static_cast<std::size_t>(first) * static_cast<std::size_t>(floats_per_facet);
+    const auto n = static_cast<std::size_t>(count) * static_cast<std::size_t>(floats_per_facet);
+    if (from >= array.size()) return;
+    const std::size_t end = std::min(array.size(), from + n);
+    std::copy(array.begin() + end, array.end(), array.begin() + from);
+    array.resize_for_overwrite(array.size() - (end - from));
+    array.trim_storage();
+}
+
+// Moves the entries after `index` of a per-file array down one and resets the last to `empty`.
+template <class T>
+void remove_entry(std::array<T, MAX_FILES>& entries, int index, int count, T empty) {
+    for (int i = index; i + 1 < count; ++i)
+        entries[static_cast<std::size_t>(i)] = std::move(entries[static_cast<std::size_t>(i + 1)]);
+    entries[static_cast<std::size_t>(count - 1)] = std::move(empty);
+}
+
+}  // namespace
+
+void ModelStore::remove_file(int file) {
+    if (file < 0 || file >= file_count) return;
+    if (file_count == 1) {
+        clear();
+        current_path.clear();
+        picked_file = picked_facet = -1;
+        section_total = 0;
+        section_counts.fill(0);
+        section_segments[0] = std::vector<float>();
+        section_rects[0] = {};
+        return;
+    }
+    const std::int64_t first = first_facet(file);
+    const std::int32_t count = facet_counts[static_cast<std::size_t>(file)];
+    cut_facets(facets, first, count, FLOATS_PER_FACET);
+    cut_facets(draft_colours, first, count, COLOUR_FLOATS_PER_FACET);
+    cut_facets(draft_colours_inv, first, count, COLOUR_FLOATS_PER_FACET);
+    release_classes = std::vector<std::uint8_t>();
+    const int n = file_count;
+    remove_entry(file_paths, file, n, std::string());
+    remove_entry(facet_counts, file, n, 0);
+    remove_entry(file_min, file, n, HIGHEST);
+    remove_entry(file_max, file, n, LOWEST);
+    remove_entry(file_centre, file, n, Vec3{});
+    remove_entry(file_size, file, n, Vec3{});
+    remove_entry(file_max_size, file, n, 0.0f);
+    remove_entry(file_selected, file, n, false);
+    remove_entry(draft_done, file, n, false);
+    remove_entry(section_counts, file, n, 0);
+    remove_entry(section_segments, file, n, std::vector<float>());
+    remove_entry(section_rects, file, n, std::array<float, 18>{});
+    file_count = n - 1;
+    total_facets -= count;
+    section_total = 0;
+    for (int i = 0; i < file_count; ++i) section_total += section_counts[static_cast<std::size_t>(i)];
+    const auto follow = [file](std::int32_t& index) {
+        if (index == file) index = -1;
+        else if (index > file) --index;
+    };
+    if (picked_file == file) picked_facet = -1;
+    follow(picked_file);
+    if (current_file == file) {
+        current_file = file_count - 1;
+        current_path = file_paths[static_cast<std::size_t>(current_file)];
+    } else {
+        follow(current_file);
+    }
+    all_min = HIGHEST;
+    all_max = LOWEST;
+    update_bounds();
+}
+
 std::int64_t ModelStore::first_facet(int file) const {
     std::int64_t first = 0;
     for (int i = 0; i < file; ++i) first += facet_counts[static_cast<std::size_t>(i)];

@@ -1,6 +1,7 @@
 // ModelStore: every loaded STL file, its facets, bounds and per-facet colour arrays.
 //
-// Up to MAX_FILES files, added one at a time or all removed by clear(); never one removed.
+// Up to MAX_FILES files, added one at a time, all removed by clear(), or one removed by
+// remove_file() (a file the GPU cannot hold is given up after it was read).
 // Per-file data lives in fixed 512-entry arrays; all facets share one contiguous array, file 0
 // first, so a file's first facet is the running sum of the earlier facet counts.
 //
@@ -61,6 +62,13 @@ struct ModelStore {
 
     // --- operations -------------------------------------------------------------------------
     void clear();
+    // Removes file `file` (0 <= file < file_count): its facets and colours cut out of the arrays
+    // (their storage trimmed), the later files' per-file entries moved down one, the counts,
+    // bounds and section total made again, so the store is as if the file had never been added;
+    // a pick or current file that was it is cleared, a later one follows its file. The current
+    // file becomes the last file when it was the removed one. The release classes, which
+    // depend on every file, are dropped: the draft pass makes them again.
+    void remove_file(int file);
     // Adds one file; true on success (and the status line is shown). Reader file errors
     // (FileOpenError, FileEndError) propagate to the caller with the counts unchanged.
     bool add_file(const std::string& path);

@@ -1,12 +1,13 @@
 #include "scene/frame_plan.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 namespace kelto {
 namespace {
 
-constexpr std::uint64_t FACET_BYTES = 72;         // three vertices of position and normal
+constexpr std::uint64_t FACET_BYTES = FACET_BUFFER_BYTES_PER_FACET;
 constexpr std::uint64_t COLOUR_FACET_BYTES = 36;  // three vertices of RGB
 
 // The colours a model pass pushes, before the file colour is known: the four file-colour tones
@@ -103,6 +104,8 @@ public:
         full_scissor_ = {0, 0, plan_.width, plan_.height};
         section_ = s.section_axis != SECTION_NONE;
         normal_sign_ = s.section_inverse ? -1.0f : 1.0f;
+        const auto files = static_cast<std::size_t>(std::clamp(store.file_count, 0, MAX_FILES));
+        layout_ = plan_facet_chunks(std::span<const std::int32_t>(store.facet_counts.data(), files), x.facets_per_chunk);
     }
 
     FramePlan run() {
@@ -145,24 +148,21 @@ private:
         return pass;
     }
 
-    // One draw per loaded file with facets, at the running sums of the facet counts. A file
-    // without facets is skipped: its offset would be the end of the buffer, which Vulkan does
+    // One draw per piece of each loaded file, at the piece's place in its chunk. A file
+    // without facets has no piece: its offset would be the end of the buffer, which Vulkan does
     // not allow to be bound.
     void per_file(Step step, const ModelPass& mp, float sign, bool begins_group) {
         PlanPass& pass = add(step, mp.pipeline, begins_group);
         pass.depth_bias = mp.depth_bias;
         pass.colour_slot = mp.colour_slot;
-        std::uint64_t first = 0;
-        for (int k = 0; k < store_.file_count; ++k) {
-            const std::uint64_t count = static_cast<std::uint64_t>(std::max(store_.facet_counts[k], 0));
-            if (count > 0) {
-                PlanDraw& d = pass.draws.emplace_back();
-                d.push = push(tone_colour(mp.tone, store_.model_palette[k % 8]), sign);
-                d.offset = first * FACET_BYTES;
-                d.colour_offset = first * COLOUR_FACET_BYTES;
-                d.vertex_count = static_cast<std::uint32_t>(count * 3);
-            }
-            first += count;
+        for (const FacetPiece& piece : layout_.pieces) {
+            PlanDraw& d = pass.draws.emplace_back();
+            d.push = push(tone_colour(mp.tone, store_.model_palette[static_cast<std::size_t>(piece.file % 8)]), sign);
+            d.offset = piece.chunk_first * FACET_BYTES;
+            d.colour_offset = piece.chunk_first * COLOUR_FACET_BYTES;
+            d.vertex_count = static_cast<std::uint32_t>(piece.count * 3);
+            d.chunk = piece.chunk;
+            d.first_instance = static_cast<std::uint32_t>(piece.file_first);
         }
     }
 
@@ -195,14 +195,18 @@ private:
     }
 
     void picked_facet() {
-        std::uint64_t facet = static_cast<std::uint64_t>(store_.picked_facet);
-        for (int k = 0; k < store_.picked_file; ++k)
-            facet += static_cast<std::uint64_t>(std::max(store_.facet_counts[k], 0));
+        const std::optional<FacetPlace> place =
+            layout_.locate(store_.picked_file, static_cast<std::uint64_t>(store_.picked_facet));
+        if (!place) return;
         const auto& hl = x_.pick_highlight_colour;
         const PlanPush pc = push({hl[0], hl[1], hl[2], 1.0f}, normal_sign_);
         const auto outline = [&](PipelineId pipeline, bool begins_group) {
             PlanPass& pass = add(Step::picked_facet, section_ ? section_variant(pipeline) : pipeline, begins_group);
-            pass.draws.push_back({pc, facet * FACET_BYTES, 0, 0, 3});
+            PlanDraw& d = pass.draws.emplace_back();
+            d.push = pc;
+            d.offset = place->index * FACET_BYTES;
+            d.vertex_count = 3;
+            d.chunk = place->chunk;
         };
         outline(P::stl_shadingwire__front_wire_display, true);
         if (s_.backface_mode != BACKFACE_HIDDEN) outline(P::stl_shadingwire__back_wire_display, false);
@@ -281,6 +285,7 @@ private:
     const ModelStore& store_;
     const FrameExtras& x_;
     FramePlan plan_;
+    FacetLayout layout_;
     PlanViewport full_viewport_;
     PlanScissor full_scissor_;
     bool section_ = false;

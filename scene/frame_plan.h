@@ -13,8 +13,12 @@
 // Invariants of a plan:
 //   - a pass that starts a group binds the descriptor set and sets viewport and scissor;
 //     the later passes of a group use the same pipeline layout;
-//   - every per-file pass has exactly one draw per loaded file, file 0 first, bound at the
-//     running sums of the facet counts (72 bytes a facet in vb_stl, 36 in a colour buffer);
+//   - every per-file pass has one draw per piece of a loaded file in the facet chunk layout
+//     (scene/facet_chunks.h), file 0 first: one draw per file with facets when the scene fits
+//     one chunk, bound at the running sums of the facet counts (72 bytes a facet in vb_stl, 36
+//     in a colour buffer); in general each draw binds the chunk that holds its piece at the
+//     piece's place in it, and its first instance is the number of the piece's first facet in
+//     its file (the pick renders add it to the facet number they compute);
 //   - a picked-facet outline is planned only when the pick names a loaded file and one of
 //     its facets;
 //   - the pushed block is 16 bytes (colour) with the stl layout, 28 bytes with the section one;
@@ -27,6 +31,7 @@
 #include "model/view_settings.h"
 #include "render/pipeline_list.h"
 #include "render/vertex_slot_list.h"
+#include "scene/facet_chunks.h"
 
 #include <array>
 #include <cstddef>
@@ -80,6 +85,8 @@ struct PlanDraw {
     std::uint64_t colour_offset = 0;    // byte offset of the slot-1 buffer, when the pass has one
     std::uint32_t first_vertex = 0;
     std::uint32_t vertex_count = 0;
+    std::uint32_t chunk = 0;           // the chunk of the bound slots (0 for every slot that has one buffer)
+    std::uint32_t first_instance = 0;  // a model draw: its first facet's number within its file
 };
 
 struct PlanPass {
@@ -112,6 +119,7 @@ struct FrameExtras {
     std::int32_t gradationbar_vertex_count = 96;  // 102 with the release check's line
     std::array<float, 3> axis_depth_dir{};       // x, y, z; < 0: the axis points at the viewer
     std::array<float, 3> pick_highlight_colour{};
+    std::uint64_t facets_per_chunk = UNLIMITED_FACETS_PER_CHUNK;  // of the facet slots (VertexBuffers::chunk_facets)
 };
 
 // The colours pushed by the model passes, for file colour `rgba` of the palette: F the file

@@ -48,19 +48,15 @@ void encode_pass(VkCommandBuffer cb, const PlanPass& pass, const RecordingHandle
     if (pass.depth_bias) vkCmdSetDepthBias(cb, 1.0f, 1.0f, 1.0f);
     if (pass.label) begin_label(h.labels, cb, "ActualDraw", LABEL_COLOUR);
 
-    const VkBuffer buffer = h.buffers[static_cast<std::size_t>(pass.slot)];
-    const VkBuffer colour_buffer =
-        pass.colour_slot ? h.buffers[static_cast<std::size_t>(*pass.colour_slot)] : VK_NULL_HANDLE;
     // A missing buffer is never bound; the callers build every buffer a plan draws from.
-    const bool buffers_live = buffer != VK_NULL_HANDLE && (!pass.colour_slot || colour_buffer != VK_NULL_HANDLE);
-    if (buffers_live) {
-        for (const PlanDraw& d : pass.draws) {
-            if (d.push)
-                vkCmdPushConstants(cb, layout, VK_SHADER_STAGE_VERTEX_BIT, 0, push_size(pass.layout), &*d.push);
-            vkCmdBindVertexBuffers(cb, 0, 1, &buffer, &d.offset);
-            if (pass.colour_slot) vkCmdBindVertexBuffers(cb, 1, 1, &colour_buffer, &d.colour_offset);
-            vkCmdDraw(cb, d.vertex_count, 1, d.first_vertex, 0);
-        }
+    for (const PlanDraw& d : pass.draws) {
+        const VkBuffer buffer = h.buffer(pass.slot, d.chunk);
+        const VkBuffer colour_buffer = pass.colour_slot ? h.buffer(*pass.colour_slot, d.chunk) : VK_NULL_HANDLE;
+        if (buffer == VK_NULL_HANDLE || (pass.colour_slot && colour_buffer == VK_NULL_HANDLE)) continue;
+        if (d.push) vkCmdPushConstants(cb, layout, VK_SHADER_STAGE_VERTEX_BIT, 0, push_size(pass.layout), &*d.push);
+        vkCmdBindVertexBuffers(cb, 0, 1, &buffer, &d.offset);
+        if (pass.colour_slot) vkCmdBindVertexBuffers(cb, 1, 1, &colour_buffer, &d.colour_offset);
+        vkCmdDraw(cb, d.vertex_count, 1, d.first_vertex, d.first_instance);
     }
     if (pass.label) end_label(h.labels, cb);
 }
@@ -78,9 +74,22 @@ DebugLabels debug_labels(const Context& ctx) {
     return labels;
 }
 
+VkBuffer RecordingHandles::buffer(VertexSlot slot, std::uint32_t chunk) const {
+    const auto s = static_cast<std::size_t>(slot);
+    if (chunk == 0) return buffers[s];
+    return chunk <= later_chunks[s].size() ? later_chunks[s][chunk - 1] : VK_NULL_HANDLE;
+}
+
 std::array<VkBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers) {
     std::array<VkBuffer, VERTEX_SLOT_COUNT> out{};
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = buffers.slots[i].buffer;
+    return out;
+}
+
+std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> recording_later_chunks(const VertexBuffers& buffers) {
+    std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        for (const VertexBuffer& chunk : buffers.later_chunks[i]) out[i].push_back(chunk.buffer);
     return out;
 }
 

@@ -2,8 +2,8 @@
 //
 // Everything a frame draws is decided by the plan; this layer only begins the buffer, opens the
 // render pass over the whole render area with the clear values (white, depth 1.0), walks the
-// passes binding pipelines, descriptor set, vertex buffers, push constants, viewports and depth
-// bias, and ends. It takes the Vulkan objects as plain handles, so it needs no view.
+// passes binding pipelines, descriptor set, vertex buffers (for a facet slot the chunk a draw
+// names), push constants, viewports and depth bias, and ends. It takes the Vulkan objects as plain handles, so it needs no view.
 //
 // Preconditions, kept by the callers: no submission of the command buffer is pending (the frame
 // fences or the device have been waited on), and its pool allows resetting single buffers —
@@ -20,6 +20,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 namespace kelto {
 
@@ -44,12 +45,18 @@ struct RecordingHandles {
     VkPipelineLayout pipeline_layout_stl = VK_NULL_HANDLE;
     VkPipelineLayout pipeline_layout_stl_section = VK_NULL_HANDLE;
     std::span<const VkPipeline, PIPELINE_COUNT> pipelines;  // indexed by PipelineId
-    std::array<VkBuffer, VERTEX_SLOT_COUNT> buffers{};      // indexed by VertexSlot
+    std::array<VkBuffer, VERTEX_SLOT_COUNT> buffers{};      // indexed by VertexSlot; chunk 0 of a facet slot
+    std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> later_chunks{};  // a facet slot's chunks 1, 2, ...
     DebugLabels labels;                                     // trace builds only
+
+    // Chunk `chunk` of `slot`; null when there is none.
+    VkBuffer buffer(VertexSlot slot, std::uint32_t chunk) const;
 };
 
 // The handles of the view's thirteen vertex buffers (empty slots stay null and are never bound).
 std::array<VkBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers);
+// The handles of the facet slots' later chunks.
+std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> recording_later_chunks(const VertexBuffers& buffers);
 
 // Records `plan` into `command_buffer`: begin (simultaneous use), render pass, the passes, end.
 void encode_plan(VkCommandBuffer command_buffer, const FramePlan& plan, const RecordingHandles& handles);

@@ -1,6 +1,7 @@
 #include "scene/select_plan.h"
 
 #include <algorithm>
+#include <span>
 
 namespace kelto {
 
@@ -9,7 +10,7 @@ std::array<float, 4> file_id_colour(std::int32_t index) {
 }
 
 FramePlan plan_select(SelectRender render, const ViewSettings& settings, const ModelStore& store,
-                      std::uint32_t view_width, std::uint32_t view_height) {
+                      std::uint32_t view_width, std::uint32_t view_height, std::uint64_t facets_per_chunk) {
     FramePlan plan;
     plan.target = RenderTarget::select;
     plan.width = std::max<std::uint32_t>(view_width, 1);
@@ -39,27 +40,28 @@ FramePlan plan_select(SelectRender render, const ViewSettings& settings, const M
     pass.scissor = PlanScissor{0, 0, plan.width, plan.height};
     pass.label = true;
 
-    std::uint64_t first = 0;
-    for (std::int32_t i = 0; i < store.file_count; ++i) {
-        const std::uint64_t count = static_cast<std::uint64_t>(std::max(store.facet_counts[static_cast<std::size_t>(i)], 0));
-        if (count > 0) {  // a file without facets would bind the end of the buffer
-            PlanDraw& d = pass.draws.emplace_back();
-            // The facet renders compute their colour from the vertex number, which starts at 0 for
-            // every file; without a section they push nothing.
-            if (render == SelectRender::file || section) {
-                PlanPush push;
-                if (render == SelectRender::file) push.color = file_id_colour(i);
-                if (section) {
-                    push.section_type = static_cast<std::uint32_t>(settings.section_axis);
-                    push.section_position = settings.section_position;
-                    push.section_inverse = settings.section_inverse ? -1.0f : 1.0f;
-                }
-                d.push = push;
+    const auto files = static_cast<std::size_t>(std::clamp(store.file_count, 0, MAX_FILES));
+    const FacetLayout layout =
+        plan_facet_chunks(std::span<const std::int32_t>(store.facet_counts.data(), files), facets_per_chunk);
+    // A file without facets has no piece: it would bind the end of the buffer.
+    for (const FacetPiece& piece : layout.pieces) {
+        PlanDraw& d = pass.draws.emplace_back();
+        // The facet renders compute their colour from the vertex number, which starts at 0 for
+        // every draw, plus the first instance; without a section they push nothing.
+        if (render == SelectRender::file || section) {
+            PlanPush push;
+            if (render == SelectRender::file) push.color = file_id_colour(piece.file);
+            if (section) {
+                push.section_type = static_cast<std::uint32_t>(settings.section_axis);
+                push.section_position = settings.section_position;
+                push.section_inverse = settings.section_inverse ? -1.0f : 1.0f;
             }
-            d.offset = first * 72;
-            d.vertex_count = static_cast<std::uint32_t>(count * 3);
+            d.push = push;
         }
-        first += count;
+        d.offset = piece.chunk_first * FACET_BUFFER_BYTES_PER_FACET;
+        d.vertex_count = static_cast<std::uint32_t>(piece.count * 3);
+        d.chunk = piece.chunk;
+        d.first_instance = static_cast<std::uint32_t>(piece.file_first);
     }
     plan.passes.push_back(pass);
 

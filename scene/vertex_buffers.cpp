@@ -5,17 +5,33 @@
 #include "scene/overlay_geometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 
 namespace kelto {
 namespace {
 
+// The heap a memory type draws from, no larger than the test seam's heap.
+VkDeviceSize heap_size(const Context& ctx, std::uint32_t type) {
+    const VkDeviceSize heap = ctx.memory_properties.memoryHeaps[ctx.memory_properties.memoryTypes[type].heapIndex].size;
+    const std::optional<std::uint64_t> seam_heap = test_seam_memory_limit("heap");
+    return seam_heap ? std::min<VkDeviceSize>(heap, *seam_heap) : heap;
+}
+
 // Whether an allocation of these requirements from memory type `type` is allowed at all.
 bool fits(const Context& ctx, const AllocationLimits& limits, const VkMemoryRequirements& req,
           std::uint32_t type) {
-    const VkDeviceSize heap = ctx.memory_properties.memoryHeaps[ctx.memory_properties.memoryTypes[type].heapIndex].size;
-    return req.size <= limits.max_allocation_size && req.size <= heap;
+    return req.size <= limits.max_allocation_size && req.size <= heap_size(ctx, type);
+}
+
+// The bytes every vertex buffer of the process holds, for the test seam's full heap: with the
+// seam's heap set, an upload that would go beyond it fails as a full device fails it.
+std::atomic<std::uint64_t> held_vertex_bytes{0};
+
+bool seam_heap_full(VkDeviceSize byte_count) {
+    const std::optional<std::uint64_t> seam_heap = test_seam_memory_limit("heap");
+    return seam_heap && held_vertex_bytes.load() + byte_count > *seam_heap;
 }
 
 UploadResult allocation_failure(VkResult result) {
@@ -163,6 +179,7 @@ UploadResult upload(const Context& ctx, VertexBuffers& buffers, const float* dat
     target = {};
     if (byte_count == 0) return UploadResult::ok;
     if (byte_count > buffers.limits.max_allocation_size) return UploadResult::too_large;
+    if (seam_heap_full(byte_count)) return UploadResult::out_of_memory;
     VertexBuffer made;
     const UploadResult result = buffers.path == UploadPath::in_place
                                     ? upload_in_place(ctx, buffers.limits, data, byte_count, made)
@@ -170,6 +187,7 @@ UploadResult upload(const Context& ctx, VertexBuffers& buffers, const float* dat
     if (result != UploadResult::ok) return result;
     made.byte_size = byte_count;
     made.vertex_count = vertex_stride ? byte_count / vertex_stride : 0;
+    held_vertex_bytes += byte_count;
     target = made;
     return UploadResult::ok;
 }
@@ -184,20 +202,21 @@ UploadResult build_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot s
 }
 
 // The store arrays behind the three facet buffers.
-struct StlSource {
-    VertexSlot slot;
-    FloatArray ModelStore::*array;
-};
-constexpr StlSource STL_SOURCES[] = {
-    {VertexSlot::stl, &ModelStore::facets},
-    {VertexSlot::stl_draft, &ModelStore::draft_colours},
-    {VertexSlot::stl_draft_inv, &ModelStore::draft_colours_inv},
-};
+const FloatArray& facet_array(const ModelStore& store, VertexSlot slot) {
+    switch (slot) {
+        case VertexSlot::stl_draft: return store.draft_colours;
+        case VertexSlot::stl_draft_inv: return store.draft_colours_inv;
+        default: return store.facets;
+    }
+}
 
-UploadResult upload_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store, VertexSlot slot) {
-    for (const StlSource& source : STL_SOURCES)
-        if (source.slot == slot) return build_slot(ctx, buffers, slot, store.*source.array);
-    return UploadResult::ok;
+UploadResult build_facet_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const ModelStore& store,
+                              std::uint32_t* failed_chunk) {
+    const TraceStep step = vertex_slot_step(slot);
+    trace_enter(step);
+    const UploadResult result = upload_facet_slot(ctx, buffers, slot, store, failed_chunk);
+    trace_exit(step);
+    return result;
 }
 
 }  // namespace
@@ -212,7 +231,9 @@ AllocationLimits query_allocation_limits(const Context& ctx) {
     VkPhysicalDeviceProperties2 properties{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
     properties.pNext = &maintenance3;
     vkGetPhysicalDeviceProperties2(ctx.physical_device, &properties);
-    return {maintenance3.maxMemoryAllocationSize};
+    const std::optional<std::uint64_t> seam = test_seam_memory_limit("allocation");
+    return {seam ? std::min<VkDeviceSize>(maintenance3.maxMemoryAllocationSize, *seam)
+                 : maintenance3.maxMemoryAllocationSize};
 }
 
 Fatal upload_failure(UploadResult result) {
@@ -225,6 +246,24 @@ Fatal upload_failure(UploadResult result) {
             break;
     }
     return stage_failure("GPUメモリ取得中", "\"メモリの取得ができませんでした。");
+}
+
+std::string upload_refusal_message(UploadResult result, std::string_view path) {
+    std::string text = "[ GPUメモリ取得中 ... ]\n\n   > ";
+    text += result == UploadResult::too_large ? "データがGPUメモリに一度に確保できる大きさを超えています。"
+                                              : "\"メモリの取得ができませんでした。";
+    text += "\n   > ";
+    text += path;
+    text += "\n   > このファイルは読み込みません。";
+    return text;
+}
+
+std::size_t VertexBuffers::chunk_count(VertexSlot s) const {
+    return (*this)[s].buffer ? 1 + later_chunks[static_cast<std::size_t>(s)].size() : 0;
+}
+
+const VertexBuffer& VertexBuffers::chunk(VertexSlot s, std::size_t i) const {
+    return i == 0 ? (*this)[s] : later_chunks[static_cast<std::size_t>(s)][i - 1];
 }
 
 UploadResult prepare_vertex_buffer_upload_float(const Context& ctx, VertexBuffers& buffers, const float* data,
@@ -243,14 +282,50 @@ UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, Vert
                                               slot_info(slot).floats_per_vertex * sizeof(float), buffers[slot]);
 }
 
-UploadResult prepare_vertex_buffer_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
-    return upload_stl(ctx, buffers, store, VertexSlot::stl);
+UploadResult upload_facet_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const ModelStore& store,
+                               std::uint32_t* failed_chunk) {
+    assert(is_facet_slot(slot) && buffers.chunk_count(slot) == 0 && "an empty facet slot");
+    const FloatArray& array = facet_array(store, slot);
+    const std::uint32_t stride = slot_info(slot).floats_per_vertex * static_cast<std::uint32_t>(sizeof(float));
+    const std::uint64_t facet_bytes = 3 * std::uint64_t{stride};
+    const std::uint64_t array_bytes = array.size() * sizeof(float);
+    const auto files = static_cast<std::size_t>(std::clamp(store.file_count, 0, MAX_FILES));
+    const FacetLayout layout =
+        plan_facet_chunks(std::span<const std::int32_t>(store.facet_counts.data(), files), buffers.chunk_facets());
+    std::vector<VertexBuffer>& later = buffers.later_chunks[static_cast<std::size_t>(slot)];
+    // No facets: the one empty upload of an empty array, which leaves the slot empty.
+    if (layout.chunks.empty()) return prepare_vertex_buffer_upload_float(ctx, buffers, array.data(), 0, stride, buffers[slot]);
+    for (std::size_t i = 0; i < layout.chunks.size(); ++i) {
+        // An array shorter than the counts (no colours) gives what it has.
+        const std::uint64_t from = std::min(layout.chunks[i].first * facet_bytes, array_bytes);
+        const std::uint64_t to = std::min((layout.chunks[i].first + layout.chunks[i].count) * facet_bytes, array_bytes);
+        VertexBuffer made;
+        const UploadResult result = prepare_vertex_buffer_upload_float(
+            ctx, buffers, array.data() + from / sizeof(float), to - from, stride, made);
+        if (result != UploadResult::ok) {
+            destroy_vertex_slot(ctx.device, buffers, slot);
+            if (failed_chunk) *failed_chunk = static_cast<std::uint32_t>(i);
+            return result;
+        }
+        if (i == 0)
+            buffers[slot] = made;
+        else
+            later.push_back(made);
+    }
+    return UploadResult::ok;
 }
-UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
-    return upload_stl(ctx, buffers, store, VertexSlot::stl_draft);
+
+UploadResult prepare_vertex_buffer_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
+                                       std::uint32_t* failed_chunk) {
+    return build_facet_slot(ctx, buffers, VertexSlot::stl, store, failed_chunk);
 }
-UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers, const ModelStore& store) {
-    return upload_stl(ctx, buffers, store, VertexSlot::stl_draft_inv);
+UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
+                                             std::uint32_t* failed_chunk) {
+    return build_facet_slot(ctx, buffers, VertexSlot::stl_draft, store, failed_chunk);
+}
+UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers,
+                                                 const ModelStore& store, std::uint32_t* failed_chunk) {
+    return build_facet_slot(ctx, buffers, VertexSlot::stl_draft_inv, store, failed_chunk);
 }
 
 UploadResult prepare_vertex_buffer_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera) {
@@ -289,12 +364,23 @@ UploadResult prepare_vertex_buffer_bounding(const Context& ctx, VertexBuffers& b
 
 void destroy_vertex_buffer(VkDevice device, VertexBuffer& slot) {
     if (slot.buffer) vkDestroyBuffer(device, slot.buffer, nullptr);
-    if (slot.memory) vkFreeMemory(device, slot.memory, nullptr);
+    if (slot.memory) {
+        vkFreeMemory(device, slot.memory, nullptr);
+        std::uint64_t held = held_vertex_bytes.load();
+        while (!held_vertex_bytes.compare_exchange_weak(held, held - std::min<std::uint64_t>(held, slot.byte_size))) {
+        }
+    }
     slot = {};
 }
 
+void destroy_vertex_slot(VkDevice device, VertexBuffers& buffers, VertexSlot slot) {
+    destroy_vertex_buffer(device, buffers[slot]);
+    for (VertexBuffer& chunk : buffers.later_chunks[static_cast<std::size_t>(slot)]) destroy_vertex_buffer(device, chunk);
+    buffers.later_chunks[static_cast<std::size_t>(slot)].clear();
+}
+
 void destroy_vertex_buffers(VkDevice device, VertexBuffers& buffers) {
-    for (VertexBuffer& slot : buffers.slots) destroy_vertex_buffer(device, slot);
+    for (const VertexSlotInfo& info : VERTEX_SLOTS) destroy_vertex_slot(device, buffers, info.slot);
 }
 
 void destroy_staging_ring(VkDevice device, VkCommandPool pool, VertexBuffers& buffers) {

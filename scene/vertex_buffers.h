@@ -8,14 +8,21 @@
 // elsewhere the bytes go through one staging ring, kept and reused for every upload, in pieces
 // of at most its size, each copied on the queue before the next is written.
 //
-// Invariants: a slot is either empty (both handles null, size 0) or holds a buffer of exactly
-// `byte_size` bytes with its own memory. Slots are rebuilt whole, never patched: a builder
-// expects its slot empty, and destroy_* empties it (null handles are skipped).
+// The three facet slots (stl, stl_draft, stl_draft_inv) are made of chunks, one buffer each,
+// laid out by plan_facet_chunks (scene/facet_chunks.h) for the chunk capacity of the device's
+// allocation limit: chunk 0 is the slot's own buffer, the others are in `later_chunks`. A scene
+// within one allocation is one chunk, as every other slot is one buffer.
+//
+// Invariants: a slot is either empty (both handles null, size 0, no later chunks) or holds a
+// buffer of exactly `byte_size` bytes with its own memory. Slots are rebuilt whole, never
+// patched: a builder expects its slot empty, and destroy_* empties it (null handles are skipped).
 // Limits: byte counts are 64-bit. A buffer larger than one allocation may be
 // (maxMemoryAllocationSize) or than its memory heap, or a failed allocation, is reported as an
-// UploadResult the caller turns into the fatal stop (upload_failure_message); the slot then
-// stays empty. A zero-byte upload leaves the slot empty and succeeds: nothing is drawn from it.
-// Every upload has finished (written, or copied on the GPU) when it returns; UI thread only.
+// UploadResult; for an overlay the caller turns it into the fatal stop (upload_failure), for a
+// facet slot into the refusal of the file the device cannot hold (upload_refusal_message); the
+// slot then stays empty. A zero-byte upload leaves the slot empty and succeeds: nothing is drawn
+// from it. Every upload has finished (written, or copied on the GPU) when it returns; UI thread
+// only. The test seam (render/test_seam.h) may make the allocation limit and the heaps smaller.
 #pragma once
 
 #include "interact/camera.h"
@@ -25,6 +32,7 @@
 #include "render/font_atlas.h"
 #include "render/trace.h"
 #include "render/vertex_slot_list.h"
+#include "scene/facet_chunks.h"
 
 #include <vulkan/vulkan.h>
 
@@ -32,6 +40,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelto {
 
@@ -42,12 +52,17 @@ struct VertexBuffer {
     std::uint64_t vertex_count = 0;   // byte_size / the slot's vertex stride
 };
 
-// How large one allocation may be (VkPhysicalDeviceMaintenance3Properties); the heap sizes
-// come from the context's memory properties.
+// How large one allocation may be (VkPhysicalDeviceMaintenance3Properties, or the test seam's
+// smaller limit); the heap sizes come from the context's memory properties.
 struct AllocationLimits {
     VkDeviceSize max_allocation_size = ~VkDeviceSize{0};
 };
 AllocationLimits query_allocation_limits(const Context& ctx);
+
+// True for the three slots copied from the store's per-facet arrays, which are made of chunks.
+constexpr bool is_facet_slot(VertexSlot slot) {
+    return slot == VertexSlot::stl || slot == VertexSlot::stl_draft || slot == VertexSlot::stl_draft_inv;
+}
 
 enum class UploadPath : std::uint8_t {
     in_place,  // device-local memory the host writes directly
@@ -70,7 +85,8 @@ struct StagingRing {
 inline constexpr VkDeviceSize STAGING_RING_BYTES = VkDeviceSize{32} << 20;
 
 struct VertexBuffers {
-    std::array<VertexBuffer, VERTEX_SLOT_COUNT> slots{};
+    std::array<VertexBuffer, VERTEX_SLOT_COUNT> slots{};  // a facet slot's chunk 0
+    std::array<std::vector<VertexBuffer>, VERTEX_SLOT_COUNT> later_chunks{};  // facet slots' chunks 1, 2, ...
     AllocationLimits limits;  // set once from query_allocation_limits
     UploadPath path = UploadPath::staging;           // set once from choose_upload_path
     VkDeviceSize ring_bytes = STAGING_RING_BYTES;    // the ring's size when it is made
@@ -78,6 +94,11 @@ struct VertexBuffers {
 
     VertexBuffer& operator[](VertexSlot s) { return slots[static_cast<std::size_t>(s)]; }
     const VertexBuffer& operator[](VertexSlot s) const { return slots[static_cast<std::size_t>(s)]; }
+    // How many chunks `s` has (0 when empty), and chunk i of it.
+    std::size_t chunk_count(VertexSlot s) const;
+    const VertexBuffer& chunk(VertexSlot s, std::size_t i) const;
+    // The facets one chunk of a facet slot holds with these limits.
+    std::uint64_t chunk_facets() const { return facets_per_chunk(limits.max_allocation_size); }
 };
 
 enum class UploadResult {
@@ -87,6 +108,9 @@ enum class UploadResult {
 };
 // The fatal stop for a failed upload ("[ GPUメモリ取得中 ... ]" ...); empty for ok.
 Fatal upload_failure(UploadResult result);
+// The box shown when the file at `path` is refused because the device cannot hold its facets:
+// the same stage and reason, then the file and that it is not loaded.
+std::string upload_refusal_message(UploadResult result, std::string_view path);
 
 // The upload: byte_count bytes of `data` into a new device-local vertex buffer in `target`,
 // which must be empty, by the buffers' path. vertex_stride is the bytes per vertex of the slot.
@@ -99,11 +123,20 @@ UploadResult prepare_vertex_buffer_upload_float(const Context& ctx, VertexBuffer
 UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot,
                                 std::span<const float> data);
 
+// One facet slot from `store` (any store: the view's, or the reduced copy), in the chunks of
+// plan_facet_chunks for buffers.chunk_facets(); no trace of its own. On failure the slot stays
+// empty and `failed_chunk`, when given, is set to the chunk that could not be made.
+UploadResult upload_facet_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const ModelStore& store,
+                               std::uint32_t* failed_chunk = nullptr);
+
 // The three buffers copied from the store's per-facet arrays (the pick renders compute their
-// colours from the vertex number and need none).
-UploadResult prepare_vertex_buffer_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
-UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
-UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers, const ModelStore& store);
+// colours from the vertex number and need none), each with its trace pair.
+UploadResult prepare_vertex_buffer_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
+                                       std::uint32_t* failed_chunk = nullptr);
+UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
+                                             std::uint32_t* failed_chunk = nullptr);
+UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers,
+                                                 const ModelStore& store, std::uint32_t* failed_chunk = nullptr);
 
 // The overlays (geometry in scene/overlay_geometry.h).
 UploadResult prepare_vertex_buffer_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera);
@@ -121,6 +154,8 @@ UploadResult prepare_vertex_buffer_bounding(const Context& ctx, VertexBuffers& b
 
 // Destroys the buffer, then frees the memory, each only when not null; the slot is empty after.
 void destroy_vertex_buffer(VkDevice device, VertexBuffer& slot);
+// One slot with all its chunks.
+void destroy_vertex_slot(VkDevice device, VertexBuffers& buffers, VertexSlot slot);
 // All thirteen slots (the full teardown of a rebuild); the staging ring stays for the next.
 void destroy_vertex_buffers(VkDevice device, VertexBuffers& buffers);
 // The staging ring, its command buffer and fence (the final teardown, before the command pool).

@@ -1,6 +1,8 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Facets in their identification colour, computed from the vertex number: FACET_A writes bytes
+// Facets in their identification colour, computed from the vertex number and the draw's first
+// instance (0, or the first facet's number of a piece of a file cut over several buffers; no draw
+// has more than one instance): FACET_A writes bytes
 // 3, 2, 1 of the facet number; FACET_B_SIDE (0 front, 1 back) writes byte 0 in red and the side
 // in green. SECTION adds the section clip distance.
 
@@ -24,7 +26,7 @@ out gl_PerVertex {
 void main() {
     gl_Position = ubuf.mvp * vec4(position, 1.0);
     frag_position = gl_Position.xyz;
-    const uint facet = uint(gl_VertexIndex) / 3u;
+    const uint facet = uint(gl_VertexIndex) / 3u + uint(gl_InstanceIndex);
 #ifdef FACET_B_SIDE
     frag_color = vec4(pick_colour_b(facet), float(FACET_B_SIDE), 0.0, 1.0);
 #else

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -202,6 +203,73 @@ TEST_F(StoreTest, ClearEmptiesTheStoreAndTheSamePathLoadsAgain) {
     ASSERT_TRUE(store.add_file(path));
     EXPECT_EQ(store.total_facets, 7);
     EXPECT_EQ(store.all_size, (Vec3{2, 3, 4}));
+}
+
+// Removing a file leaves the store as if only the others had been added, whichever file it is;
+// a pick on a later file follows it, a pick on the removed one is cleared.
+TEST(StoreRemoveFile, TheStoreIsAsIfTheFileHadNeverBeenAdded) {
+    TempDir dir;
+    const auto numbered_file = [&](const std::string& name, std::uint32_t first, std::uint32_t count) {
+        std::vector<Facet> list;
+        for (std::uint32_t k = first; k < first + count; ++k) list.push_back(numbered_facet(k));
+        return dir.write(name, binary_stl(list));
+    };
+    const std::vector<std::string> paths{numbered_file("a.stl", 0, 3), numbered_file("b.stl", 1000, 2),
+                                         numbered_file("c.stl", 2500, 4)};
+    for (int removed = 0; removed < 3; ++removed) {
+        SCOPED_TRACE(removed);
+        RecordingUi ui;
+        ModelStore store(ui), want(ui);
+        for (const std::string& p : paths) ASSERT_TRUE(store.add_file(p));
+        for (int i = 0; i < 3; ++i) {
+            if (i != removed) {
+                ASSERT_TRUE(want.add_file(paths[static_cast<std::size_t>(i)]));
+            }
+        }
+        store.draft_done.fill(true);
+        want.draft_done.fill(true);
+        want.draft_done[2] = false;  // the slot freed at the end is as an unused one
+        store.picked_file = 1;
+        store.picked_facet = 1;
+        store.remove_file(removed);
+
+        EXPECT_EQ(store.file_count, want.file_count);
+        EXPECT_EQ(store.total_facets, want.total_facets);
+        EXPECT_EQ(store.file_paths, want.file_paths);
+        EXPECT_EQ(store.facet_counts, want.facet_counts);
+        EXPECT_TRUE(std::equal(store.facets.begin(), store.facets.end(), want.facets.begin(), want.facets.end()));
+        EXPECT_EQ(store.draft_colours.size(), want.draft_colours.size());
+        EXPECT_EQ(store.draft_colours_inv.size(), want.draft_colours_inv.size());
+        EXPECT_EQ(store.file_min, want.file_min);
+        EXPECT_EQ(store.file_max, want.file_max);
+        EXPECT_EQ(store.file_centre, want.file_centre);
+        EXPECT_EQ(store.file_size, want.file_size);
+        EXPECT_EQ(store.file_max_size, want.file_max_size);
+        EXPECT_EQ(store.file_selected, want.file_selected);
+        EXPECT_EQ(store.draft_done, want.draft_done);
+        EXPECT_EQ(store.all_min, want.all_min);
+        EXPECT_EQ(store.all_max, want.all_max);
+        EXPECT_EQ(store.all_centre, want.all_centre);
+        EXPECT_EQ(store.all_max_size, want.all_max_size);
+        EXPECT_EQ(store.current_file, want.current_file);
+        EXPECT_EQ(store.current_path, want.current_path);
+        EXPECT_EQ(store.picked_file, removed == 1 ? -1 : (removed == 0 ? 0 : 1));
+        EXPECT_EQ(store.picked_facet, removed == 1 ? -1 : 1);
+        expect_store_invariants(store);
+    }
+
+    // The only file: the store is empty again.
+    RecordingUi ui;
+    ModelStore store(ui);
+    ASSERT_TRUE(store.add_file(paths[0]));
+    store.remove_file(0);
+    EXPECT_EQ(store.file_count, 0);
+    EXPECT_EQ(store.total_facets, 0);
+    EXPECT_EQ(store.current_file, -1);
+    EXPECT_EQ(store.current_path, "");
+    EXPECT_TRUE(store.file_paths[0].empty());
+    EXPECT_EQ(store.all_min, HIGHEST);
+    expect_store_invariants(store);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <set>
@@ -146,8 +148,10 @@ TEST_F(VertexBufferUpload, TheThreeFacetBuffersCopyTheStoreArrays) {
     fill(store.facets, 18 * facets, 1.0f);
     fill(store.draft_colours, 9 * facets, 2.0f);
     fill(store.draft_colours_inv, 9 * facets, 3.0f);
+    store.file_count = 1;
+    store.facet_counts[0] = store.total_facets = facets;
 
-    using Builder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&);
+    using Builder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*);
     struct Case {
         Builder build;
         VertexSlot slot;
@@ -159,7 +163,7 @@ TEST_F(VertexBufferUpload, TheThreeFacetBuffersCopyTheStoreArrays) {
         {prepare_vertex_buffer_stl_draft_inv, VertexSlot::stl_draft_inv, store.draft_colours_inv},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(c.build(dev.ctx, buffers, store), UploadResult::ok) << slot_info(c.slot).name;
+        ASSERT_EQ(c.build(dev.ctx, buffers, store, nullptr), UploadResult::ok) << slot_info(c.slot).name;
         const VertexBuffer& slot = buffers[c.slot];
         EXPECT_EQ(slot.byte_size, c.source.size() * sizeof(float));
         EXPECT_EQ(slot.vertex_count, 3u * facets);  // one vertex of each buffer per facet corner
@@ -272,6 +276,62 @@ TEST_F(VertexBufferUpload, BothPathsUploadTheSameBytesAndTheRingIsReused) {
     EXPECT_EQ(buffers.ring.buffer, VK_NULL_HANDLE);
     EXPECT_EQ(buffers.ring.command_buffer, VK_NULL_HANDLE);
     destroy_staging_ring(dev.ctx.device, dev.ctx.command_pool, buffers);  // a second teardown skips it
+}
+
+// A facet slot larger than one allocation is made of chunks laid out as plan_facet_chunks says,
+// on both paths, each holding its slice of the store array; a heap that fills up on the way
+// leaves the slot empty and names the chunk that could not be made.
+TEST_F(VertexBufferUpload, FacetSlotsAreMadeOfChunksOnBothPaths) {
+    RecordingUi ui;
+    ModelStore store(ui);
+    const std::array<std::int32_t, 4> counts{2, 7, 0, 3};
+    store.file_count = 4;
+    for (std::size_t i = 0; i < counts.size(); ++i) store.facet_counts[i] = counts[i];
+    store.total_facets = 12;
+    for (FloatArray* a : {&store.facets, &store.draft_colours, &store.draft_colours_inv}) {
+        a->resize(static_cast<std::size_t>(a == &store.facets ? 18 : 9) * 12);
+        for (std::size_t i = 0; i < a->size(); ++i) (*a)[i] = static_cast<float>(i) + (a == &store.facets ? 0.5f : 0.25f);
+    }
+    // 360 bytes an allocation: 3 facets a chunk. Files 0 | 1 1 1 | 1 1 1 | 1 (file 3 starts anew) | 3 3 3.
+    const std::vector<FacetChunk> chunks{{0, 2}, {2, 3}, {5, 3}, {8, 1}, {9, 3}};
+    for (UploadPath path : {UploadPath::in_place, UploadPath::staging}) {
+        SCOPED_TRACE(path == UploadPath::in_place ? "in place" : "staging");
+        if (path == UploadPath::in_place && choose_upload_path(dev.ctx.memory_properties) != UploadPath::in_place)
+            continue;
+        buffers.path = path;
+        buffers.ring_bytes = 64;  // a chunk goes through the ring in several pieces
+        buffers.limits.max_allocation_size = 360;
+        ASSERT_EQ(buffers.chunk_facets(), 3u);
+        for (VertexSlot slot : {VertexSlot::stl, VertexSlot::stl_draft}) {
+            ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, slot, store), UploadResult::ok);
+            const FloatArray& source = slot == VertexSlot::stl ? store.facets : store.draft_colours;
+            const std::size_t floats = slot == VertexSlot::stl ? 18 : 9;
+            ASSERT_EQ(buffers.chunk_count(slot), chunks.size());
+            for (std::size_t i = 0; i < chunks.size(); ++i) {
+                const VertexBuffer& chunk = buffers.chunk(slot, i);
+                EXPECT_EQ(chunk.vertex_count, 3 * chunks[i].count) << i;
+                const auto from = source.begin() + static_cast<std::ptrdiff_t>(chunks[i].first * floats);
+                const std::vector<float> want(from, from + static_cast<std::ptrdiff_t>(chunks[i].count * floats));
+                EXPECT_EQ(read_back(dev, chunk), want) << slot_info(slot).name << " chunk " << i;
+            }
+        }
+        destroy_vertex_buffers(dev.ctx.device, buffers);
+        EXPECT_EQ(buffers.chunk_count(VertexSlot::stl), 0u);
+        EXPECT_TRUE(buffers.later_chunks[static_cast<std::size_t>(VertexSlot::stl)].empty());
+        destroy_staging_ring(dev.ctx.device, dev.ctx.command_pool, buffers);
+    }
+
+    // A heap of 400 bytes holds chunks 0 and 1 (144 + 216 bytes) but not chunk 2.
+    ASSERT_EQ(setenv("KELTO_TEST_MEMORY", "heap=400", 1), 0);
+    std::uint32_t failed = 99;
+    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, &failed), UploadResult::out_of_memory);
+    EXPECT_EQ(failed, 2u);
+    EXPECT_EQ(buffers.chunk_count(VertexSlot::stl), 0u);
+    EXPECT_EQ(buffers[VertexSlot::stl].memory, VK_NULL_HANDLE);
+    // What the failed upload had made is given back: with room, it succeeds.
+    ASSERT_EQ(setenv("KELTO_TEST_MEMORY", "heap=1000", 1), 0);
+    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, &failed), UploadResult::ok);
+    ASSERT_EQ(unsetenv("KELTO_TEST_MEMORY"), 0);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// Files the device cannot hold: a facet slot whose chunks cannot all be made (an allocation
+// that fails, a heap that is full) gives up one file of the chunk that failed, a file added
+// since the scene was last built where there is one (the file just opened), the largest of them
+// otherwise (FacetLayout::file_to_give_up), and the scene is built again without it; files are
+// given up one at a time until the scene fits. The refused file gets its message box, the store is as if it had never been added
+// and the other files stay drawn. Part of CChildView (app/child_view.h); UI thread only.
+#include "app/child_view.h"
+
+#include "app/load_path.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace kelto {
+
+bool CChildView::upload_facets(FacetBuilder builder) {
+    std::uint32_t chunk = 0;
+    const UploadResult result = builder(ctx, buffers, store, &chunk);
+    if (result == UploadResult::ok) return true;
+    const auto files = static_cast<std::size_t>(store.file_count);
+    const FacetLayout layout =
+        plan_facet_chunks(std::span<const std::int32_t>(store.facet_counts.data(), files), buffers.chunk_facets());
+    const std::int32_t file = layout.file_to_give_up(chunk, std::min(files_drawn, store.file_count));
+    refused_upload = {file >= 0 ? file : store.file_count - 1, result};
+    return false;
+}
+
+void CChildView::refuse_file_and_prepare_again() {
+    const RefusedUpload refused = std::exchange(refused_upload, RefusedUpload{});
+    const std::string message =
+        upload_refusal_message(refused.result, store.file_paths[static_cast<std::size_t>(refused.file)]);
+    // Nothing half-built stays while the box is up; paints meanwhile draw nothing.
+    ReSize_cleanup();
+    store.remove_file(refused.file);
+    if (refused.file < files_drawn) --files_drawn;
+    refresh_analysis(store, settings);
+    const bool was_loading = std::exchange(loading, true);
+    ui.message_box(message);
+    loading = was_loading;
+    ui.show_status_text(store.current_file >= 0 ? store.status_line(store.current_file) : std::string());
+    if (camera_resize(camera, camera_bounds(store), size.view_width, size.view_height, true))
+        update_uniform_blocks(camera, descriptors.uniform_data, descriptors.uniform_data_coordinate);
+    prepare();
+}
+
+}  // namespace kelto
