@@ -149,12 +149,14 @@ void OffscreenFrame::record() {
     extras.view_width = static_cast<std::uint32_t>(size.view_width);
     extras.view_height = static_cast<std::uint32_t>(size.view_height);
     extras.triad_size = camera.triad_size;
+    extras.facets_per_chunk = buffers.chunk_facets();
     const FramePlan plan = plan_frame(settings, store, extras);
     RecordingHandles handles{.pipelines = std::span<const VkPipeline, PIPELINE_COUNT>(pipelines.pipeline)};
     handles.render_pass = targets.render_pass;
     handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
     handles.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
     handles.buffers = recording_buffers(buffers);
+    handles.later_chunks = recording_later_chunks(buffers);
     handles.labels = debug_labels(ctx);
     const SwapchainImageRecord& image = targets.swapchain_images[0];
     handles.framebuffer = image.framebuffer;
