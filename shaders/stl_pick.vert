@@ -2,9 +2,9 @@
 #extension GL_GOOGLE_include_directive : require
 // Facets in their identification colour, computed from the vertex number and the draw's first
 // instance (0, or the first facet's number of a piece of a file cut over several buffers; no draw
-// has more than one instance): FACET_A writes bytes
-// 3, 2, 1 of the facet number; FACET_B_SIDE (0 front, 1 back) writes byte 0 in red and the side
-// in green. SECTION adds the section clip distance.
+// has more than one instance): FACET_A writes bytes 3, 2, 1 of the facet number; FACET_B_SIDE
+// (0 front, 1 back) writes byte 0 in red and the side in green. SECTION adds the section clip
+// distance.
 
 #include "ubuf.glsl"
 #include "push_constants.glsl"

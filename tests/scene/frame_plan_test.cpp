@@ -388,6 +388,48 @@ TEST(FramePlanPick, OutlineOnlyForAPickThatNamesALoadedFacet) {
     }
 }
 
+// Facets spread over chunks of 10 (files of 2, 23, 0 and 4 facets: 0 | 1 | 1 | 1 3): every
+// model pass draws each piece from its chunk at its place there, with its first facet's number
+// in its file as the first instance, in the file's colour; the picked facet's outline binds the
+// chunk that holds it.
+TEST(FramePlanChunks, EachPieceIsDrawnFromItsChunkAndTheOutlineFindsItsFacet) {
+    Scene scene({2, 23, 0, 4});
+    scene.extras.facets_per_chunk = 10;
+    scene.settings.draft_axis = DRAFT_Z;  // the passes bind a colour buffer too
+    scene.store.picked_file = 1;
+    scene.store.picked_facet = 15;
+    struct Draw {
+        std::int32_t file;
+        std::uint32_t chunk, place, facets, first_instance;
+    };
+    const Draw want[] = {{0, 0, 0, 2, 0}, {1, 1, 0, 10, 0}, {1, 2, 0, 10, 10}, {1, 3, 0, 3, 20}, {3, 3, 3, 4, 0}};
+    const FramePlan plan = scene.plan();
+    const auto models = passes_of(plan, Step::models);
+    ASSERT_FALSE(models.empty());
+    for (const PlanPass* p : models) {
+        ASSERT_EQ(p->draws.size(), std::size(want)) << name(*p);
+        for (std::size_t i = 0; i < std::size(want); ++i) {
+            const PlanDraw& d = p->draws[i];
+            EXPECT_EQ(d.chunk, want[i].chunk) << i;
+            EXPECT_EQ(d.offset, want[i].place * 72u) << i;
+            if (p->colour_slot) {
+                EXPECT_EQ(d.colour_offset, want[i].place * 36u) << i;
+            }
+            EXPECT_EQ(d.first_vertex, 0u);
+            EXPECT_EQ(d.vertex_count, want[i].facets * 3) << i;
+            EXPECT_EQ(d.first_instance, want[i].first_instance) << i;
+            EXPECT_EQ(tone_of(d.push->color, scene.store.model_palette[static_cast<std::size_t>(want[i].file)]),
+                      tone_of(p->draws[0].push->color, scene.store.model_palette[0]))
+                << i;
+        }
+    }
+    const auto outline = passes_of(plan, Step::picked_facet);
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0]->draws.at(0).chunk, 2u);
+    EXPECT_EQ(outline[0]->draws.at(0).offset, 5u * 72u);
+    EXPECT_EQ(outline[0]->draws.at(0).first_instance, 0u);
+}
+
 TEST(FramePlanPick, LeftoverPickAfterClearDrawsNothing) {
     Scene scene({2});  // one new file after Clear; the pick still names file 3
     scene.store.picked_file = 3;

@@ -99,5 +99,31 @@ TEST(SelectPlan, EveryRenderBackFaceAndSectionSetting) {
                 }
 }
 
+// Over chunks of 10 the renders draw each piece of a file from its chunk, the file render in the
+// file's colour and the facet renders with the piece's first facet number as the first instance,
+// so the computed facet numbers run on across a file's chunks.
+TEST(SelectPlan, PiecesOfAFileCutOverChunksContinueItsFacetNumbers) {
+    Scene scene({2, 23, 0, 4});
+    for (SelectRender render : {SelectRender::file, SelectRender::facet_A, SelectRender::facet_B}) {
+        const FramePlan plan = plan_select(render, scene.settings, scene.store, 100, 100, 10);
+        ASSERT_EQ(plan.passes.size(), 1u);
+        struct Draw {
+            std::int32_t file;
+            std::uint32_t chunk, place, first_instance;
+        };
+        const Draw want[] = {{0, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 10}, {1, 3, 0, 20}, {3, 3, 3, 0}};
+        const std::vector<PlanDraw>& draws = plan.passes[0].draws;
+        ASSERT_EQ(draws.size(), std::size(want));
+        for (std::size_t i = 0; i < std::size(want); ++i) {
+            EXPECT_EQ(draws[i].chunk, want[i].chunk) << i;
+            EXPECT_EQ(draws[i].offset, want[i].place * 72u) << i;
+            EXPECT_EQ(draws[i].first_instance, want[i].first_instance) << i;
+            if (render == SelectRender::file) {
+                EXPECT_EQ(draws[i].push->color, file_id_colour(want[i].file)) << i;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelto
