@@ -357,14 +357,22 @@ bool check_layers(const std::vector<VkLayerProperties>& layers) {
     return found;
 }
 
-Fatal vk_init2(Context& ctx, const ValidationHook* hook) {
-    trace_enter(TraceStep::vk_init2);
-    // Start from nothing enabled, so a second start-up does not add to the first.
+namespace {
+
+// Start from nothing enabled, so a second start-up does not add to the first.
+void forget_enabled(Context& ctx) {
     ctx.enabled_layer_count = 0;
     ctx.layer_name = nullptr;
     ctx.instance_extension_names.clear();
     ctx.device_extension_names.clear();
     ctx.command_pool = VK_NULL_HANDLE;
+}
+
+}  // namespace
+
+Fatal vk_init2(Context& ctx, const ValidationHook* hook) {
+    trace_enter(TraceStep::vk_init2);
+    forget_enabled(ctx);
 
     const bool validation = validation_on(hook);
     if (validation)
@@ -381,11 +389,7 @@ Fatal vk_init2(Context& ctx, const ValidationHook* hook) {
 }
 
 Fatal vk_init_offscreen(Context& ctx, const ValidationHook* hook) {
-    ctx.enabled_layer_count = 0;
-    ctx.layer_name = nullptr;
-    ctx.instance_extension_names.clear();
-    ctx.device_extension_names.clear();
-    ctx.command_pool = VK_NULL_HANDLE;
+    forget_enabled(ctx);
 
     const bool validation = validation_on(hook);
     if (validation)
