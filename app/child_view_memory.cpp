@@ -1,15 +1,14 @@
 // Files the device cannot hold: a facet slot whose chunks cannot all be made (an allocation
 // that fails, a heap that is full) gives up one file of the chunk that failed, a file added
 // since the scene was last built where there is one (the file just opened), the largest of them
-// otherwise (FacetLayout::file_to_give_up), and the scene is built again without it; files are
-// given up one at a time until the scene fits. The refused file gets its message box, the store is as if it had never been added
-// and the other files stay drawn. Part of CChildView (app/child_view.h); UI thread only.
+// otherwise (file_to_refuse), and the scene is built again without it; files are given up one
+// at a time until the scene fits. The refused file gets its message box, the store is as if it
+// had never been added and the other files stay drawn. Part of CChildView (app/child_view.h);
+// UI thread only.
 #include "app/child_view.h"
 
 #include "app/load_path.h"
 
-#include <algorithm>
-#include <span>
 #include <utility>
 
 namespace kelto {
@@ -18,11 +17,7 @@ bool CChildView::upload_facets(FacetBuilder builder) {
     std::uint32_t chunk = 0;
     const UploadResult result = builder(ctx, buffers, store, &chunk);
     if (result == UploadResult::ok) return true;
-    const auto files = static_cast<std::size_t>(store.file_count);
-    const FacetLayout layout =
-        plan_facet_chunks(std::span<const std::int32_t>(store.facet_counts.data(), files), buffers.chunk_facets());
-    const std::int32_t file = layout.file_to_give_up(chunk, std::min(files_drawn, store.file_count));
-    refused_upload = {file >= 0 ? file : store.file_count - 1, result};
+    refused_upload = {file_to_refuse(buffers, store, chunk, files_drawn), result};
     return false;
 }
 

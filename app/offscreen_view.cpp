@@ -1,6 +1,7 @@
 #include "app/offscreen_view.h"
 
 #include "app/command_line_scene.h"
+#include "app/load_path.h"
 #include "interact/camera.h"
 #include "model/model_store.h"
 #include "platform/console_ui.h"
@@ -47,13 +48,21 @@ public:
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;
 
     // The frame drawn and saved. A stop of start-up or upload comes back as a Fatal; a picture
-    // that cannot be saved as false with `error`.
+    // that cannot be saved as false with `error`. When the device cannot hold a file's facets
+    // nothing is drawn or saved and refused() names the file, as the view refuses it.
     Fatal draw(const Picture& picture, bool& saved, std::string& error);
+
+    struct Refusal {
+        std::int32_t file = -1;
+        UploadResult result = UploadResult::ok;
+    };
+    const Refusal& refused() const { return refused_; }
 
 private:
     Fatal start_up();
     Fatal prepare(const Picture& picture);
     Fatal upload(UploadResult result) { return upload_failure(result); }
+    bool upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*));
     void record();
     void cleanup();
 
@@ -69,7 +78,19 @@ private:
     PipelineCatalogue pipelines;
     Camera camera;
     FrameExtras extras{.gradationbar_width = GRADATIONBAR_WIDTH, .gradationbar_height = GRADATIONBAR_HEIGHT};
+    Refusal refused_;
 };
+
+// A facet slot's upload; when one of its chunks cannot be made, the file the view would refuse
+// is noted and false returned.
+bool OffscreenFrame::upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&,
+                                                           std::uint32_t*)) {
+    std::uint32_t chunk = 0;
+    const UploadResult result = builder(ctx, buffers, store, &chunk);
+    if (result == UploadResult::ok) return true;
+    refused_ = {file_to_refuse(buffers, store, chunk, 0), result};
+    return false;
+}
 
 Fatal OffscreenFrame::start_up() {
     if (Fatal f = vk_init_offscreen(ctx, nullptr)) return f;
@@ -108,8 +129,7 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
     prepare_uniform_buffer_coordinate(ctx, descriptors.uniform_data_coordinate, targets.swapchain_images);
 
     const bool loaded = store.file_count > 0;
-    if (loaded)
-        if (Fatal f = upload(prepare_vertex_buffer_stl(ctx, buffers, store))) return f;
+    if (loaded && !upload_facets(prepare_vertex_buffer_stl)) return {};
     if (Fatal f = upload(prepare_vertex_buffer_coordinate(ctx, buffers, camera))) return f;
     if (Fatal f = upload(prepare_vertex_buffer_origin(ctx, buffers, camera))) return f;
     const std::int32_t w = size.view_width, h = size.view_height;
@@ -120,8 +140,8 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
             return f;
     if (Fatal f = upload(prepare_vertex_buffer_bounding(ctx, buffers, store))) return f;
     if (loaded && settings.draft_axis != DRAFT_NONE) {
-        if (Fatal f = upload(prepare_vertex_buffer_stl_draft(ctx, buffers, store))) return f;
-        if (Fatal f = upload(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store))) return f;
+        if (!upload_facets(prepare_vertex_buffer_stl_draft) || !upload_facets(prepare_vertex_buffer_stl_draft_inv))
+            return {};
     }
     const std::vector<float> bar =
         gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
@@ -168,6 +188,7 @@ Fatal OffscreenFrame::draw(const Picture& picture, bool& saved, std::string& err
     saved = false;
     if (Fatal f = start_up()) return f;
     if (Fatal f = prepare(picture)) return f;
+    if (refused_.file >= 0) return {};
     record();
     saved = save_offscreen_frame(ctx, targets, targets.swapchain_images[0].command_buffer, picture.png_path, error);
     return {};
@@ -238,10 +259,24 @@ int run_offscreen(const Options& options) {
 
     bool saved = false;
     std::string error;
-    {
-        OffscreenFrame frame(*store, settings);
-        if (const Fatal failed = frame.draw(picture, saved, error)) {
-            ui.message_box(failed.message);
+    // A file the device cannot hold is refused as the view refuses it (its box, the store as
+    // before that file) and the picture drawn again without it.
+    for (;;) {
+        OffscreenFrame::Refusal refused;
+        {
+            OffscreenFrame frame(*store, settings);
+            if (const Fatal failed = frame.draw(picture, saved, error)) {
+                ui.message_box(failed.message);
+                return 1;
+            }
+            refused = frame.refused();
+        }
+        if (refused.file < 0) break;
+        ui.message_box(upload_refusal_message(refused.result, store->file_paths[static_cast<std::size_t>(refused.file)]));
+        store->remove_file(refused.file);
+        refresh_analysis(*store, settings);
+        if (options.thumbnail_size > 0) {
+            std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;
         }
     }

@@ -258,6 +258,15 @@ std::string upload_refusal_message(UploadResult result, std::string_view path) {
     return text;
 }
 
+std::int32_t file_to_refuse(const VertexBuffers& buffers, const ModelStore& store, std::uint32_t failed_chunk,
+                            std::int32_t first_new_file) {
+    const auto files = static_cast<std::size_t>(std::max(0, store.file_count));
+    const FacetLayout layout =
+        plan_facet_chunks(std::span<const std::int32_t>(store.facet_counts.data(), files), buffers.chunk_facets());
+    const std::int32_t file = layout.file_to_give_up(failed_chunk, std::min(first_new_file, store.file_count));
+    return file >= 0 ? file : store.file_count - 1;
+}
+
 std::size_t VertexBuffers::chunk_count(VertexSlot s) const {
     return (*this)[s].buffer ? 1 + later_chunks[static_cast<std::size_t>(s)].size() : 0;
 }

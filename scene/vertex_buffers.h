@@ -111,6 +111,11 @@ Fatal upload_failure(UploadResult result);
 // The box shown when the file at `path` is refused because the device cannot hold its facets:
 // the same stage and reason, then the file and that it is not loaded.
 std::string upload_refusal_message(UploadResult result, std::string_view path);
+// The file refused when chunk `failed_chunk` of a facet slot could not be made: the chunk
+// layout's choice among the files numbered `first_new_file` and up (FacetLayout::
+// file_to_give_up), the last file when the layout names none.
+std::int32_t file_to_refuse(const VertexBuffers& buffers, const ModelStore& store, std::uint32_t failed_chunk,
+                            std::int32_t first_new_file);
 
 // The upload: byte_count bytes of `data` into a new device-local vertex buffer in `target`,
 // which must be empty, by the buffers' path. vertex_stride is the bytes per vertex of the slot.

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -40,7 +42,8 @@ bool validation_reported(const std::string& output) {
 }
 
 // Runs kelto with `args` under the validation layer, with `display` in its environment.
-KeltoRun run_kelto(const TempDir& dir, std::vector<std::string> args, Display display) {
+KeltoRun run_kelto(const TempDir& dir, std::vector<std::string> args, Display display,
+                   const std::vector<std::pair<const char*, const char*>>& environment = {}) {
     const std::string log = (dir.path() / "kelto.log").string();
     args.insert(args.begin(), KELTO_EXE);
     const pid_t pid = fork();
@@ -54,6 +57,7 @@ KeltoRun run_kelto(const TempDir& dir, std::vector<std::string> args, Display di
         setenv("VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT", 1);
         if (display == Display::none) unsetenv("DISPLAY");
         if (display == Display::unopenable) setenv("DISPLAY", ":32765", 1);
+        for (const auto& [name, value] : environment) setenv(name, value, 1);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -126,6 +130,46 @@ TEST(OffscreenProcess, AScreenshotWithoutADisplayIsTheWindowsPictureByteForByte)
             else EXPECT_TRUE(bytes == windowed) << "the offscreen PNG differs from the windowed one";
         }
     }
+}
+
+// A device whose memory cannot hold one of the files (the test seam's heap of 500,000 bytes
+// holds the small parts and the overlays, not a grid of 7,200 facets): with a display and
+// without, the grid is refused with the GPU-memory box, the others are drawn and the two
+// pictures are the same; a thumbnail of the grid alone is not made.
+TEST(OffscreenProcess, AFileTheDeviceCannotHoldIsRefusedAsTheWindowRefusesIt) {
+    TempDir dir;
+    const TwoParts parts(dir);
+    std::vector<Facet> squares;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 60; ++j) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}}});
+            squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}});
+        }
+    const std::string grid = dir.write("grid.stl", binary_stl(squares));
+    const std::vector<std::pair<const char*, const char*>> small_heap = {{"KELTO_TEST_MEMORY", "heap=500000"}};
+    std::string windowed;
+    for (const Display display : {Display::test, Display::none}) {
+        SCOPED_TRACE(display == Display::test ? "test display" : "no DISPLAY");
+        const auto png = dir.path() / "shot.png";
+        std::filesystem::remove(png);
+        const KeltoRun run = run_kelto(
+            dir, {"--size", "240x180", "--screenshot", png.string(), parts.box_stl, grid, parts.pyramid_stl}, display,
+            small_heap);
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_FALSE(validation_reported(run.output)) << run.output;
+        EXPECT_NE(run.output.find("   > " + grid + "\n   > このファイルは読み込みません。"), std::string::npos) << run.output;
+        const std::string bytes = read_bytes(png);
+        ASSERT_FALSE(bytes.empty());
+        if (display == Display::test) windowed = bytes;
+        else EXPECT_TRUE(bytes == windowed) << "the offscreen PNG differs from the windowed one";
+    }
+    const auto thumbnail = dir.path() / "grid.png";
+    const KeltoRun run = run_kelto(dir, {"--thumbnail", "64", grid, thumbnail.string()}, Display::none, small_heap);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("このファイルは読み込みません。"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("kelto: no thumbnail of " + grid), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(thumbnail));
 }
 
 // The product text's corner of a square picture of `side` pixels (the bottom-left).
