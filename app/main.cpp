@@ -9,17 +9,12 @@
 #include "app/programs.h"
 
 #include <cstdio>
-#include <string>
-#include <vector>
+#include <optional>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const kelto::ParseResult parsed = kelto::parse_options(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "kelto: %s\n\n%s", parsed.error.c_str(), kelto::usage_text().c_str());
-        return 2;
-    }
-    const kelto::Options& options = parsed.options;
+    const std::optional<kelto::Options> read = kelto::read_command_line(argc, argv);
+    if (!read) return 2;
+    const kelto::Options& options = *read;
     if (options.help) {
         std::fputs(kelto::usage_text().c_str(), stdout);
         return 0;

@@ -4,16 +4,10 @@
 #include "app/offscreen_view.h"
 #include "app/options.h"
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <optional>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const kelto::ParseResult parsed = kelto::parse_options(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "kelto: %s\n\n%s", parsed.error.c_str(), kelto::usage_text().c_str());
-        return 2;
-    }
-    return kelto::run_offscreen(parsed.options);
+    const std::optional<kelto::Options> options = kelto::read_command_line(argc, argv);
+    if (!options) return 2;
+    return kelto::run_offscreen(*options);
 }

@@ -3,6 +3,7 @@
 #include "scene/section_drawing.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -191,6 +192,13 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         return fail("--thumbnail draws its one file alone; it cannot go with --info, --screenshot or other files");
     if (o.info && !o.screenshot.empty()) return fail("--screenshot needs the window; it cannot go with --info");
     return result;
+}
+
+std::optional<Options> read_command_line(int argc, char** argv) {
+    const ParseResult parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.error.empty()) return parsed.options;
+    std::fprintf(stderr, "kelto: %s\n\n%s", parsed.error.c_str(), usage_text().c_str());
+    return std::nullopt;
 }
 
 }  // namespace kelto

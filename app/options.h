@@ -43,4 +43,9 @@ struct ParseResult {
 ParseResult parse_options(const std::vector<std::string>& args);  // args without argv[0]
 std::string usage_text();
 
+// The options of a program's own command line; for a wrong one, "kelto: <error>" and the usage
+// text on stderr and nothing returned (the program exits with 2). Every program of Kelto reads
+// its command line through this.
+std::optional<Options> read_command_line(int argc, char** argv);
+
 }  // namespace kelto

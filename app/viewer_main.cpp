@@ -3,16 +3,10 @@
 #include "app/options.h"
 #include "app/viewer.h"
 
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <optional>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const kelto::ParseResult parsed = kelto::parse_options(args);
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "kelto: %s\n\n%s", parsed.error.c_str(), kelto::usage_text().c_str());
-        return 2;
-    }
-    return kelto::run_viewer(parsed.options, argc, argv);
+    const std::optional<kelto::Options> options = kelto::read_command_line(argc, argv);
+    if (!options) return 2;
+    return kelto::run_viewer(*options, argc, argv);
 }
