@@ -45,4 +45,14 @@ void wait_for_frame_fences(const Context& ctx) {
     VK_CHECK(vkWaitForFences(ctx.device, FRAMES_IN_FLIGHT, ctx.frame_fence, VK_TRUE, UINT64_MAX));
 }
 
+void allocate_one_off_submission(const Context& ctx, VkCommandBuffer& command_buffer, VkFence& fence) {
+    VkCommandBufferAllocateInfo cb_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    cb_info.commandPool = ctx.command_pool;
+    cb_info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    cb_info.commandBufferCount = 1;
+    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &cb_info, &command_buffer));
+    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &fence));
+}
+
 }  // namespace kelto

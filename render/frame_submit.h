@@ -24,6 +24,10 @@ void submit_frame(Context& ctx, Targets& t);
 // semaphore), then moves to the next frame slot before the present result is returned.
 VkResult present_frame(Context& ctx, Targets& t, VkSemaphore wait);
 
+// A primary command buffer from the context's pool and an unsignalled fence, for one-off
+// submissions outside the frames (a screenshot's copy, the staging ring's copies).
+void allocate_one_off_submission(const Context& ctx, VkCommandBuffer& command_buffer, VkFence& fence);
+
 // Waits for every frame slot's fence: no frame submission is pending afterwards.
 void wait_for_frame_fences(const Context& ctx);
 

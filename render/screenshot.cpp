@@ -1,6 +1,7 @@
 #include "render/screenshot.h"
 
 #include "render/barriers.h"
+#include "render/frame_submit.h"
 #include "render/png_file.h"
 #include "render/vk_check.h"
 
@@ -85,13 +86,7 @@ const char* make_readback(const Context& ctx, Capture& c) {
     }
     VK_CHECK(vkBindBufferMemory(ctx.device, c.buffer, c.memory, 0));
 
-    VkCommandBufferAllocateInfo cb_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    cb_info.commandPool = ctx.command_pool;
-    cb_info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    cb_info.commandBufferCount = 1;
-    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &cb_info, &c.command_buffer));
-    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &c.fence));
+    allocate_one_off_submission(ctx, c.command_buffer, c.fence);
     return nullptr;
 }
 

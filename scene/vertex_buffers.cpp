@@ -1,5 +1,6 @@
 #include "scene/vertex_buffers.h"
 
+#include "render/frame_submit.h"
 #include "render/test_seam.h"
 #include "render/vk_check.h"
 #include "scene/overlay_geometry.h"
@@ -118,13 +119,7 @@ UploadResult make_ring(const Context& ctx, VertexBuffers& buffers) {
     if (result != UploadResult::ok) return result;
     ring.size = buffers.ring_bytes;
     VK_CHECK(vkMapMemory(ctx.device, ring.memory, 0, VK_WHOLE_SIZE, 0, &ring.mapped));
-    VkCommandBufferAllocateInfo cb_info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    cb_info.commandPool = ctx.command_pool;
-    cb_info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    cb_info.commandBufferCount = 1;
-    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &cb_info, &ring.command_buffer));
-    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &ring.fence));
+    allocate_one_off_submission(ctx, ring.command_buffer, ring.fence);
     return UploadResult::ok;
 }
 
