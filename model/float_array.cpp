@@ -15,6 +15,43 @@ std::size_t round_up(std::size_t n, std::size_t to) {
     return (n + to - 1) / to * to;
 }
 
+// `mapped` bytes at `raw` cut down to the `length` bytes from its first huge-page boundary.
+void* align_mapping(void* raw, std::size_t mapped, std::size_t length) {
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = round_up(start, kHugePage);
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + length;
+    const std::uintptr_t mapped_end = start + mapped;
+    if (mapped_end > tail) munmap(reinterpret_cast<void*>(tail), mapped_end - tail);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void advise_huge_pages(void* p, std::size_t length) {
+#ifdef MADV_HUGEPAGE
+    madvise(p, length, MADV_HUGEPAGE);
+#else
+    static_cast<void>(p);
+    static_cast<void>(length);
+#endif
+}
+
+// LARGE_STORAGE_RESERVATION bytes of address space on a huge-page boundary, of which the first
+// `length` are zero pages the array may use; null when either cannot be had. The rest is
+// inaccessible and counts as no memory until grow_storage opens it.
+void* reserve_storage(std::size_t length) {
+    const std::size_t reserve = LARGE_STORAGE_RESERVATION;
+    if (length > reserve) return nullptr;
+    void* raw = mmap(nullptr, reserve + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    void* p = align_mapping(raw, reserve + kHugePage, reserve);
+    if (mprotect(p, length, PROT_READ | PROT_WRITE) != 0) {
+        munmap(p, reserve);
+        return nullptr;
+    }
+    advise_huge_pages(p, length);
+    return p;
+}
+
 }  // namespace
 
 void* huge_page_allocate(std::size_t bytes) {
@@ -29,16 +66,8 @@ void* huge_page_allocate(std::size_t bytes) {
     const std::size_t mapped = length + kHugePage;
     void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = round_up(start, kHugePage);
-    if (aligned > start) munmap(raw, aligned - start);
-    const std::uintptr_t tail = aligned + length;
-    const std::uintptr_t mapped_end = start + mapped;
-    if (mapped_end > tail) munmap(reinterpret_cast<void*>(tail), mapped_end - tail);
-    void* p = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(p, length, MADV_HUGEPAGE);
-#endif
+    void* p = align_mapping(raw, mapped, length);
+    advise_huge_pages(p, length);
     return p;
 }
 
@@ -51,9 +80,13 @@ void huge_page_free(void* p, std::size_t bytes) noexcept {
 }
 
 void FloatArray::release() noexcept {
-    huge_page_free(data_, capacity_ * sizeof(float));
+    if (reserved_)
+        munmap(data_, reserved_);
+    else
+        huge_page_free(data_, capacity_ * sizeof(float));
     data_ = nullptr;
     size_ = capacity_ = zero_from_ = 0;
+    reserved_ = 0;
 }
 
 bool FloatArray::mapped() const noexcept {
@@ -64,6 +97,17 @@ void FloatArray::grow_storage(size_type min_capacity) {
     if (min_capacity > static_cast<size_type>(-1) / sizeof(float) / 2)
         throw std::bad_array_new_length();
     const std::size_t bytes = min_capacity * sizeof(float);
+    if (reserved_) {
+        // The reserved range opens further: the elements stay where they are.
+        const std::size_t length = round_up(bytes, kHugePage);
+        const std::size_t held = capacity_ * sizeof(float);
+        if (length > reserved_) throw std::bad_alloc();
+        char* added = reinterpret_cast<char*>(data_) + held;
+        if (mprotect(added, length - held, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+        advise_huge_pages(added, length - held);
+        capacity_ = length / sizeof(float);  // the opened pages are zero: zero_from_ stays
+        return;
+    }
     if (mapped()) {
         // Kernel pages grow where they are, or move with their page tables: nothing is copied,
         // and the storage ends up no larger than the next huge-page multiple of what it holds.
@@ -78,7 +122,8 @@ void FloatArray::grow_storage(size_type min_capacity) {
     const size_type wanted = std::max(min_capacity, capacity_ * 2);
     const std::size_t wanted_bytes = wanted * sizeof(float);
     const std::size_t length = wanted_bytes < kHugePage ? wanted_bytes : round_up(wanted_bytes, kHugePage);
-    auto* fresh = static_cast<float*>(huge_page_allocate(length));
+    void* reserved = length < kHugePage ? nullptr : reserve_storage(length);
+    auto* fresh = static_cast<float*>(reserved ? reserved : huge_page_allocate(length));
     if (size_) std::memcpy(fresh, data_, size_ * sizeof(float));
     const size_type kept = size_;
     release();
@@ -86,6 +131,7 @@ void FloatArray::grow_storage(size_type min_capacity) {
     size_ = kept;
     capacity_ = length / sizeof(float);
     zero_from_ = kept;  // fresh storage is zero beyond the copied elements
+    reserved_ = reserved ? LARGE_STORAGE_RESERVATION : 0;
 }
 
 void FloatArray::trim_storage() noexcept {
@@ -93,7 +139,14 @@ void FloatArray::trim_storage() noexcept {
     const std::size_t keep = round_up(std::max<std::size_t>(size_ * sizeof(float), 1), kHugePage);
     const std::size_t length = capacity_ * sizeof(float);
     if (keep >= length) return;
-    munmap(reinterpret_cast<char*>(data_) + keep, length - keep);
+    char* tail = reinterpret_cast<char*>(data_) + keep;
+    if (reserved_) {
+        // Fresh inaccessible pages take the place of the tail: its memory goes back, the
+        // address range stays the array's.
+        if (mmap(tail, length - keep, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) return;
+    } else {
+        munmap(tail, length - keep);
+    }
     capacity_ = keep / sizeof(float);
     zero_from_ = std::min(zero_from_, capacity_);
 }

@@ -6,14 +6,19 @@
 //    because a load is bound by the cost of touching fresh memory. Fresh storage is zero, and the
 //    array remembers which part of its capacity is still known to be zero, so resize() writes
 //    zeros only where old values could remain: growing a fresh array costs no memory traffic.
-//  - Growth does not double large storage: kernel pages grow in place or move with their page
-//    tables (mremap), without a copy, so the storage is never more than the next 2 MiB
-//    multiple of the largest size asked for, and a few elements added after millions cost
-//    what they hold. trim_storage() gives the kernel back what lies beyond the elements.
+//  - Growth does not double large storage, and does not move it: large storage lies in a range
+//    of address space reserved for the array (LARGE_STORAGE_RESERVATION bytes, address space
+//    only: no memory is taken or counted for it), and grows in place inside it, so the storage
+//    is never more than the next 2 MiB multiple of the largest size asked for, a few elements
+//    added after millions cost what they hold, and the elements keep their addresses as the
+//    array grows (fixed_address()). trim_storage() gives the kernel back what lies beyond the
+//    elements. Where the address space cannot be reserved, the pages grow in place or move
+//    with their page tables (mremap), still without a copy.
 //  - resize_for_overwrite() grows without initialising the new elements at all, for a writer
 //    that fills every one of them (the STL reader's facets).
 // Storage that cannot be had raises std::bad_alloc with the array unchanged.
-// Iterators are plain pointers; any growth beyond capacity() invalidates them.
+// Iterators are plain pointers; any growth beyond capacity() invalidates them, unless
+// fixed_address() holds.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +34,10 @@ namespace kelto {
 // Zeroed storage of at least `bytes` bytes; kernel pages with huge-page advice from 2 MiB up.
 void* huge_page_allocate(std::size_t bytes);
 void huge_page_free(void* p, std::size_t bytes) noexcept;
+
+// The address space one array's large storage may grow in: more than the 2^31 facets of 72
+// bytes the store can count.
+inline constexpr std::size_t LARGE_STORAGE_RESERVATION = std::size_t{256} << 30;
 
 class FloatArray {
 public:
@@ -75,6 +84,12 @@ public:
     // Large storage: the pages beyond the elements (in whole 2 MiB steps) go back to the kernel.
     // Small storage is kept as it is. Never moves the elements.
     void trim_storage() noexcept;
+    // True while the storage lies in its reserved address range: until the array is assigned,
+    // swapped, shrunk to fit or destroyed, growth never moves the elements (beyond the
+    // reservation it raises std::bad_alloc instead), and the pages up to capacity() stay
+    // mapped (trim_storage() gives back only whole 2 MiB steps beyond size()). Such storage
+    // starts on a 2 MiB boundary, so it may be handed to a device as host memory.
+    bool fixed_address() const noexcept { return reserved_ != 0; }
     // Removes every element; the storage is kept.
     void clear() noexcept { shrink_to(0); }
     // New elements are zero.
@@ -156,6 +171,7 @@ public:
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
         std::swap(zero_from_, other.zero_from_);
+        std::swap(reserved_, other.reserved_);
     }
 
     friend bool operator==(const FloatArray& a, const FloatArray& b) noexcept;
@@ -172,6 +188,10 @@ private:
     size_type capacity_ = 0;
     // Elements [zero_from_, capacity_) are known to be zero; zero_from_ >= size_.
     size_type zero_from_ = 0;
+    // Bytes of address space reserved for large storage (its pages up to capacity_ readable
+    // and writable, the rest inaccessible); 0 for small storage and for large storage mapped
+    // without a reservation.
+    std::size_t reserved_ = 0;
 };
 
 inline void swap(FloatArray& a, FloatArray& b) noexcept {

@@ -81,6 +81,38 @@ TEST(FloatArray, LargeStorageGrowsByWhatIsAddedAndKeepsItsElements) {
     EXPECT_EQ(a[2 * huge_page_floats + 1], 0.0f);
 }
 
+// Large storage keeps its address while it grows, shrinks and is trimmed, so a device may read
+// it in place; growth beyond its reserved range fails and leaves it as it was.
+TEST(FloatArray, LargeStorageKeepsItsAddressAsItGrows) {
+    constexpr std::size_t huge_page_floats = (std::size_t{2} << 20) / sizeof(float);
+    FloatArray a;
+    a.resize_for_overwrite(huge_page_floats + 3);
+    ASSERT_TRUE(a.fixed_address());
+    const float* at = a.data();
+    a[huge_page_floats] = 5.0f;
+    a.resize(300 * huge_page_floats);  // 600 MiB of address, none of it touched
+    a.resize(4 * huge_page_floats);
+    a.trim_storage();
+    EXPECT_EQ(a.capacity(), 4 * huge_page_floats);
+    a.resize(40 * huge_page_floats + 1);
+    EXPECT_EQ(a.data(), at);
+    EXPECT_EQ(a[huge_page_floats], 5.0f);
+    EXPECT_TRUE(all_zero(a, huge_page_floats + 3, a.size()));
+    a.back() = 1.0f;
+
+    const std::size_t size = a.size();
+    EXPECT_THROW(a.resize(LARGE_STORAGE_RESERVATION / sizeof(float) + 1), std::bad_alloc);
+    EXPECT_EQ(a.size(), size);
+    EXPECT_EQ(a.data(), at);
+    EXPECT_EQ(a.back(), 1.0f);
+
+    const FloatArray copy = a;  // a copy has storage of its own
+    EXPECT_TRUE(copy.fixed_address());
+    EXPECT_NE(copy.data(), at);
+    EXPECT_EQ(copy, a);
+    EXPECT_FALSE(FloatArray(100).fixed_address());  // small storage is the allocator's
+}
+
 TEST(FloatArray, VectorLikeEditing) {
     FloatArray a;
     for (int i = 0; i < 10; ++i) a.push_back(static_cast<float>(i));
