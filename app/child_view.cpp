@@ -118,6 +118,10 @@ void CChildView::start_up() {
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
     buffers.path = choose_upload_path(ctx.memory_properties);
+    // The view's facet buffer reads the store in place; the store is only cut or cleared after
+    // the scene is torn down (clear_scene, refuse_file_and_prepare_again). The reduced copy,
+    // remade on a worker, is always copied.
+    buffers.import_alignment = ctx.host_import_alignment;
     drag.copy_buffers.limits = buffers.limits;
     drag.copy_buffers.path = buffers.path;
     initialised = true;
@@ -190,8 +194,8 @@ void CChildView::rebuild_scene() {
 
 void CChildView::clear_scene() {
     stop_reduced_copy();
+    ReSize_cleanup();  // first: the facet buffer may read the store's pages
     store.clear();
-    ReSize_cleanup();
     reset_scene_matrices(camera);
 }
 

@@ -14,9 +14,10 @@
 namespace kelto {
 
 void use_copy_buffers(RecordingHandles& handles, const VertexBuffers& copy, bool section) {
-    const std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> later = recording_later_chunks(copy);
+    const std::array<BoundBuffer, VERTEX_SLOT_COUNT> first = recording_buffers(copy);
+    const std::array<std::vector<BoundBuffer>, VERTEX_SLOT_COUNT> later = recording_later_chunks(copy);
     auto put = [&](VertexSlot slot) {
-        handles.buffers[static_cast<std::size_t>(slot)] = copy[slot].buffer;
+        handles.buffers[static_cast<std::size_t>(slot)] = first[static_cast<std::size_t>(slot)];
         handles.later_chunks[static_cast<std::size_t>(slot)] = later[static_cast<std::size_t>(slot)];
     };
     put(VertexSlot::stl);

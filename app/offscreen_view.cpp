@@ -113,6 +113,8 @@ Fatal OffscreenFrame::start_up() {
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
     buffers.path = choose_upload_path(ctx.memory_properties);
+    // The facet buffer reads the store in place: the frame ends before the store is cut.
+    buffers.import_alignment = ctx.host_import_alignment;
     return {};
 }
 

@@ -14,6 +14,11 @@ namespace kelto {
 
 inline constexpr int FRAMES_IN_FLIGHT = 2;
 
+// Every vertex buffer's usage: bound as a vertex buffer, filled by copies, and copied out by
+// checks and read-backs.
+inline constexpr VkBufferUsageFlags VERTEX_BUFFER_USAGE =
+    VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+
 struct Context {
     VkInstance instance = VK_NULL_HANDLE;
     VkPhysicalDevice physical_device = VK_NULL_HANDLE;   // always the first one enumerated
@@ -38,6 +43,12 @@ struct Context {
     VkColorSpaceKHR surface_color_space = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
     VkPresentModeKHR present_mode = VK_PRESENT_MODE_MAILBOX_KHR;
     VkFormat depth_format = VK_FORMAT_D16_UNORM;
+
+    // Host memory imported as buffer memory (VK_EXT_external_memory_host, enabled when the
+    // device can import it for vertex buffers): the alignment of an imported pointer and size,
+    // 0 when the device cannot import, and the entry point that tells which memory types can.
+    VkDeviceSize host_import_alignment = 0;
+    PFN_vkGetMemoryHostPointerPropertiesEXT get_memory_host_pointer_properties = nullptr;
 
     VkCommandPool command_pool = VK_NULL_HANDLE;
     VkFence frame_fence[FRAMES_IN_FLIGHT] = {};

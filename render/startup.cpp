@@ -220,6 +220,31 @@ Fatal check_device_extensions(Context& ctx) {
     return {};
 }
 
+// Host memory import, when the device offers it for vertex buffers: the extension joins the
+// device's list and its alignment is noted (create_device fetches its entry point).
+void choose_host_import(Context& ctx) {
+    ctx.host_import_alignment = 0;
+    bool offered = false;
+    for (const VkExtensionProperties& e : device_extensions(ctx.physical_device))
+        offered = offered || std::string_view(e.extensionName) == VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME;
+    if (!offered) return;
+    VkPhysicalDeviceExternalBufferInfo buffer{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_BUFFER_INFO};
+    buffer.usage = VERTEX_BUFFER_USAGE;
+    buffer.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    VkExternalBufferProperties external{VK_STRUCTURE_TYPE_EXTERNAL_BUFFER_PROPERTIES};
+    vkGetPhysicalDeviceExternalBufferProperties(ctx.physical_device, &buffer, &external);
+    if (!(external.externalMemoryProperties.externalMemoryFeatures & VK_EXTERNAL_MEMORY_FEATURE_IMPORTABLE_BIT))
+        return;
+    VkPhysicalDeviceExternalMemoryHostPropertiesEXT host{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_MEMORY_HOST_PROPERTIES_EXT};
+    VkPhysicalDeviceProperties2 properties{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
+    properties.pNext = &host;
+    vkGetPhysicalDeviceProperties2(ctx.physical_device, &properties);
+    if (host.minImportedHostPointerAlignment == 0) return;
+    ctx.device_extension_names.push_back(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
+    ctx.host_import_alignment = host.minImportedHostPointerAlignment;
+}
+
 // The debug-utils entry points and the messenger.
 Fatal create_messenger(Context& ctx, const ValidationHook* hook) {
     const VkInstance in = ctx.instance;
@@ -381,6 +406,7 @@ Fatal vk_init2(Context& ctx, const ValidationHook* hook) {
     if (Fatal f = create_instance(ctx, hook)) return f;
     if (Fatal f = choose_physical_device(ctx)) return f;
     if (Fatal f = check_device_extensions(ctx)) return f;
+    choose_host_import(ctx);
     if (validation)
         if (Fatal f = create_messenger(ctx, hook)) return f;
     if (Fatal f = read_queue_families_and_surface_entry_points(ctx)) return f;
@@ -397,6 +423,7 @@ Fatal vk_init_offscreen(Context& ctx, const ValidationHook* hook) {
     choose_offscreen_instance_extensions(ctx, validation);
     if (Fatal f = create_instance(ctx, hook)) return f;
     if (Fatal f = choose_physical_device(ctx)) return f;
+    choose_host_import(ctx);
     if (validation)
         if (Fatal f = create_messenger(ctx, hook)) return f;
     std::uint32_t count = 0;
@@ -459,6 +486,11 @@ Fatal create_device(Context& ctx) {
         ctx.device = VK_NULL_HANDLE;
         return stop(DEVICE_NOT_CREATED);
     }
+    ctx.get_memory_host_pointer_properties = nullptr;
+    if (ctx.host_import_alignment)
+        ctx.get_memory_host_pointer_properties = reinterpret_cast<PFN_vkGetMemoryHostPointerPropertiesEXT>(
+            vkGetDeviceProcAddr(ctx.device, "vkGetMemoryHostPointerPropertiesEXT"));
+    if (!ctx.get_memory_host_pointer_properties) ctx.host_import_alignment = 0;
     trace_exit(TraceStep::create_device);
     return {};
 }

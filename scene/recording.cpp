@@ -50,12 +50,16 @@ void encode_pass(VkCommandBuffer cb, const PlanPass& pass, const RecordingHandle
 
     // A missing buffer is never bound; the callers build every buffer a plan draws from.
     for (const PlanDraw& d : pass.draws) {
-        const VkBuffer buffer = h.buffer(pass.slot, d.chunk);
-        const VkBuffer colour_buffer = pass.colour_slot ? h.buffer(*pass.colour_slot, d.chunk) : VK_NULL_HANDLE;
-        if (buffer == VK_NULL_HANDLE || (pass.colour_slot && colour_buffer == VK_NULL_HANDLE)) continue;
+        const BoundBuffer vertices = h.buffer(pass.slot, d.chunk);
+        const BoundBuffer colours = pass.colour_slot ? h.buffer(*pass.colour_slot, d.chunk) : BoundBuffer{};
+        if (vertices.buffer == VK_NULL_HANDLE || (pass.colour_slot && colours.buffer == VK_NULL_HANDLE)) continue;
         if (d.push) vkCmdPushConstants(cb, layout, VK_SHADER_STAGE_VERTEX_BIT, 0, push_size(pass.layout), &*d.push);
-        vkCmdBindVertexBuffers(cb, 0, 1, &buffer, &d.offset);
-        if (pass.colour_slot) vkCmdBindVertexBuffers(cb, 1, 1, &colour_buffer, &d.colour_offset);
+        const VkDeviceSize offset = vertices.offset + d.offset;
+        vkCmdBindVertexBuffers(cb, 0, 1, &vertices.buffer, &offset);
+        if (pass.colour_slot) {
+            const VkDeviceSize colour_offset = colours.offset + d.colour_offset;
+            vkCmdBindVertexBuffers(cb, 1, 1, &colours.buffer, &colour_offset);
+        }
         vkCmdDraw(cb, d.vertex_count, 1, d.first_vertex, d.first_instance);
     }
     if (pass.label) end_label(h.labels, cb);
@@ -74,22 +78,22 @@ DebugLabels debug_labels(const Context& ctx) {
     return labels;
 }
 
-VkBuffer RecordingHandles::buffer(VertexSlot slot, std::uint32_t chunk) const {
+BoundBuffer RecordingHandles::buffer(VertexSlot slot, std::uint32_t chunk) const {
     const auto s = static_cast<std::size_t>(slot);
     if (chunk == 0) return buffers[s];
-    return chunk <= later_chunks[s].size() ? later_chunks[s][chunk - 1] : VK_NULL_HANDLE;
+    return chunk <= later_chunks[s].size() ? later_chunks[s][chunk - 1] : BoundBuffer{};
 }
 
-std::array<VkBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers) {
-    std::array<VkBuffer, VERTEX_SLOT_COUNT> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = buffers.slots[i].buffer;
+std::array<BoundBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers) {
+    std::array<BoundBuffer, VERTEX_SLOT_COUNT> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {buffers.slots[i].buffer, buffers.slots[i].base_offset};
     return out;
 }
 
-std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> recording_later_chunks(const VertexBuffers& buffers) {
-    std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> out{};
+std::array<std::vector<BoundBuffer>, VERTEX_SLOT_COUNT> recording_later_chunks(const VertexBuffers& buffers) {
+    std::array<std::vector<BoundBuffer>, VERTEX_SLOT_COUNT> out{};
     for (std::size_t i = 0; i < out.size(); ++i)
-        for (const VertexBuffer& chunk : buffers.later_chunks[i]) out[i].push_back(chunk.buffer);
+        for (const VertexBuffer& chunk : buffers.later_chunks[i]) out[i].push_back({chunk.buffer, chunk.base_offset});
     return out;
 }
 

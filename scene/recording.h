@@ -37,6 +37,13 @@ struct DebugLabels {
 // The context's debug-utils entry points in trace builds; all null (no labels) otherwise.
 DebugLabels debug_labels(const Context& ctx);
 
+// A vertex buffer as a recording binds it: the buffer and where its slot's bytes start in it.
+struct BoundBuffer {
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VkDeviceSize offset = 0;
+    friend bool operator==(const BoundBuffer&, const BoundBuffer&) = default;
+};
+
 // The objects one recording binds.
 struct RecordingHandles {
     VkRenderPass render_pass = VK_NULL_HANDLE;    // render_pass, or render_pass_select for a select plan
@@ -45,18 +52,18 @@ struct RecordingHandles {
     VkPipelineLayout pipeline_layout_stl = VK_NULL_HANDLE;
     VkPipelineLayout pipeline_layout_stl_section = VK_NULL_HANDLE;
     std::span<const VkPipeline, PIPELINE_COUNT> pipelines;  // indexed by PipelineId
-    std::array<VkBuffer, VERTEX_SLOT_COUNT> buffers{};      // indexed by VertexSlot; chunk 0 of a facet slot
-    std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> later_chunks{};  // a facet slot's chunks 1, 2, ...
+    std::array<BoundBuffer, VERTEX_SLOT_COUNT> buffers{};   // indexed by VertexSlot; chunk 0 of a facet slot
+    std::array<std::vector<BoundBuffer>, VERTEX_SLOT_COUNT> later_chunks{};  // a facet slot's chunks 1, 2, ...
     DebugLabels labels;                                     // trace builds only
 
-    // Chunk `chunk` of `slot`; null when there is none.
-    VkBuffer buffer(VertexSlot slot, std::uint32_t chunk) const;
+    // Chunk `chunk` of `slot`; a null buffer when there is none.
+    BoundBuffer buffer(VertexSlot slot, std::uint32_t chunk) const;
 };
 
-// The handles of the view's thirteen vertex buffers (empty slots stay null and are never bound).
-std::array<VkBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers);
-// The handles of the facet slots' later chunks.
-std::array<std::vector<VkBuffer>, VERTEX_SLOT_COUNT> recording_later_chunks(const VertexBuffers& buffers);
+// The view's thirteen vertex buffers (empty slots stay null and are never bound).
+std::array<BoundBuffer, VERTEX_SLOT_COUNT> recording_buffers(const VertexBuffers& buffers);
+// The facet slots' later chunks.
+std::array<std::vector<BoundBuffer>, VERTEX_SLOT_COUNT> recording_later_chunks(const VertexBuffers& buffers);
 
 // Records `plan` into `command_buffer`: begin (simultaneous use), render pass, the passes, end.
 void encode_plan(VkCommandBuffer command_buffer, const FramePlan& plan, const RecordingHandles& handles);

@@ -91,10 +91,7 @@ UploadResult create_buffer(const Context& ctx, const AllocationLimits& limits, V
     return UploadResult::ok;
 }
 
-// TRANSFER_SRC lets a buffer's contents be copied out (checks and read-backs); the renderer only
-// binds it as a vertex buffer.
-constexpr VkBufferUsageFlags VERTEX_USAGE =
-    VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+constexpr VkBufferUsageFlags VERTEX_USAGE = VERTEX_BUFFER_USAGE;
 
 // In place: the buffer in memory the host writes, filled with one copy. Host writes before a
 // submission are visible to it, so nothing else is needed.
@@ -187,6 +184,96 @@ UploadResult upload(const Context& ctx, VertexBuffers& buffers, const float* dat
     return UploadResult::ok;
 }
 
+// Chunk bytes [from, to) of `array` read in place: the pages holding them imported as the
+// memory of a buffer that covers them. ok with `made` set; anything else leaves nothing behind,
+// and `unsupported` (no memory type takes these pages) lets the caller copy the chunk instead.
+enum class ImportResult { ok, unsupported, failed };
+ImportResult import_chunk(const Context& ctx, const VertexBuffers& buffers, const FloatArray& array,
+                          std::uint64_t from, std::uint64_t to, VertexBuffer& made, UploadResult& failure) {
+    const VkDeviceSize page = buffers.import_alignment;
+    const VkDeviceSize base = from / page * page;
+    const VkDeviceSize end = (to + page - 1) / page * page;
+    assert(end <= array.capacity() * sizeof(float) && "imported pages lie in the array's storage");
+    void* pointer = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(array.data()) + base);
+    VkMemoryHostPointerPropertiesEXT host{VK_STRUCTURE_TYPE_MEMORY_HOST_POINTER_PROPERTIES_EXT};
+    if (ctx.get_memory_host_pointer_properties(ctx.device, VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT,
+                                               pointer, &host) != VK_SUCCESS)
+        return ImportResult::unsupported;
+
+    VkExternalMemoryBufferCreateInfo external{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO};
+    external.handleTypes = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.pNext = &external;
+    info.size = end - base;
+    info.usage = VERTEX_USAGE;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    VkResult r = vkCreateBuffer(ctx.device, &info, nullptr, &made.buffer);
+    if (r != VK_SUCCESS) {
+        made.buffer = VK_NULL_HANDLE;
+        failure = allocation_failure(r);
+        return ImportResult::failed;
+    }
+    VkMemoryRequirements req;
+    vkGetBufferMemoryRequirements(ctx.device, made.buffer, &req);
+    const std::uint32_t types = req.memoryTypeBits & host.memoryTypeBits;
+    if (types == 0 || req.size > end - base) {
+        vkDestroyBuffer(ctx.device, made.buffer, nullptr);
+        made.buffer = VK_NULL_HANDLE;
+        return ImportResult::unsupported;
+    }
+    const std::uint32_t type = memory_type_index(ctx.memory_properties, types, 0);
+    if (!fits(ctx, buffers.limits, req, type)) {
+        vkDestroyBuffer(ctx.device, made.buffer, nullptr);
+        made.buffer = VK_NULL_HANDLE;
+        failure = UploadResult::too_large;
+        return ImportResult::failed;
+    }
+    VkImportMemoryHostPointerInfoEXT import{VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT};
+    import.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
+    import.pHostPointer = pointer;
+    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    alloc.pNext = &import;
+    alloc.allocationSize = end - base;
+    alloc.memoryTypeIndex = type;
+    r = vkAllocateMemory(ctx.device, &alloc, nullptr, &made.memory);
+    if (r != VK_SUCCESS) {
+        vkDestroyBuffer(ctx.device, made.buffer, nullptr);
+        made = {};
+        failure = allocation_failure(r);
+        return ImportResult::failed;
+    }
+    VK_CHECK(vkBindBufferMemory(ctx.device, made.buffer, made.memory, 0));
+    made.base_offset = from - base;
+    return ImportResult::ok;
+}
+
+// Chunk bytes [from, to) of the array behind `slot`: imported where the owner asked for it and
+// the array keeps its address, copied otherwise, as `upload` does.
+UploadResult upload_chunk(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const FloatArray& array,
+                          std::uint64_t from, std::uint64_t to, std::uint32_t stride, VertexBuffer& made) {
+    const float* data = array.data() + from / sizeof(float);
+    const bool in_place = slot == VertexSlot::stl && buffers.import_alignment && array.fixed_address() && to > from;
+    if (!in_place) return prepare_vertex_buffer_upload_float(ctx, buffers, data, to - from, stride, made);
+    trace_enter(TraceStep::prepare_vertex_buffer_upload_float);
+    made = {};
+    UploadResult result = UploadResult::ok;
+    if (seam_heap_full(to - from)) {
+        result = UploadResult::out_of_memory;
+    } else {
+        switch (import_chunk(ctx, buffers, array, from, to, made, result)) {
+            case ImportResult::ok:
+                made.byte_size = to - from;
+                made.vertex_count = made.byte_size / stride;
+                held_vertex_bytes += made.byte_size;
+                break;
+            case ImportResult::unsupported: result = upload(ctx, buffers, data, to - from, stride, made); break;
+            case ImportResult::failed: break;
+        }
+    }
+    trace_exit(TraceStep::prepare_vertex_buffer_upload_float);
+    return result;
+}
+
 // A builder: its trace pair around the upload into its slot.
 UploadResult build_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, std::span<const float> data) {
     const TraceStep step = vertex_slot_step(slot);
@@ -262,6 +349,11 @@ std::int32_t file_to_refuse(const VertexBuffers& buffers, const ModelStore& stor
     return file >= 0 ? file : store.file_count - 1;
 }
 
+std::uint64_t VertexBuffers::chunk_facets() const {
+    const VkDeviceSize slack = 2 * import_alignment;
+    return facets_per_chunk(limits.max_allocation_size > slack ? limits.max_allocation_size - slack : 1);
+}
+
 std::size_t VertexBuffers::chunk_count(VertexSlot s) const {
     return (*this)[s].buffer ? 1 + later_chunks[static_cast<std::size_t>(s)].size() : 0;
 }
@@ -304,8 +396,7 @@ UploadResult upload_facet_slot(const Context& ctx, VertexBuffers& buffers, Verte
         const std::uint64_t from = std::min(layout.chunks[i].first * facet_bytes, array_bytes);
         const std::uint64_t to = std::min((layout.chunks[i].first + layout.chunks[i].count) * facet_bytes, array_bytes);
         VertexBuffer made;
-        const UploadResult result = prepare_vertex_buffer_upload_float(
-            ctx, buffers, array.data() + from / sizeof(float), to - from, stride, made);
+        const UploadResult result = upload_chunk(ctx, buffers, slot, array, from, to, stride, made);
         if (result != UploadResult::ok) {
             destroy_vertex_slot(ctx.device, buffers, slot);
             if (failed_chunk) *failed_chunk = static_cast<std::uint32_t>(i);

@@ -8,13 +8,22 @@
 // elsewhere the bytes go through one staging ring, kept and reused for every upload, in pieces
 // of at most its size, each copied on the queue before the next is written.
 //
+// Where the device can import host memory (VK_EXT_external_memory_host) and the store's facet
+// array keeps its address (FloatArray::fixed_address), the facet slot is not copied at all: each
+// chunk's buffer is the store's own pages, imported from the page its first facet lies in, and
+// its bytes start `base_offset` into the buffer. Such a slot reads the store while it lives: it
+// must be destroyed before the store's facet array is cut, cleared or replaced (appending
+// facets is safe: the array does not move and the facets drawn keep their bytes). The draft
+// slots, which the draft pass rewrites in place, are always copied.
+//
 // The three facet slots (stl, stl_draft, stl_draft_inv) are made of chunks, one buffer each,
 // laid out by plan_facet_chunks (scene/facet_chunks.h) for the chunk capacity of the device's
 // allocation limit: chunk 0 is the slot's own buffer, the others are in `later_chunks`. A scene
 // within one allocation is one chunk, as every other slot is one buffer.
 //
 // Invariants: a slot is either empty (both handles null, size 0, no later chunks) or holds a
-// buffer of exactly `byte_size` bytes with its own memory. Slots are rebuilt whole, never
+// buffer with its own memory whose `byte_size` bytes from `base_offset` are the slot's (a copied
+// buffer has exactly those, an imported one whole pages around them). Slots are rebuilt whole, never
 // patched: a builder expects its slot empty, and destroy_* empties it (null handles are skipped).
 // Limits: byte counts are 64-bit. A buffer larger than one allocation may be
 // (maxMemoryAllocationSize) or than its memory heap, or a failed allocation, is reported as an
@@ -50,6 +59,7 @@ struct VertexBuffer {
     VkDeviceMemory memory = VK_NULL_HANDLE;
     VkDeviceSize byte_size = 0;       // exactly the uploaded byte count
     std::uint64_t vertex_count = 0;   // byte_size / the slot's vertex stride
+    VkDeviceSize base_offset = 0;     // where those bytes start in the buffer (imported chunks)
 };
 
 // How large one allocation may be (VkPhysicalDeviceMaintenance3Properties, or the test seam's
@@ -91,14 +101,19 @@ struct VertexBuffers {
     UploadPath path = UploadPath::staging;           // set once from choose_upload_path
     VkDeviceSize ring_bytes = STAGING_RING_BYTES;    // the ring's size when it is made
     StagingRing ring;
+    // Set once by the owner whose store outlives the slots and who destroys them before the
+    // store's facet array is cut or cleared: the device's host_import_alignment, so the facet
+    // slot imports the store's pages; 0 (the default) copies them.
+    VkDeviceSize import_alignment = 0;
 
     VertexBuffer& operator[](VertexSlot s) { return slots[static_cast<std::size_t>(s)]; }
     const VertexBuffer& operator[](VertexSlot s) const { return slots[static_cast<std::size_t>(s)]; }
     // How many chunks `s` has (0 when empty), and chunk i of it.
     std::size_t chunk_count(VertexSlot s) const;
     const VertexBuffer& chunk(VertexSlot s, std::size_t i) const;
-    // The facets one chunk of a facet slot holds with these limits.
-    std::uint64_t chunk_facets() const { return facets_per_chunk(limits.max_allocation_size); }
+    // The facets one chunk of a facet slot holds with these limits (an imported chunk takes up
+    // to two pages more than its facets).
+    std::uint64_t chunk_facets() const;
 };
 
 enum class UploadResult {

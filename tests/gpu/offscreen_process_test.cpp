@@ -172,6 +172,53 @@ TEST(OffscreenProcess, AFileTheDeviceCannotHoldIsRefusedAsTheWindowRefusesIt) {
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
 }
 
+// A grid large enough for the store to keep its facets at a fixed address (2.9 MB), which a
+// device that can import host memory reads in place: the picture is the copied scene's byte for
+// byte, in one buffer or in chunks that start inside a page, with a display and without. When
+// the draft colours do not fit beside it, the grid is given up after its facets were imported
+// and the picture is that of the other parts alone.
+TEST(OffscreenProcess, AScenesFacetsReadInPlaceDrawAsCopiedOnes) {
+    TempDir dir;
+    const TwoParts parts(dir);
+    std::vector<Facet> squares;
+    for (int i = 0; i < 200; ++i)
+        for (int j = 0; j < 100; ++j) {
+            const float x = 0.05f * static_cast<float>(i) - 5.0f, y = 0.05f * static_cast<float>(j) - 5.0f;
+            const float z = 0.1f * static_cast<float>((i * 7 + j * 3) % 11);
+            squares.push_back(facet({x, y, z}, {x + 0.05f, y, z}, {x + 0.05f, y + 0.05f, z + 0.2f}));
+            squares.push_back(facet({x, y, z}, {x + 0.05f, y + 0.05f, z + 0.2f}, {x, y + 0.05f, z}));
+        }
+    const std::string grid = dir.write("grid.stl", binary_stl(squares));
+    using Environment = std::vector<std::pair<const char*, const char*>>;
+    const auto shot = [&](const std::vector<std::string>& files, Display display, const Environment& environment) {
+        const auto png = dir.path() / "shot.png";
+        std::filesystem::remove(png);
+        std::vector<std::string> args{"--size", "320x240", "--draft", "z", "--screenshot", png.string()};
+        args.insert(args.end(), files.begin(), files.end());
+        const KeltoRun run = run_kelto(dir, args, display, environment);
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_FALSE(validation_reported(run.output)) << run.output;
+        return std::make_pair(read_bytes(png), run.output);
+    };
+    const std::vector<std::string> scene{parts.box_stl, grid, parts.pyramid_stl};
+    const std::string copied = shot(scene, Display::test, {{"KELTO_TEST_HIDE", "VK_EXT_external_memory_host"}}).first;
+    ASSERT_FALSE(copied.empty());
+    const std::vector<std::pair<Display, Environment>> in_place = {
+        {Display::test, {}},
+        {Display::none, {}},
+        {Display::test, {{"KELTO_TEST_MEMORY", "allocation=1000000"}}},
+    };
+    for (const auto& [display, environment] : in_place) {
+        SCOPED_TRACE(environment.empty() ? "one buffer" : "chunks");
+        EXPECT_TRUE(shot(scene, display, environment).first == copied) << "the picture differs from the copied scene's";
+    }
+
+    // 4.5 MB of heap: the grid's facets (2.9 MB) and the overlays, not its draft colours as well.
+    const auto [without_grid, output] = shot(scene, Display::test, {{"KELTO_TEST_MEMORY", "heap=4500000"}});
+    EXPECT_NE(output.find("   > " + grid + "\n   > このファイルは読み込みません。"), std::string::npos) << output;
+    EXPECT_TRUE(without_grid == shot({parts.box_stl, parts.pyramid_stl}, Display::test, {}).first);
+}
+
 // The product text's corner of a square picture of `side` pixels (the bottom-left).
 bool in_product_text_corner(int x, int y, int side) { return y >= side - 50 && x < 300; }
 

@@ -85,7 +85,7 @@ public:
         h.descriptor_set = image.descriptor_set;
         h.pipeline_layout_stl = descriptors.pipeline_layout_stl;
         h.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
-        for (std::size_t i = 0; i < VERTEX_SLOT_COUNT; ++i) h.buffers[i] = slots[i].buffer;
+        for (std::size_t i = 0; i < VERTEX_SLOT_COUNT; ++i) h.buffers[i] = {slots[i].buffer, 0};
         return h;
     }
 
@@ -407,7 +407,7 @@ TEST(Recording, PlanSlotsBindTheViewsVertexBuffers) {
     for (std::size_t i = 0; i < VERTEX_SLOT_COUNT; ++i)
         buffers.slots[i].buffer = reinterpret_cast<VkBuffer>(static_cast<std::uintptr_t>(0x100 + i));
     const auto bound = recording_buffers(buffers);
-    for (const VertexSlotInfo& info : VERTEX_SLOTS) EXPECT_EQ(bound[static_cast<std::size_t>(info.slot)], buffers[info.slot].buffer) << info.name;
+    for (const VertexSlotInfo& info : VERTEX_SLOTS) EXPECT_EQ(bound[static_cast<std::size_t>(info.slot)].buffer, buffers[info.slot].buffer) << info.name;
 }
 
 }  // namespace

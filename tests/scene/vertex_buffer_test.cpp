@@ -39,7 +39,7 @@ std::vector<float> read_back(test::HeadlessDevice& dev, const VertexBuffer& slot
     EXPECT_EQ(vkAllocateMemory(device, &alloc, nullptr, &memory), VK_SUCCESS);
     vkBindBufferMemory(device, buffer, memory, 0);
     dev.submit_and_wait([&](VkCommandBuffer cb) {
-        const VkBufferCopy region{0, 0, slot.byte_size};
+        const VkBufferCopy region{slot.base_offset, 0, slot.byte_size};
         vkCmdCopyBuffer(cb, slot.buffer, buffer, 1, &region);
         VkMemoryBarrier to_host{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
         to_host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
@@ -332,6 +332,56 @@ TEST_F(VertexBufferUpload, FacetSlotsAreMadeOfChunksOnBothPaths) {
     ASSERT_EQ(setenv("KELTO_TEST_MEMORY", "heap=1000", 1), 0);
     EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, &failed), UploadResult::ok);
     ASSERT_EQ(unsetenv("KELTO_TEST_MEMORY"), 0);
+}
+
+// With host memory import, a store facet array that keeps its address is not copied: each
+// chunk's buffer is the array's own pages from the page its first facet lies in, so a facet
+// changed in the store after the upload reads back changed. The draft colours are copied. A
+// heap that fills up fails the import as it fails a copy.
+TEST_F(VertexBufferUpload, TheFacetSlotReadsALargeStoreInPlace) {
+    if (dev.ctx.host_import_alignment == 0) GTEST_SKIP() << "this device cannot import host memory";
+    RecordingUi ui;
+    ModelStore store(ui);
+    const std::array<std::int32_t, 3> counts{20'000, 17, 15'000};  // 2.5 MB of facets
+    store.file_count = 3;
+    for (std::size_t i = 0; i < counts.size(); ++i) store.facet_counts[i] = counts[i];
+    store.total_facets = 35'017;
+    for (FloatArray* a : {&store.facets, &store.draft_colours}) {
+        a->resize(static_cast<std::size_t>(a == &store.facets ? 18 : 9) * 35'017);
+        for (std::size_t i = 0; i < a->size(); ++i) (*a)[i] = static_cast<float>(i % 7919) + 0.5f;
+    }
+    ASSERT_TRUE(store.facets.fixed_address());
+    buffers.import_alignment = dev.ctx.host_import_alignment;
+    buffers.limits.max_allocation_size = 1'000'000;  // chunks that start inside a page
+    const std::uint64_t per_chunk = buffers.chunk_facets();
+    EXPECT_LT(per_chunk, facets_per_chunk(1'000'000));  // room for the pages around a chunk
+    ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store), UploadResult::ok);
+    ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl_draft, store), UploadResult::ok);
+    const FacetLayout layout = plan_facet_chunks(counts, per_chunk);
+    ASSERT_EQ(buffers.chunk_count(VertexSlot::stl), layout.chunks.size());
+    ASSERT_GT(layout.chunks.size(), 2u);
+
+    for (std::size_t i = 0; i < layout.chunks.size(); ++i) {
+        const VertexBuffer& chunk = buffers.chunk(VertexSlot::stl, i);
+        const std::uint64_t first = layout.chunks[i].first, count = layout.chunks[i].count;
+        EXPECT_EQ(chunk.base_offset, first * 72 % buffers.import_alignment) << i;
+        EXPECT_EQ(chunk.vertex_count, 3 * count) << i;
+        store.facets[first * 18 + 1] = -1.0f - static_cast<float>(i);  // written after the upload
+        const auto from = store.facets.begin() + static_cast<std::ptrdiff_t>(first * 18);
+        EXPECT_EQ(read_back(dev, chunk), std::vector<float>(from, from + static_cast<std::ptrdiff_t>(count * 18))) << i;
+    }
+    const std::uint64_t first = layout.chunks[1].first;
+    store.draft_colours[first * 9] = -5.0f;
+    EXPECT_EQ(read_back(dev, buffers.chunk(VertexSlot::stl_draft, 1))[0], static_cast<float>(first * 9 % 7919) + 0.5f);
+    destroy_vertex_buffers(dev.ctx.device, buffers);
+
+    // A heap that holds one chunk: the second cannot be had.
+    ASSERT_EQ(setenv("KELTO_TEST_MEMORY", "heap=1000000", 1), 0);
+    std::uint32_t failed = 99;
+    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, &failed), UploadResult::out_of_memory);
+    ASSERT_EQ(unsetenv("KELTO_TEST_MEMORY"), 0);
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(buffers.chunk_count(VertexSlot::stl), 0u);
 }
 
 }  // namespace

@@ -88,13 +88,33 @@ HeadlessDevice::HeadlessDevice(HeadlessDeviceOptions options) {
     enabled.fillModeNonSolid = VK_TRUE;
     enabled.depthBiasClamp = VK_TRUE;
     enabled.shaderClipDistance = VK_TRUE;
+    // Host memory import as the view's start-up enables it, where the device offers it.
+    std::vector<const char*> device_extensions;
+    vkEnumerateDeviceExtensionProperties(ctx.physical_device, nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> offered(count);
+    vkEnumerateDeviceExtensionProperties(ctx.physical_device, nullptr, &count, offered.data());
+    for (const VkExtensionProperties& e : offered)
+        if (std::strcmp(e.extensionName, VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME) == 0)
+            device_extensions.push_back(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME);
     VkDeviceCreateInfo dci{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
+    dci.enabledExtensionCount = static_cast<std::uint32_t>(device_extensions.size());
+    dci.ppEnabledExtensionNames = device_extensions.data();
     dci.queueCreateInfoCount = 1;
     dci.pQueueCreateInfos = &qci;
     dci.pEnabledFeatures = &enabled;
     check(vkCreateDevice(ctx.physical_device, &dci, nullptr, &ctx.device), "vkCreateDevice");
     vkGetDeviceQueue(ctx.device, family, 0, &ctx.graphics_queue);
     ctx.present_queue = ctx.graphics_queue;
+    if (!device_extensions.empty()) {
+        VkPhysicalDeviceExternalMemoryHostPropertiesEXT host{
+            VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_MEMORY_HOST_PROPERTIES_EXT};
+        VkPhysicalDeviceProperties2 properties{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
+        properties.pNext = &host;
+        vkGetPhysicalDeviceProperties2(ctx.physical_device, &properties);
+        ctx.host_import_alignment = host.minImportedHostPointerAlignment;
+        ctx.get_memory_host_pointer_properties = reinterpret_cast<PFN_vkGetMemoryHostPointerPropertiesEXT>(
+            vkGetDeviceProcAddr(ctx.device, "vkGetMemoryHostPointerPropertiesEXT"));
+    }
 
     VkCommandPoolCreateInfo pci{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
     pci.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;

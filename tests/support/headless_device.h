@@ -5,7 +5,8 @@
 // error severity and prints it; a test fails when the count is not zero at its end
 // (EXPECT_NO_VALIDATION_MESSAGES). Fills a kelto::Context like the view's start-up would, minus
 // the surface: first physical device, one graphics queue, the three features the renderer uses,
-// a command pool that allows resetting buffers.
+// a command pool that allows resetting buffers, and host memory import where the device offers
+// it (ctx.host_import_alignment 0 otherwise).
 #pragma once
 
 #include "render/context.h"
