@@ -36,6 +36,10 @@ int run_info(const Options& options) {
     // With --json the status lines stay out of stdout: the document carries the files.
     ConsoleUi ui(options.json ? nullptr : stdout);
     auto store = std::make_unique<ModelStore>(ui);
+    // The status lines need only the counts and bounds: the facets are kept for the draft,
+    // release and section reports alone.
+    const ViewSettings& s = options.settings;
+    store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty();
     const bool all_loaded =
         add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
     if (options.json) std::fputs(info_json(options, *store).c_str(), stdout);

@@ -7,7 +7,8 @@
 //
 // Invariants after every successful add_file() and every clear():
 //   total_facets == sum of facet_counts[0 .. file_count-1];
-//   facets.size() == 18 * total_facets; the two draft-colour arrays hold 9 * total_facets each;
+//   facets.size() == 18 * total_facets; the two draft-colour arrays hold 9 * total_facets each
+//   (a store that keeps no facets: all three are empty);
 //   file_selected[i] exactly for i < file_count;
 //   the all_* and sel_* bound groups are equal (files are only ever added);
 //   every bound is finite: file bounds take the finite vertex coordinates only (an axis with
@@ -44,12 +45,15 @@ struct FileBounds {
     float hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
 
     void add(const float position[3]) {
-        for (int c = 0; c < 3; ++c) {
-            const float v = position[c];
-            if (!(v >= -FLT_MAX && v <= FLT_MAX)) continue;  // infinite or NaN
-            lo[c] = v < lo[c] ? v : lo[c];
-            hi[c] = hi[c] < v ? v : hi[c];
-        }
+        // The three axes spelled out, so a reader's loop can keep the bounds in registers.
+        widen(0, position[0]);
+        widen(1, position[1]);
+        widen(2, position[2]);
+    }
+    void widen(int axis, float v) {
+        if (!(v >= -FLT_MAX && v <= FLT_MAX)) return;  // infinite or NaN
+        lo[axis] = v < lo[axis] ? v : lo[axis];
+        hi[axis] = hi[axis] < v ? v : hi[axis];
     }
 };
 
@@ -82,6 +86,11 @@ struct ModelStore {
     std::string status_line(int file) const;
 
     Ui& ui;
+
+    // False for a store that only counts: add_file reads and checks every facet and gathers the
+    // bounds as always, but keeps no facet (the per-facet arrays stay empty), for reports that
+    // need no more than the counts and bounds. Set before the first add_file.
+    bool keep_facets = true;
 
     // --- fields -----------------------------------------------------------------------------
     std::int32_t file_count = 0;

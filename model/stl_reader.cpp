@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -78,6 +79,7 @@ public:
 
     // Shrinking never allocates, so this cannot fail.
     void cut() noexcept {
+        if (!store_.keep_facets) return;  // nothing was kept
         const auto facets = static_cast<std::uint64_t>(store_.total_facets);
         store_.facets.resize_for_overwrite(facets * FLOATS_PER_FACET);
         for (FloatArray* a : {&store_.draft_colours, &store_.draft_colours_inv})
@@ -154,6 +156,33 @@ private:
     std::thread worker_;
 };
 
+// Where a read puts its n facets: after the store's facets (the arrays sized for them, their
+// pages faulted in on a second core), or, for a store that keeps no facets, one scratch facet
+// written over and over.
+class FacetOutput {
+public:
+    FacetOutput(ModelStore& store, std::uint64_t n) {
+        if (!store.keep_facets) return;
+        const auto base = static_cast<std::uint64_t>(store.total_facets);
+        size_facet_arrays(store, base + n);
+        prefaulter_.emplace(store, base, n);
+        first_ = store.facets.data() + base * FLOATS_PER_FACET;
+        step_ = FLOATS_PER_FACET;
+    }
+    FacetOutput(const FacetOutput&) = delete;
+    FacetOutput& operator=(const FacetOutput&) = delete;
+
+    float* first() { return first_; }
+    // The floats from one facet to the next: 18, or 0 for the scratch facet.
+    std::size_t step() const { return step_; }
+
+private:
+    float scratch_[FLOATS_PER_FACET] = {};
+    float* first_ = scratch_;
+    std::size_t step_ = 0;
+    std::optional<Prefaulter> prefaulter_;
+};
+
 // One facet into its 18 floats: each vertex's position followed by the facet normal. The
 // vertices widen the file's bounds on the way.
 inline void write_facet(float* out, const float normal[3], const float vertices[9], FileBounds& bounds) {
@@ -166,6 +195,20 @@ inline void write_facet(float* out, const float normal[3], const float vertices[
         out[v * 6 + 4] = normal[1];
         out[v * 6 + 5] = normal[2];
     }
+}
+
+// `count` binary records from `in` into facets from `out` on, `step` floats apart, widening
+// `bounds`, which come and go by value so that the loop keeps them in registers.
+FileBounds convert_records(const unsigned char* in, float* out, std::size_t step, std::uint32_t count,
+                           FileBounds bounds) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float record[12];  // normal, then three vertices
+        std::memcpy(record, in, sizeof record);
+        write_facet(out, record, record + 3, bounds);
+        in += BINARY_FACET_BYTES;
+        out += step;
+    }
+    return bounds;
 }
 
 // Skips tokens up to `keyword`, then converts the three tokens after it.
@@ -225,10 +268,8 @@ bool read_text(ModelStore& store, int index, const ByteSource& file) {
     if (n > MAX_FILE_FACETS) return false;
 
     LoadProgress progress(store.ui, n);
-    const auto base = static_cast<std::uint64_t>(store.total_facets);
-    size_facet_arrays(store, base + n);
-    const Prefaulter prefaulter(store, base, n);
-    float* out = store.facets.data() + base * FLOATS_PER_FACET;
+    FacetOutput output(store, n);
+    float* out = output.first();
 
     lines.rewind();
     lines.skip_line();  // the solid line, whatever it holds
@@ -242,7 +283,7 @@ bool read_text(ModelStore& store, int index, const ByteSource& file) {
             float normal[3], vertices[9];
             if (!read_text_facet(lines, normal, vertices)) return false;
             write_facet(out, normal, vertices, bounds);
-            out += FLOATS_PER_FACET;
+            out += output.step();
         }
     }
     typename TextLines<Unit>::View line;
@@ -321,10 +362,8 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
             " バイトしかありません)");
 
     LoadProgress progress(store.ui, n);
-    const auto base = static_cast<std::uint64_t>(store.total_facets);
-    size_facet_arrays(store, base + n);
-    const Prefaulter prefaulter(store, base, n);
-    float* out = store.facets.data() + base * FLOATS_PER_FACET;
+    FacetOutput output(store, n);
+    float* out = output.first();
     // The records are copied out in runs of blocks into one small buffer that stays in cache.
     constexpr std::uint32_t RUN_FACETS = 16 * READ_BLOCK_FACETS;
     std::vector<unsigned char> run(std::min<std::uint64_t>(n, RUN_FACETS) * BINARY_FACET_BYTES);
@@ -337,20 +376,17 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
         progress.before_block(block);
         const std::uint32_t block_end =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(n, (block + 1) * READ_BLOCK_FACETS));
-        for (; k < block_end; ++k) {
-            if (k == run_end) {
-                run_end = static_cast<std::uint32_t>(
-                    std::min<std::uint64_t>(n, std::uint64_t{k} + RUN_FACETS));
-                file.read(BINARY_HEADER_BYTES + std::size_t{k} * BINARY_FACET_BYTES, run.data(),
-                              std::size_t{run_end - k} * BINARY_FACET_BYTES);
-                in = run.data();
-            }
-            float record[12];  // normal, then three vertices
-            std::memcpy(record, in, sizeof record);
-            write_facet(out, record, record + 3, bounds);
-            in += BINARY_FACET_BYTES;
-            out += FLOATS_PER_FACET;
+        if (k == block_end) continue;
+        if (k == run_end) {  // runs are whole blocks: a block never spans two
+            run_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::uint64_t{k} + RUN_FACETS));
+            file.read(BINARY_HEADER_BYTES + std::size_t{k} * BINARY_FACET_BYTES, run.data(),
+                      std::size_t{run_end - k} * BINARY_FACET_BYTES);
+            in = run.data();
         }
+        bounds = convert_records(in, out, output.step(), block_end - k, bounds);
+        in += std::size_t{block_end - k} * BINARY_FACET_BYTES;
+        out += std::size_t{block_end - k} * output.step();
+        k = block_end;
     }
     store.set_file_bounds(index, bounds);
     return true;

@@ -85,6 +85,63 @@ TEST_F(ReaderTest, TextAndBinaryOfOneMeshFillTheSameArrays) {
     }
 }
 
+// A store that keeps no facets reads every kind of file as one that does, with the same
+// outcome, messages, counts, bounds and status lines, and holds no facet.
+TEST_F(ReaderTest, AStoreThatKeepsNoFacetsCountsAndBoundsAsOneThatDoes) {
+    std::vector<Facet> mesh = numbered_facets(1500);
+    mesh[7].v[1][0] = -3.5f;  // widens two axes
+    mesh[7].v[1][1] = 1e6f;
+    const std::string text = text_stl(mesh);
+    std::string broken = utf16le(text);
+    broken.resize(broken.size() / 2);
+    std::string short_binary = binary_stl(numbered_facets(9), "short", 10);
+    short_binary.append(40, '\0');
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"binary", binary_stl(mesh)},     {"8-bit text", text},         {"text", utf16le(text)},
+        {"broken text", broken},          {"short binary", short_binary}, {"too short", std::string(99, 'x')},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string first = dir.write("first.stl", binary_stl(numbered_facets(3)));
+        const std::string path = dir.write("mesh.stl", bytes);
+        struct Outcome {
+            bool added = false, threw = false;
+            std::vector<std::string> messages, status;
+        };
+        const auto load = [&](ModelStore& store, RecordingUi& store_ui) {
+            Outcome o;
+            EXPECT_TRUE(store.add_file(first));
+            try {
+                o.added = store.add_file(path);
+            } catch (const FileError&) {
+                o.threw = true;
+            }
+            o.messages = store_ui.messages;
+            o.status = store_ui.status_texts;
+            expect_store_invariants(store);
+            return o;
+        };
+        RecordingUi keeping_ui, counting_ui;
+        ModelStore keeping(keeping_ui), counting(counting_ui);
+        counting.keep_facets = false;
+        const Outcome kept = load(keeping, keeping_ui), counted = load(counting, counting_ui);
+        EXPECT_EQ(counted.added, kept.added);
+        EXPECT_EQ(counted.threw, kept.threw);
+        EXPECT_EQ(counted.messages, kept.messages);
+        EXPECT_EQ(counted.status, kept.status);
+        EXPECT_EQ(counting.total_facets, keeping.total_facets);
+        for (int f = 0; f < keeping.file_count; ++f) {
+            const auto i = static_cast<std::size_t>(f);
+            EXPECT_EQ(counting.file_min[i], keeping.file_min[i]);
+            EXPECT_EQ(counting.file_max[i], keeping.file_max[i]);
+        }
+        EXPECT_EQ(counting.all_min, keeping.all_min);
+        EXPECT_EQ(counting.all_max, keeping.all_max);
+        EXPECT_TRUE(counting.facets.empty());
+        EXPECT_EQ(counting.facets.capacity(), 0u);
+    }
+}
+
 TEST_F(ReaderTest, ShortFilesShowTheReadFailureMessage) {
     const std::vector<std::string> files = {
         std::string(99, 'x'),  // shorter than any STL file

@@ -17,7 +17,7 @@ inline void expect_store_invariants(const ModelStore& store) {
     for (int i = 0; i < store.file_count; ++i)
         sum += store.facet_counts[static_cast<std::size_t>(i)];
     EXPECT_EQ(store.total_facets, sum);
-    const auto total = static_cast<std::size_t>(store.total_facets);
+    const auto total = store.keep_facets ? static_cast<std::size_t>(store.total_facets) : 0;
     EXPECT_EQ(store.facets.size(), 18 * total);
     EXPECT_EQ(store.draft_colours.size(), 9 * total);
     EXPECT_EQ(store.draft_colours_inv.size(), 9 * total);
