@@ -37,6 +37,19 @@ Fatal acquire_failure(VkResult result) {
 CChildView::CChildView(Ui& ui_, const ValidationHook* validation_) : ui(ui_), validation(validation_), store(ui_) {
     if constexpr (trace_enabled) ui.message_box("validationが有効です");
     set_up_drag_frames();
+    store.before_facets_cut = [this] { let_go_of_store_pages(); };
+}
+
+// The facet buffer may be the store's own pages: before the store cuts them, the device
+// finishes with them and the buffer goes; the scene is built again at the next paint. The
+// view's own teardowns come first where it cuts the store itself, so this finds nothing there.
+void CChildView::let_go_of_store_pages() {
+    stop_reduced_copy();  // its worker reads the store
+    if (!buffers[VertexSlot::stl].buffer || !ctx.device) return;
+    prepared = false;
+    vkDeviceWaitIdle(ctx.device);
+    destroy_vertex_slot(ctx.device, buffers, VertexSlot::stl);
+    full_rebuild_pending = true;
 }
 
 CChildView::~CChildView() { cleanup(); }
@@ -118,9 +131,9 @@ void CChildView::start_up() {
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
     buffers.path = choose_upload_path(ctx.memory_properties);
-    // The view's facet buffer reads the store in place; the store is only cut or cleared after
-    // the scene is torn down (clear_scene, refuse_file_and_prepare_again). The reduced copy,
-    // remade on a worker, is always copied.
+    // The view's facet buffer reads the store in place; the store lets the view go of it before
+    // it cuts its facets (let_go_of_store_pages). The reduced copy, remade on a worker, is
+    // always copied.
     buffers.import_alignment = ctx.host_import_alignment;
     drag.copy_buffers.limits = buffers.limits;
     drag.copy_buffers.path = buffers.path;
@@ -194,7 +207,7 @@ void CChildView::rebuild_scene() {
 
 void CChildView::clear_scene() {
     stop_reduced_copy();
-    ReSize_cleanup();  // first: the facet buffer may read the store's pages
+    ReSize_cleanup();
     store.clear();
     reset_scene_matrices(camera);
 }

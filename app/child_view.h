@@ -169,6 +169,7 @@ private:
     RecordingHandles recording_handles(VkRenderPass render_pass, VkFramebuffer framebuffer,
                                        VkDescriptorSet descriptor_set) const;
     void wait_for_frames_in_flight();
+    void let_go_of_store_pages();
     // The pipelines made at start-up are all there (the worker has finished).
     void wait_for_pipelines();
     void ReSize_cleanup();

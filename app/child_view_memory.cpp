@@ -26,8 +26,7 @@ void CChildView::refuse_file_and_prepare_again() {
     const std::string message =
         upload_refusal_message(refused.result, store.file_paths[static_cast<std::size_t>(refused.file)]);
     stop_reduced_copy();  // its worker reads the store
-    // Nothing half-built stays while the box is up; paints meanwhile draw nothing. Torn down
-    // before the store is cut: the facet buffer may read the store's pages.
+    // Nothing half-built stays while the box is up; paints meanwhile draw nothing.
     ReSize_cleanup();
     store.remove_file(refused.file);
     if (refused.file < files_drawn) --files_drawn;

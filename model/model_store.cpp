@@ -44,6 +44,7 @@ ModelStore::ModelStore(Ui& ui_sink) : ui(ui_sink) {
 }
 
 void ModelStore::clear() {
+    if (before_facets_cut) before_facets_cut();
     file_paths.fill(std::string());
     facet_counts.fill(0);
     file_selected.fill(false);
@@ -122,6 +123,7 @@ void remove_entry(std::array<T, MAX_FILES>& entries, int index, int count, T emp
 
 void ModelStore::remove_file(int file) {
     if (file < 0 || file >= file_count) return;
+    if (before_facets_cut) before_facets_cut();
     if (file_count == 1) {
         clear();
         current_path.clear();

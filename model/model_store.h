@@ -23,6 +23,7 @@
 #include <array>
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,12 @@ struct ModelStore {
     // bounds as always, but keeps no facet (the per-facet arrays stay empty), for reports that
     // need no more than the counts and bounds. Set before the first add_file.
     bool keep_facets = true;
+
+    // Called by clear() and remove_file() before they cut the facet array or give its pages
+    // back: whoever reads the array's pages in place (the view's facet buffer, which the device
+    // reads without a copy) lets go of them here. Adding facets calls nothing: the array keeps
+    // its address as it grows (FloatArray::fixed_address) and the facets already read stay.
+    std::function<void()> before_facets_cut;
 
     // --- fields -----------------------------------------------------------------------------
     std::int32_t file_count = 0;

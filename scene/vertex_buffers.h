@@ -12,8 +12,9 @@
 // array keeps its address (FloatArray::fixed_address), the facet slot is not copied at all: each
 // chunk's buffer is the store's own pages, imported from the page its first facet lies in, and
 // its bytes start `base_offset` into the buffer. Such a slot reads the store while it lives: it
-// must be destroyed before the store's facet array is cut, cleared or replaced (appending
-// facets is safe: the array does not move and the facets drawn keep their bytes). The draft
+// must be destroyed before the store's facet array is cut, cleared or replaced, which the store
+// announces through ModelStore::before_facets_cut (appending facets is safe: the array does not
+// move and the facets drawn keep their bytes). The draft
 // slots, which the draft pass rewrites in place, are always copied.
 //
 // The three facet slots (stl, stl_draft, stl_draft_inv) are made of chunks, one buffer each,
@@ -101,9 +102,10 @@ struct VertexBuffers {
     UploadPath path = UploadPath::staging;           // set once from choose_upload_path
     VkDeviceSize ring_bytes = STAGING_RING_BYTES;    // the ring's size when it is made
     StagingRing ring;
-    // Set once by the owner whose store outlives the slots and who destroys them before the
-    // store's facet array is cut or cleared: the device's host_import_alignment, so the facet
-    // slot imports the store's pages; 0 (the default) copies them.
+    // Set once by an owner whose store outlives the slots and who lets the facet slot go when
+    // the store is about to cut its facets (ModelStore::before_facets_cut): the device's
+    // host_import_alignment, so the facet slot imports the store's pages; 0 (the default)
+    // copies them.
     VkDeviceSize import_alignment = 0;
 
     VertexBuffer& operator[](VertexSlot s) { return slots[static_cast<std::size_t>(s)]; }

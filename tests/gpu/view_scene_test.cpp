@@ -6,6 +6,7 @@
 
 #include "app/command_line_scene.h"
 #include "app/load_failure.h"
+#include "app/load_path.h"
 #include "render/trace.h"
 #include "scene/draft.h"
 #include "scene/section.h"
@@ -118,6 +119,54 @@ TEST(ViewScene, RebuildsAndCameraUpdatesWhileFramesAreInFlightStayClean) {
         view.ReDraw_updata_mvp();
         view.ReDraw();
     }
+    h.close();
+    EXPECT_EQ(h.ui.messages, expected_notices());
+    EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
+// Scenes large enough for the device to read the store's facets in place: a second file read
+// into the drawn scene (the store grows while a frame may still read it), a file cut out of the
+// store by anyone (the view lets go of the store's pages first), a Clear and an Open into the
+// emptied store, each right after a frame was submitted, draw cleanly from buffers of the new
+// sizes.
+TEST(ViewScene, AStoreReadInPlaceGrowsAndEmptiesWhileFramesAreInFlight) {
+    const TempDir dir;
+    std::vector<Facet> grid;
+    for (std::uint32_t k = 0; k < 40'000; ++k) grid.push_back(numbered_facet(k));
+    const std::string a = dir.write("a.stl", binary_stl(grid));
+    const std::string b = dir.write("b.stl", binary_stl({grid.begin(), grid.begin() + 30'000}));
+    ViewHarness h(/*synchronization_validation=*/true);
+    CChildView& view = h.view();
+    ASSERT_EQ(add_command_line_files(view.model_store(), {a}), 1);
+    ASSERT_TRUE(h.show(220, 160));
+    if (view.context().host_import_alignment == 0) GTEST_SKIP() << "this device cannot import host memory";
+    ASSERT_TRUE(view.model_store().facets.fixed_address());
+    const auto stl_bytes = [&] { return view.vertex_buffers()[VertexSlot::stl].byte_size; };
+    EXPECT_EQ(stl_bytes(), 40'000u * 72u);
+
+    view.ReDraw();
+    ASSERT_EQ(load_file(view.model_store(), b), LoadOutcome::added);
+    view.ReDraw();  // the old scene, while the store has grown under it
+    view.refit();
+    EXPECT_EQ(stl_bytes(), 70'000u * 72u);
+
+    view.ReDraw();
+    view.model_store().remove_file(1);
+    EXPECT_EQ(view.vertex_buffers()[VertexSlot::stl].buffer, VK_NULL_HANDLE);
+    EXPECT_FALSE(view.is_prepared());
+    view.refit();
+    EXPECT_EQ(stl_bytes(), 40'000u * 72u);
+
+    view.ReDraw();
+    view.clear_scene();
+    view.refit();
+    EXPECT_EQ(view.vertex_buffers()[VertexSlot::stl].buffer, VK_NULL_HANDLE);
+    ASSERT_EQ(load_file(view.model_store(), b), LoadOutcome::added);
+    view.refit();
+    EXPECT_EQ(stl_bytes(), 30'000u * 72u);
+    const int frames = view.frames_presented();
+    view.ReDraw();
+    EXPECT_EQ(view.frames_presented(), frames + 1);
     h.close();
     EXPECT_EQ(h.ui.messages, expected_notices());
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
