@@ -117,17 +117,23 @@ void CChildView::on_paint() {
 
 void CChildView::start_up() {
     stop_if_failed(take_startup());
-    stop_if_failed(vk_init_swapchain(ctx, native_window()));
+    // A device the worker made on a family that cannot present is made again: what was made on
+    // it goes first.
+    stop_if_failed(vk_init_swapchain(ctx, native_window(), [this] {
+        finish_startup_worker();
+        destroy_device_objects(ctx, device_objects());
+    }));
     if (!ctx.command_pool) stop_if_failed(create_command_pool(ctx));
-    prepare_shader_modules(ctx.device, shaders);
-    prepare_descriptor_layout(ctx.device, descriptors);
-    prepare_pipeline_layout_stl(ctx.device, descriptors);
-    prepare_pipeline_layout_stl_section(ctx.device, descriptors);
-    stop_if_failed(prepare_render_pass(ctx, targets));
-    stop_if_failed(prepare_render_pass_select_mode(ctx, targets));
-    // The pipelines are made in table order on a worker while the scene is uploaded; the first
-    // recording waits for them.
-    pipeline_worker = std::jthread([this, in = pipeline_inputs()] { prepare_pipelines(in, pipelines); });
+    // The worker guessed the surface's format: a main pass made for another one is made again
+    // below, after the worker's pipelines made with it are done.
+    if (targets.render_pass_format != ctx.surface_format) finish_startup_worker();
+    stop_if_failed(prepare_device_objects(ctx, device_objects()));
+    // The worker's pipelines, then those it made for another pass or backface mode, made again,
+    // while the scene is uploaded; the first recording waits for them.
+    pipeline_worker = std::jthread([this, worker = std::move(startup_worker), in = pipeline_inputs()] {
+        if (worker) worker->take_pipelines(pipelines);
+        update_pipelines(in, pipelines);
+    });
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
     buffers.path = choose_upload_path(ctx.memory_properties);
@@ -143,24 +149,24 @@ void CChildView::start_up() {
 
 void CChildView::use_startup_worker(std::unique_ptr<StartupWorker> worker) { startup_worker = std::move(worker); }
 
-// What the start-up worker made, once it is done; a view given none starts one here.
+// What the start-up worker made before the window, once it is there; a view given no worker
+// starts one here, for its own backface mode.
 Fatal CChildView::take_startup() {
-    if (!startup_worker) startup_worker = std::make_unique<StartupWorker>(validation);
-    Fatal failure = startup_worker->take(ctx);
-    startup_worker.reset();
-    return failure;
+    if (!startup_worker)
+        startup_worker = std::make_unique<StartupWorker>(validation, StartupGuess{.backface_mode = settings.backface_mode});
+    return startup_worker->take(ctx, device_objects());
 }
 
-PipelineInputs CChildView::pipeline_inputs() const {
-    PipelineInputs in;
-    in.device = ctx.device;
-    in.shaders = &shaders;
-    in.pipeline_layout_stl = descriptors.pipeline_layout_stl;
-    in.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
-    in.render_pass = targets.render_pass;
-    in.render_pass_select = targets.render_pass_select;
-    in.backface_mode = settings.backface_mode;
-    return in;
+// Everything of the start-up worker's, the pipelines too, taken now; the worker is gone after.
+void CChildView::finish_startup_worker() {
+    if (!startup_worker) return;
+    static_cast<void>(take_startup());
+    startup_worker->take_pipelines(pipelines);
+    startup_worker.reset();
+}
+
+PipelineInputs CChildView::pipeline_inputs() {
+    return pipeline_inputs_of(ctx.device, device_objects(), settings.backface_mode);
 }
 
 // ---- rebuilds -----------------------------------------------------------------------------
@@ -493,8 +499,9 @@ void CChildView::ReSize_cleanup_for_window_resize() {
 
 void CChildView::cleanup() {
     trace_enter(TraceStep::cleanup);
-    // A view closed before its first paint: what the start-up worker made is torn down below.
-    if (startup_worker) static_cast<void>(take_startup());
+    // A view closed before its first paint, or a start-up stopped before the pipelines were
+    // handed on: what the start-up worker made is torn down below.
+    finish_startup_worker();
     stop_reduced_copy();
     wait_for_pipelines();
     if (begin_teardown()) {

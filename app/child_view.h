@@ -37,6 +37,7 @@
 #include "scene/pipeline_catalogue.h"
 #include "scene/recording.h"
 #include "scene/select_plan.h"
+#include "scene/startup_worker.h"
 #include "scene/vertex_buffers.h"
 
 #include <QWindow>
@@ -152,6 +153,8 @@ private:
     void on_paint();
     void start_up();
     Fatal take_startup();
+    void finish_startup_worker();
+    DeviceObjects device_objects() { return {shaders, descriptors, targets, pipelines}; }
     void prepare();
     void prepare_for_window_resize();
     bool build_size_dependent();
@@ -182,7 +185,7 @@ private:
     void destroy_size_dependent();
     void recreate_surface();
     VkResult acquire();
-    PipelineInputs pipeline_inputs() const;
+    PipelineInputs pipeline_inputs();
     NativeWindow native_window();
     // An upload that failed is a fatal stop.
     void check_upload(UploadResult result) { stop_if_failed(upload_failure(result)); }
@@ -239,16 +242,16 @@ private:
     ViewSettings settings;  // what the frame shows
 
     // Renderer state, in creation order.
-    std::unique_ptr<StartupWorker> startup_worker;  // instance and device until the first expose
+    std::unique_ptr<StartupWorker> startup_worker;  // instance, device, pipelines until the first expose
     Context ctx;                  // instance, device, surface, queue, sync objects, command pool
     Targets targets;              // swapchain records, depth and select images, passes, framebuffers
     ViewSize size;                // client size now and at the previous paint
-    ShaderSet shaders;            // the 34 shader modules
+    ShaderSet shaders;            // the 36 shader modules
     Descriptors descriptors;      // set layout, pipeline layouts, pool, host uniform blocks
     Fonts fonts;                  // the two font textures
     VertexBuffers buffers;        // the thirteen vertex-buffer slots
     PipelineCatalogue pipelines;  // the 58 pipelines
-    std::jthread pipeline_worker;  // creates them at start-up while the scene is uploaded
+    std::jthread pipeline_worker;  // hands them on from the start-up worker while the scene is uploaded
     Camera camera;                // scene and triad cameras
 
     // What the recordings read besides the settings and the store: the view size and triad

@@ -45,10 +45,11 @@ int run_viewer(const Options& options, int argc, char** argv) {
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication app(qt_argc, argv);
     display.reset();
-    // Vulkan starts on a thread of its own while the frame is built and the files are read; the
-    // view's first paint takes it and goes on with the window's surface. Not before the toolkit:
-    // its plugins would wait while the Vulkan drivers are being loaded.
-    auto vulkan = std::make_unique<StartupWorker>(nullptr);
+    // Vulkan starts on a thread of its own while the frame is built and the files are read, up
+    // to the pipelines, made for the backface mode the command line sets; the view's first paint
+    // takes it and goes on with the window's surface. Not before the toolkit: its plugins would
+    // wait while the Vulkan drivers are being loaded.
+    auto vulkan = std::make_unique<StartupWorker>(nullptr, StartupGuess{.backface_mode = options.settings.backface_mode});
     QApplication::setWindowIcon(application_icon());
     // Qt's own dialogs and buttons (the open dialog, OK) speak the program's language.
     QTranslator qt_japanese;

@@ -14,7 +14,6 @@
 
 #include <cstring>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace kelto {
@@ -314,20 +313,13 @@ Fatal choose_graphics_queue_family(Context& ctx) {
     return stop(NO_GRAPHICS_QUEUE);
 }
 
-// Without a surface: the format a window's surface would give (choose_surface_format's
-// preference), among those the device can draw into and copy from.
+// Without a surface: the format a window's surface would give.
 Fatal choose_offscreen_format(Context& ctx) {
-    const VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT | VK_FORMAT_FEATURE_TRANSFER_SRC_BIT;
-    for (VkFormat format : {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM}) {
-        VkFormatProperties properties{};
-        vkGetPhysicalDeviceFormatProperties(ctx.physical_device, format, &properties);
-        if ((properties.optimalTilingFeatures & needed) == needed) {
-            ctx.surface_format = format;
-            ctx.surface_color_space = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
-            return {};
-        }
-    }
-    return stop(NO_COLOUR_FORMAT);
+    const VkFormat format = likely_surface_format(ctx);
+    if (format == VK_FORMAT_UNDEFINED) return stop(NO_COLOUR_FORMAT);
+    ctx.surface_format = format;
+    ctx.surface_color_space = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
+    return {};
 }
 
 // The swapchain entry points of the device.
@@ -372,6 +364,16 @@ Fatal create_sync_objects(Context& ctx) {
 }
 
 }  // namespace
+
+VkFormat likely_surface_format(const Context& ctx) {
+    const VkFormatFeatureFlags needed = VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT | VK_FORMAT_FEATURE_TRANSFER_SRC_BIT;
+    for (VkFormat format : {VK_FORMAT_B8G8R8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM}) {
+        VkFormatProperties properties{};
+        vkGetPhysicalDeviceFormatProperties(ctx.physical_device, format, &properties);
+        if ((properties.optimalTilingFeatures & needed) == needed) return format;
+    }
+    return VK_FORMAT_UNDEFINED;
+}
 
 bool check_layers(const std::vector<VkLayerProperties>& layers) {
     trace_enter(TraceStep::check_layers);
@@ -502,44 +504,14 @@ void create_device_before_surface(Context& ctx) {
     static_cast<void>(create_device(ctx));
 }
 
-StartupWorker::StartupWorker(const ValidationHook* hook) {
-    try {
-        thread_ = std::thread([this, hook] { run(hook); });
-    } catch (const std::system_error&) {
-        run(hook);  // no second thread: the steps run here, before the window
-    }
-}
-
-StartupWorker::~StartupWorker() {
-    if (thread_.joinable()) thread_.join();
-    if (taken_) return;
-    destroy_device(ctx_);
-    destroy_debug_messenger(ctx_);
-    destroy_instance(ctx_);
-}
-
-void StartupWorker::run(const ValidationHook* hook) {
-    trace_enter(TraceStep::vk_init);
-    failure_ = vk_init2(ctx_, hook);
-    if (failure_) return;
-    trace_exit(TraceStep::vk_init);
-    create_device_before_surface(ctx_);
-}
-
-Fatal StartupWorker::take(Context& ctx) {
-    if (thread_.joinable()) thread_.join();
-    taken_ = true;
-    ctx = std::move(ctx_);
-    return std::move(failure_);
-}
-
-Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window) {
+Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window, const std::function<void()>& before_device_replaced) {
     trace_enter(TraceStep::vk_init_swapchain);
     if (Fatal f = create_surface(ctx, window)) return f;
     const std::uint32_t device_family = ctx.graphics_queue_family;
     if (Fatal f = choose_queue_family(ctx)) return f;
     if (ctx.device && ctx.graphics_queue_family != device_family) {
         // Made before the surface on a family that cannot present to it.
+        if (before_device_replaced) before_device_replaced();
         vkDestroyDevice(ctx.device, nullptr);
         ctx.device = VK_NULL_HANDLE;
     }

@@ -5,15 +5,16 @@
 // Every step returns a Fatal: empty on success, otherwise the message the view shows before it
 // stops the program. Steps never leave a null handle that later code uses. Validation (layer,
 // VK_EXT_debug_utils, messenger) is on in trace builds, or when a test passes a ValidationHook.
-// The steps that need no window run on a StartupWorker's thread from launch, while the GUI
-// starts; every other function here runs on the UI thread.
+// The steps that need no window (vk_init2, create_device_before_surface, likely_surface_format)
+// run on the start-up worker's thread from launch, while the GUI starts (scene/startup_worker.h);
+// every other function here runs on the UI thread.
 #pragma once
 
 #include "render/context.h"
 #include "render/fatal.h"
 
 #include <cstdint>
-#include <thread>
+#include <functional>
 #include <vector>
 
 namespace kelto {
@@ -46,32 +47,18 @@ bool check_layers(const std::vector<VkLayerProperties>& layers);
 // or the device cannot be made; vk_init_swapchain then makes it, or stops, as without this step.
 void create_device_before_surface(Context& ctx);
 
-// vk_init (vk_init2 inside it) and create_device_before_surface, on a thread of their own from
-// construction, writing their trace lines in their order. take() waits for them.
-class StartupWorker {
-public:
-    explicit StartupWorker(const ValidationHook* hook);
-    ~StartupWorker();  // waits; what was never taken is destroyed
-    StartupWorker(const StartupWorker&) = delete;
-    StartupWorker& operator=(const StartupWorker&) = delete;
-
-    // Once: waits for the steps, moves what they made into `ctx` (also after a failure, so the
-    // final teardown destroys it) and returns their failure, if any.
-    [[nodiscard]] Fatal take(Context& ctx);
-
-private:
-    void run(const ValidationHook* hook);
-
-    Context ctx_;
-    Fatal failure_;
-    bool taken_ = false;
-    std::thread thread_;
-};
+// The colour format a window's surface most likely gives, before any surface exists:
+// choose_surface_format's first two preferences, B8G8R8A8_UNORM, else R8G8B8A8_UNORM, the first
+// the device can draw into and copy from; VK_FORMAT_UNDEFINED when it can do neither. Every X11
+// surface of the drivers this program meets offers B8G8R8A8_UNORM.
+VkFormat likely_surface_format(const Context& ctx);
 
 // Surface, queue family (the device made before the surface is kept when its family can
-// present, and made again on the chosen family otherwise), device, swapchain entry points,
-// queues, surface format, synchronisation objects, memory properties.
-[[nodiscard]] Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window);
+// present, and made again on the chosen family otherwise; `before_device_replaced` runs first,
+// to destroy what was made on the device it replaces), device, swapchain entry points, queues,
+// surface format, synchronisation objects, memory properties.
+[[nodiscard]] Fatal vk_init_swapchain(Context& ctx, const NativeWindow& window,
+                                      const std::function<void()>& before_device_replaced = {});
 [[nodiscard]] Fatal create_surface(Context& ctx, const NativeWindow& window);
 [[nodiscard]] Fatal create_device(Context& ctx);
 

@@ -285,6 +285,7 @@ Fatal prepare_select_image(Context& ctx, Targets& t, const ViewSize& size) {
 Fatal prepare_render_pass(Context& ctx, Targets& t) {
     trace_enter(TraceStep::prepare_render_pass);
     if (Fatal f = create_render_pass(ctx, ctx.surface_format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, t.render_pass)) return f;
+    t.render_pass_format = ctx.surface_format;
     trace_exit(TraceStep::prepare_render_pass);
     return {};
 }
@@ -302,7 +303,10 @@ Fatal prepare_offscreen_image(Context& ctx, Targets& t, const ViewSize& size) {
 }
 
 Fatal prepare_render_pass_offscreen(Context& ctx, Targets& t) {
-    return create_render_pass(ctx, ctx.surface_format, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, t.render_pass);
+    if (Fatal f = create_render_pass(ctx, ctx.surface_format, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, t.render_pass))
+        return f;
+    t.render_pass_format = ctx.surface_format;
+    return {};
 }
 
 void destroy_offscreen_image(Context& ctx, Targets& t) {
@@ -395,8 +399,13 @@ void destroy_swapchain(Context& ctx, Targets& t) {
     t.swapchain = VK_NULL_HANDLE;
 }
 
-void destroy_render_passes(Context& ctx, Targets& t) {
+void destroy_render_pass(Context& ctx, Targets& t) {
     destroy_handle(ctx.device, t.render_pass, vkDestroyRenderPass);
+    t.render_pass_format = VK_FORMAT_UNDEFINED;
+}
+
+void destroy_render_passes(Context& ctx, Targets& t) {
+    destroy_render_pass(ctx, t);
     destroy_handle(ctx.device, t.render_pass_select, vkDestroyRenderPass);
 }
 

@@ -2,7 +2,9 @@
 // swapchain with one record per image, the depth image shared by all framebuffers, the offscreen
 // select image that picking reads back, the main and select render passes, the framebuffers.
 //
-// The passes are made once at start-up and live until the final teardown. Everything else is
+// The passes are made once at start-up and live until the final teardown (the main pass is made
+// again only when the window's surface gives another colour format than the one it was made for,
+// before the first frame). Everything else is
 // rebuilt on every resize and full rebuild, always at the view's current size; a zero-sized view
 // builds nothing. Plain members, null until created; every destroy_* skips null handles and
 // nulls what it destroyed. UI thread only; teardowns wait for the device first.
@@ -58,6 +60,7 @@ struct Targets {
     VkFormat select_format = VK_FORMAT_B8G8R8A8_UNORM;
 
     VkRenderPass render_pass = VK_NULL_HANDLE;        // main pass, made once
+    VkFormat render_pass_format = VK_FORMAT_UNDEFINED; // the colour format the main pass was made for
     VkRenderPass render_pass_select = VK_NULL_HANDLE; // select-mode pass, made once
     VkFramebuffer select_framebuffer = VK_NULL_HANDLE;
 
@@ -100,7 +103,8 @@ void free_select_command_buffer(Context& ctx, Targets& t);
 // is left), then the records themselves.
 void destroy_swapchain_images(Context& ctx, Targets& t);
 void destroy_swapchain(Context& ctx, Targets& t);
-void destroy_render_passes(Context& ctx, Targets& t);
+void destroy_render_pass(Context& ctx, Targets& t);    // the main pass only
+void destroy_render_passes(Context& ctx, Targets& t);  // both
 
 // Pure choices of prepare_swapchain, separate so they test without a surface.
 enum class PresentModeChoice { mailbox, fifo, none };

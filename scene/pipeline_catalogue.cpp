@@ -196,6 +196,28 @@ void prepare_pipeline(const PipelineInputs& in, PipelineId id, PipelineCatalogue
 
 void prepare_pipelines(const PipelineInputs& in, PipelineCatalogue& catalogue) {
     for (const PipelineRecord& row : RECORDS) prepare_pipeline(in, row.id, catalogue);
+    catalogue.colour_format = in.colour_format;
+    catalogue.backface_mode = in.backface_mode;
+}
+
+std::bitset<PIPELINE_COUNT> pipelines_to_make(const PipelineCatalogue& catalogue, const PipelineInputs& in) {
+    std::bitset<PIPELINE_COUNT> make;
+    for (std::size_t i = 0; i < PIPELINE_COUNT; ++i) {
+        const PipelineRecord& row = RECORDS[i];
+        const bool main_pass = pipeline_info(row.id).target == RenderTarget::main;
+        make[i] = catalogue.pipeline[i] == VK_NULL_HANDLE ||
+                  (main_pass && catalogue.colour_format != in.colour_format) ||
+                  pipeline_cull_mode(row, catalogue.backface_mode) != pipeline_cull_mode(row, in.backface_mode);
+    }
+    return make;
+}
+
+void update_pipelines(const PipelineInputs& in, PipelineCatalogue& catalogue) {
+    const std::bitset<PIPELINE_COUNT> make = pipelines_to_make(catalogue, in);
+    for (const PipelineRecord& row : RECORDS)
+        if (make[static_cast<std::size_t>(row.id)]) prepare_pipeline(in, row.id, catalogue);
+    catalogue.colour_format = in.colour_format;
+    catalogue.backface_mode = in.backface_mode;
 }
 
 void destroy_pipelines_for_window_resize(VkDevice device, PipelineCatalogue& catalogue) {

@@ -10,6 +10,13 @@
 // logo) are ever rebuilt, on a window resize, after their old pipeline and cache are destroyed.
 // The two entries with CullRule::backface_setting read `backface_mode` when they are created and
 // keep that culling for as long as they live. Handles are null until created and after destroy.
+//
+// The catalogue may be made before the window exists (the start-up worker), for the colour format
+// the window's surface most likely gives and the backface mode the view most likely starts with;
+// update_pipelines then makes again only the entries whose inputs turned out different. Of the
+// inputs only two can differ between the worker and the first paint: the main pass's colour
+// format (the surface's real one) and the backface mode (the command line's); the device, shader
+// modules, layouts and select pass are the same objects, handed over.
 #pragma once
 
 #include "render/pipeline_list.h"
@@ -19,6 +26,7 @@
 #include <vulkan/vulkan.h>
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -77,6 +85,9 @@ inline constexpr std::array<PipelineId, 3> SIZE_DEPENDENT_PIPELINES{
 struct PipelineCatalogue {
     std::array<VkPipeline, PIPELINE_COUNT> pipeline{};
     std::array<VkPipelineCache, PIPELINE_COUNT> cache{};
+    // What the live entries were made with (PipelineInputs' two inputs that can change).
+    VkFormat colour_format = VK_FORMAT_UNDEFINED;
+    std::int32_t backface_mode = 0;
 
     VkPipeline operator[](PipelineId id) const { return pipeline[static_cast<std::size_t>(id)]; }
 };
@@ -90,6 +101,7 @@ struct PipelineInputs {
     VkRenderPass render_pass = VK_NULL_HANDLE;
     VkRenderPass render_pass_select = VK_NULL_HANDLE;
     std::int32_t backface_mode = 0;  // BackfaceMode at the moment of creation
+    VkFormat colour_format = VK_FORMAT_UNDEFINED;  // the colour format render_pass was made for
 };
 
 // The cull mode an entry gets when created with `backface_mode`.
@@ -100,6 +112,14 @@ VkCullModeFlags pipeline_cull_mode(const PipelineRecord& row, std::int32_t backf
 void prepare_pipeline(const PipelineInputs& in, PipelineId id, PipelineCatalogue& catalogue);
 // Creates all 58 entries in table order.
 void prepare_pipelines(const PipelineInputs& in, PipelineCatalogue& catalogue);
+
+// The entries update_pipelines makes: those not made yet, those of the main pass when it has
+// another colour format than the one they were made for, and those whose culling follows the
+// backface mode when the new mode culls otherwise.
+std::bitset<PIPELINE_COUNT> pipelines_to_make(const PipelineCatalogue& catalogue, const PipelineInputs& in);
+// Makes those entries in table order (none when nothing changed); the catalogue then holds what
+// prepare_pipelines(in) would make.
+void update_pipelines(const PipelineInputs& in, PipelineCatalogue& catalogue);
 
 // The window-resize pair: destroy the three size-dependent entries, then build them again.
 void destroy_pipelines_for_window_resize(VkDevice device, PipelineCatalogue& catalogue);

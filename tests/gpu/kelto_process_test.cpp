@@ -211,17 +211,20 @@ TEST(KeltoProcess, ClosingTheWindowEndsWithExitCode0AndNoValidationMessage) {
 }
 
 // In trace builds the start-up steps announce themselves in order, and the first paint builds
-// the swapchain, images and framebuffers. The steps that need no window run on a thread of
-// their own from launch: each thread's steps keep their order.
+// the swapchain, images and framebuffers. The steps that need no window, up to the pipelines,
+// run on a thread of their own from launch: each thread's steps keep their order.
 TEST(KeltoProcess, TraceBuildWritesTheStartUpTraceInOrder) {
     if (!kelto::trace_enabled) GTEST_SKIP() << "built without KELTO_TRACE";
     const ProcessRun run = run_and_close("");
     EXPECT_EQ(run.exit_code, 0);
     const std::vector<std::vector<const char*>> threads = {
-        {"vk_init()", "vk_init2()", "check_layers()", "create_device()", "prepare_render_pass()"},
-        {"vk_init_swapchain()", "create_surface()", "prepare_render_pass()", "prepare_render_pass_select_mode()",
-         "ReSize()", "prepare()", "prepare_swapchain()", "prepare_depth()", "prepare_select_image()",
-         "prepare_framebuffers()", "prepare_framebuffers_select_mode()", "ReDraw()", "cleanup()"},
+        {"vk_init()", "vk_init2()", "check_layers()", "create_device()", "prepare_vs_coordinate()",
+         "prepare_fs_logo()", "prepare_descriptor_layout()", "prepare_pipeline_layout_stl()",
+         "prepare_pipeline_layout_stl_section()", "prepare_render_pass()", "prepare_render_pass_select_mode()",
+         "prepare_pipeline_coordinate()", "prepare_pipeline_pick_facet_B__back_display__section()"},
+        {"vk_init_swapchain()", "create_surface()", "ReSize()", "prepare()", "prepare_swapchain()",
+         "prepare_depth()", "prepare_select_image()", "prepare_framebuffers()", "prepare_framebuffers_select_mode()",
+         "ReDraw()", "cleanup()"},
     };
     for (const auto& steps : threads) {
         std::size_t at = 0;

@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 namespace kelto::test {
 namespace {
@@ -170,6 +173,51 @@ TEST(ViewScene, AStoreReadInPlaceGrowsAndEmptiesWhileFramesAreInFlight) {
     h.close();
     EXPECT_EQ(h.ui.messages, expected_notices());
     EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+}
+
+// The start-up worker makes the pipelines before the window exists, guessing the surface's
+// colour format and the backface mode the view starts with. A wrong guess is mended on the first
+// paint: the frame is the one right guesses give, and the validation layer says nothing (a
+// pipeline made for another pass format would be reported when it draws). A section with hidden
+// back faces draws the cut's inside with the two pipelines whose culling follows the mode.
+TEST(ViewScene, AStartUpWorkerThatGuessedWrongDrawsTheFrameOfRightGuesses) {
+    const TwoBoxFiles files;
+    struct Guess {
+        const char* name;
+        StartupGuess guess;
+    };
+    const Guess guesses[] = {
+        {"right guesses", {}},
+        {"another colour format", {.colour_format = VK_FORMAT_R8G8B8A8_UNORM}},
+        {"back faces shown", {.backface_mode = BACKFACE_MODEL}},
+    };
+    std::string right_frame;
+    for (const Guess& g : guesses) {
+        SCOPED_TRACE(g.name);
+        ViewHarness h;
+        const ValidationHook hook = h.validation.hook(false);
+        h.view().use_startup_worker(std::make_unique<StartupWorker>(&hook, g.guess));
+        Options options;
+        options.settings.section_axis = SECTION_YZ;
+        options.settings.backface_mode = BACKFACE_HIDDEN;
+        ASSERT_EQ(add_command_line_files(h.view().model_store(), files.files), 2);
+        apply_command_line_settings(options, h.view().model_store(), h.view().view_settings());
+        h.view().look_from(view_from(standard_view_side(StandardView::iso)));
+        ASSERT_TRUE(h.show(VIEW_W, VIEW_H));
+
+        const std::filesystem::path png = files.dir.path() / "frame.png";
+        bool saved = false;
+        h.view().capture_next_frame(png.string(), [&](bool ok, const std::string&) { saved = ok; });
+        h.view().ReDraw();
+        ASSERT_TRUE(saved);
+        std::ifstream in(png, std::ios::binary);
+        const std::string frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (right_frame.empty()) right_frame = frame;
+        EXPECT_TRUE(frame == right_frame) << "the frame differs from the one of right guesses";
+        h.close();
+        EXPECT_EQ(h.ui.messages, expected_notices());
+        EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);
+    }
 }
 
 // The screenshot of the next presented frame: written and reported once; a file that cannot be

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -94,6 +95,56 @@ TEST_F(PipelineCatalogueTest, DestroyNullsEveryHandleAndToleratesASecondCall) {
     EXPECT_EQ(live_caches(), 0);
     destroy_pipelines(device, catalogue);
     teardown_and_check();
+}
+
+// Which entries a catalogue made for one pass format and backface mode makes again for another:
+// only those whose pass or culling changed, and every entry not made yet.
+TEST(PipelineTable, UpdateMakesAgainOnlyTheEntriesWhosePassOrCullingChanged) {
+    PipelineCatalogue made;
+    made.pipeline.fill(reinterpret_cast<VkPipeline>(std::uintptr_t{1}));
+    made.colour_format = VK_FORMAT_B8G8R8A8_UNORM;
+    made.backface_mode = BACKFACE_HIDDEN;
+    std::set<std::string_view> main_pass, backface;
+    for (const PipelineRecord& row : pipeline_table()) {
+        if (pipeline_info(row.id).target == RenderTarget::main) main_pass.insert(pipeline_name(row.id));
+        if (row.cull == CullRule::backface_setting) backface.insert(pipeline_name(row.id));
+    }
+    std::set<std::string_view> all;
+    for (const PipelineRecord& row : pipeline_table()) all.insert(pipeline_name(row.id));
+    struct Case {
+        const char* name;
+        bool empty_catalogue;
+        VkFormat format;
+        std::int32_t backface_mode;
+        const std::set<std::string_view>& expected;
+    };
+    const std::set<std::string_view> none;
+    const Case cases[] = {
+        {"nothing made yet", true, VK_FORMAT_B8G8R8A8_UNORM, BACKFACE_HIDDEN, all},
+        {"same inputs", false, VK_FORMAT_B8G8R8A8_UNORM, BACKFACE_HIDDEN, none},
+        {"back faces shown", false, VK_FORMAT_B8G8R8A8_UNORM, BACKFACE_MODEL, backface},
+        {"another colour format", false, VK_FORMAT_R8G8B8A8_UNORM, BACKFACE_HIDDEN, main_pass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PipelineCatalogue catalogue = c.empty_catalogue ? PipelineCatalogue{} : made;
+        PipelineInputs in;
+        in.colour_format = c.format;
+        in.backface_mode = c.backface_mode;
+        const auto make = pipelines_to_make(catalogue, in);
+        std::set<std::string_view> names;
+        for (const PipelineRecord& row : pipeline_table())
+            if (make[static_cast<std::size_t>(row.id)]) names.insert(pipeline_name(row.id));
+        EXPECT_EQ(names, c.expected);
+    }
+    // Red and model-coloured back faces cull alike: nothing to make again.
+    made.backface_mode = BACKFACE_MODEL;
+    PipelineInputs red;
+    red.colour_format = VK_FORMAT_B8G8R8A8_UNORM;
+    red.backface_mode = BACKFACE_RED;
+    EXPECT_TRUE(pipelines_to_make(made, red).none());
+    EXPECT_EQ(backface.size(), 2u);
+    EXPECT_EQ(main_pass.size(), 46u);
 }
 
 // The rules the names carry, checked row by row.
