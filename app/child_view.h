@@ -6,8 +6,8 @@
 // app/child_view_input.cpp, the merged drag steps and the reduced copy in app/child_view_drag.cpp.
 //
 // Invariants: nothing of Vulkan is in `ctx` before the first expose (the start-up steps that
-// need no window run on a StartupWorker, begun by the viewer before the view exists and taken by
-// the first expose, or by the teardown of a view never painted); `initialised` turns true once
+// need no window, up to the pipelines, run on a StartupWorker, begun by the viewer before the
+// view exists and taken by the first expose, or by the teardown of a view never painted); `initialised` turns true once
 // and stays; `prepared` is true only between a finished prepare and the next teardown; a
 // zero-sized client area builds and draws nothing. No command buffer is recorded and no uniform
 // buffer written while a submission that uses it is pending: both wait for the frame fences

@@ -1,7 +1,7 @@
 // Descriptors: the descriptor set layout (four bindings), the two pipeline layouts, the host
 // copies of the two uniform blocks, the per-image uniform buffers, the pool and the sets.
 //
-// Layouts are made once on the first paint and live until the final teardown. Uniform buffers,
+// Layouts are made once at start-up and live until the final teardown. Uniform buffers,
 // the pool and the sets are rebuilt with the swapchain into the swapchain image records. New
 // buffers always start from the current host copies, so a rebuild keeps the camera. Sets are
 // never freed one by one; destroying the pool frees them. Handles are null until created and

@@ -1,5 +1,5 @@
-// ShaderSet: the renderer's 36 shader modules (26 vertex, 10 fragment), created once on the first
-// paint from SPIR-V compiled into the program, destroyed by the final teardown.
+// ShaderSet: the renderer's 36 shader modules (26 vertex, 10 fragment), created once at start-up
+// from SPIR-V compiled into the program, destroyed by the final teardown.
 //
 // One table (shader_module_table) lists the modules in creation order with their creating step
 // (whose trace record names the function and tag) and stage; ShaderModuleId indexes it. Several

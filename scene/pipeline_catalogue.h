@@ -1,6 +1,5 @@
 // PipelineCatalogue: the 58 baked graphics pipelines every recording draws with, each with its
-// own pipeline cache, created in one sequence on the first paint and destroyed by the final
-// teardown.
+// own pipeline cache, created in one sequence at start-up and destroyed by the final teardown.
 //
 // pipeline_table() holds one plain record per entry, in creation order (PipelineId indexes it),
 // made from the rows of the pipeline list (render/pipeline_list.h): shaders, vertex input format,
