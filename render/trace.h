@@ -4,8 +4,9 @@
 // Owns the trace vocabulary: one table of (step, tag, function name, description), one row per
 // TraceStep, in the order below. With the switch off, `trace_enabled` is a false constant and
 // every trace site compiles to nothing: no output, no label, no object name. Output goes to
-// standard error, written from the UI thread; the messenger callback may run on any thread and
-// uses only its arguments.
+// standard error, written from the UI thread and from the start-up's worker threads, one record
+// per write, so each thread's lines keep their order; the messenger callback may run on any
+// thread and uses only its arguments.
 #pragma once
 
 #include "render/pipeline_list.h"
