@@ -266,24 +266,32 @@ bool parse_plain_decimal(const Char*& number, const Char* end, float& value) {
         negative = *p == Char('-');
         ++p;
     }
-    std::uint32_t mantissa = 0;
-    int significant = 0, scale = 0;
-    bool any_digit = false;
-    for (; p < end && is_digit(*p); ++p) {
-        any_digit = true;
-        if (mantissa == 0 && *p == Char('0')) continue;
-        mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - Char('0'));
-        if (++significant > 8) return false;
+    // Every digit goes into the mantissa, leading zeros included (they add nothing), so its
+    // decimal digits are the significant ones: below 10^8 it has at most eight. Digits past
+    // what 64 bits hold only mark the number as too long.
+    std::uint64_t mantissa = 0;
+    int scale = 0;
+    bool too_long = false;
+    const Char* digits_start = p;
+    for (; p < end; ++p) {
+        const auto d = static_cast<std::uint32_t>(*p - Char('0'));
+        if (d > 9) break;
+        if (mantissa >= 100'000'000) too_long = true;
+        else mantissa = mantissa * 10 + d;
     }
+    bool any_digit = p != digits_start;
     if (p < end && *p == Char('.')) {
-        for (++p; p < end && is_digit(*p); ++p) {
-            any_digit = true;
-            --scale;
-            if (mantissa == 0 && *p == Char('0')) continue;
-            mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - Char('0'));
-            if (++significant > 8) return false;
+        const Char* fraction_start = ++p;
+        for (; p < end; ++p) {
+            const auto d = static_cast<std::uint32_t>(*p - Char('0'));
+            if (d > 9) break;
+            if (mantissa >= 100'000'000) too_long = true;
+            else mantissa = mantissa * 10 + d;
         }
+        scale = -static_cast<int>(std::min<std::ptrdiff_t>(p - fraction_start, 100'000));
+        any_digit = any_digit || p != fraction_start;
     }
+    if (too_long || mantissa >= 100'000'000) return false;
     if (!any_digit) return false;
     if (p < end && (*p == Char('x') || *p == Char('X'))) return false;  // maybe hexadecimal
     if (p < end && (*p == Char('e') || *p == Char('E'))) {
@@ -308,7 +316,7 @@ bool parse_plain_decimal(const Char*& number, const Char* end, float& value) {
         number = p;
         return true;
     }
-    if (mantissa > (1u << 24) || scale < -10 || scale > 10) return false;
+    if (mantissa > (std::uint64_t{1} << 24) || scale < -10 || scale > 10) return false;
     const float m = static_cast<float>(mantissa);
     const float v = scale >= 0 ? m * POW10[scale] : m / POW10[-scale];
     value = negative ? -v : v;
