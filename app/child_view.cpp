@@ -294,7 +294,9 @@ void CChildView::prepare() {
         return;
     }
     const bool loaded = store.file_count > 0;
+    noting_refusals = true;
     if (loaded && !upload_facets(prepare_vertex_buffer_stl)) {
+        noting_refusals = false;
         trace_exit(TraceStep::prepare);
         return refuse_file_and_prepare_again();
     }
@@ -302,8 +304,9 @@ void CChildView::prepare() {
     check_upload(prepare_vertex_buffer_origin(ctx, buffers, camera));
     prepare_window_size_buffers();
     check_upload(prepare_vertex_buffer_bounding(ctx, buffers, store));
-    if (loaded && settings.draft_axis != DRAFT_NONE &&
+    if (refused_upload.file < 0 && loaded && settings.draft_axis != DRAFT_NONE &&
         (!upload_facets(prepare_vertex_buffer_stl_draft) || !upload_facets(prepare_vertex_buffer_stl_draft_inv))) {
+        noting_refusals = false;
         trace_exit(TraceStep::prepare);
         return refuse_file_and_prepare_again();
     }
@@ -317,10 +320,24 @@ void CChildView::prepare() {
     extras.gradationbar_glyph_count = labels.glyph_count;
     upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
     upload_section_buffers();
+    noting_refusals = false;
+    if (refused_upload.file >= 0) {  // an overlay did not fit beside the facets
+        trace_exit(TraceStep::prepare);
+        return refuse_file_and_prepare_again();
+    }
     record_command_buffers();
     prepared = true;
     files_drawn = store.file_count;
     trace_exit(TraceStep::prepare);
+}
+
+void CChildView::check_upload(UploadResult result) {
+    if (result == UploadResult::ok) return;
+    if (noting_refusals && store.file_count > 0) {
+        if (refused_upload.file < 0) refused_upload = {file_to_refuse_for_overlays(store, files_drawn), result};
+        return;
+    }
+    stop_if_failed(upload_failure(result));
 }
 
 void CChildView::prepare_for_window_resize() {

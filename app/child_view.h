@@ -187,8 +187,10 @@ private:
     VkResult acquire();
     PipelineInputs pipeline_inputs();
     NativeWindow native_window();
-    // An upload that failed is a fatal stop.
-    void check_upload(UploadResult result) { stop_if_failed(upload_failure(result)); }
+    // An upload that failed: while prepare() builds a scene with files, the file to give up is
+    // noted (file_to_refuse_for_overlays) and the scene is built again without it; anywhere
+    // else, or without files, it is a fatal stop.
+    void check_upload(UploadResult result);
     // A facet slot's upload; false when the device cannot hold it (the file to give up is noted).
     using FacetBuilder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*);
     bool upload_facets(FacetBuilder builder);
@@ -272,6 +274,7 @@ private:
         UploadResult result = UploadResult::ok;
     };
     RefusedUpload refused_upload;
+    bool noting_refusals = false;  // prepare() is building the scene: failed uploads refuse a file
     std::int32_t files_drawn = 0;  // the store's files at the last finished prepare: later ones are new
 
     // A screenshot armed for the next presented frame.

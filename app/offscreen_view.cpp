@@ -61,7 +61,13 @@ public:
 private:
     Fatal start_up();
     Fatal prepare(const Picture& picture);
-    Fatal upload(UploadResult result) { return upload_failure(result); }
+    // An overlay's upload: with files, a failure notes the file the view would refuse (the
+    // frame then ends without drawing); without, it is the fatal stop.
+    Fatal upload(UploadResult result) {
+        if (result == UploadResult::ok || store.file_count == 0) return upload_failure(result);
+        if (refused_.file < 0) refused_ = {file_to_refuse_for_overlays(store, 0), result};
+        return {};
+    }
     bool upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*));
     void record();
     void cleanup();
@@ -141,7 +147,7 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
         if (Fatal f = upload(prepare_vertex_buffer_logo(ctx, buffers, fonts.glyphs_b, w, h, extras.logo_glyph_count)))
             return f;
     if (Fatal f = upload(prepare_vertex_buffer_bounding(ctx, buffers, store))) return f;
-    if (loaded && settings.draft_axis != DRAFT_NONE) {
+    if (refused_.file < 0 && loaded && settings.draft_axis != DRAFT_NONE) {
         if (!upload_facets(prepare_vertex_buffer_stl_draft) || !upload_facets(prepare_vertex_buffer_stl_draft_inv))
             return {};
     }
@@ -160,6 +166,7 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
                                                 section_picsurface_vertices(store))))
             return f;
     }
+    if (refused_.file >= 0) return {};  // an overlay did not fit beside the facets
     if (Fatal f = allocate_command_buffers(ctx, targets)) return f;
     prepare_descriptor_pool(ctx.device, targets.swapchain_image_count, descriptors);
     prepare_descriptor_set(ctx.device, descriptors, fonts.texture_a, fonts.texture_b, targets.swapchain_images);

@@ -354,6 +354,16 @@ std::uint64_t VertexBuffers::chunk_facets() const {
     return facets_per_chunk(limits.max_allocation_size > slack ? limits.max_allocation_size - slack : 1);
 }
 
+std::int32_t file_to_refuse_for_overlays(const ModelStore& store, std::int32_t first_new_file) {
+    const std::int32_t files = std::clamp(store.file_count, 0, MAX_FILES);
+    const std::int32_t from = first_new_file >= 0 && first_new_file < files ? first_new_file : 0;
+    std::int32_t chosen = -1;
+    for (std::int32_t f = from; f < files; ++f)
+        if (chosen < 0 || store.facet_counts[static_cast<std::size_t>(f)] >= store.facet_counts[static_cast<std::size_t>(chosen)])
+            chosen = f;
+    return chosen;
+}
+
 std::size_t VertexBuffers::chunk_count(VertexSlot s) const {
     return (*this)[s].buffer ? 1 + later_chunks[static_cast<std::size_t>(s)].size() : 0;
 }

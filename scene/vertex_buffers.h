@@ -28,8 +28,9 @@
 // patched: a builder expects its slot empty, and destroy_* empties it (null handles are skipped).
 // Limits: byte counts are 64-bit. A buffer larger than one allocation may be
 // (maxMemoryAllocationSize) or than its memory heap, or a failed allocation, is reported as an
-// UploadResult; for an overlay the caller turns it into the fatal stop (upload_failure), for a
-// facet slot into the refusal of the file the device cannot hold (upload_refusal_message); the
+// UploadResult; while a scene with files is built the caller turns it into the refusal of the
+// file the device cannot hold (upload_refusal_message: file_to_refuse for a facet slot,
+// file_to_refuse_for_overlays for another), otherwise into the fatal stop (upload_failure); the
 // slot then stays empty. A zero-byte upload leaves the slot empty and succeeds: nothing is drawn
 // from it. Every upload has finished (written, or copied on the GPU) when it returns; UI thread
 // only. The test seam (render/test_seam.h) may make the allocation limit and the heaps smaller.
@@ -133,6 +134,12 @@ std::string upload_refusal_message(UploadResult result, std::string_view path);
 // file_to_give_up), the last file when the layout names none.
 std::int32_t file_to_refuse(const VertexBuffers& buffers, const ModelStore& store, std::uint32_t failed_chunk,
                             std::int32_t first_new_file);
+
+// The file refused when a buffer other than the facets' (an overlay) cannot be made beside
+// them: the one with the most facets among the files numbered `first_new_file` and up (added
+// since the scene was last built), or among all files when none is new; of equals the later.
+// -1 without files.
+std::int32_t file_to_refuse_for_overlays(const ModelStore& store, std::int32_t first_new_file);
 
 // The upload: byte_count bytes of `data` into a new device-local vertex buffer in `target`,
 // which must be empty, by the buffers' path. vertex_stride is the bytes per vertex of the slot.

@@ -133,9 +133,10 @@ TEST(OffscreenProcess, AScreenshotWithoutADisplayIsTheWindowsPictureByteForByte)
 }
 
 // A device whose memory cannot hold one of the files (the test seam's heap of 500,000 bytes
-// holds the small parts and the overlays, not a grid of 7,200 facets): with a display and
-// without, the grid is refused with the GPU-memory box, the others are drawn and the two
-// pictures are the same; a thumbnail of the grid alone is not made.
+// holds the small parts and the overlays, not a grid of 7,200 facets; one of 700,000 bytes holds
+// the grid's facets but not the overlays beside them): with a display and without, the grid is
+// refused with the GPU-memory box, the others are drawn and the pictures are the same; a
+// thumbnail of the grid alone is not made.
 TEST(OffscreenProcess, AFileTheDeviceCannotHoldIsRefusedAsTheWindowRefusesIt) {
     TempDir dir;
     const TwoParts parts(dir);
@@ -147,23 +148,26 @@ TEST(OffscreenProcess, AFileTheDeviceCannotHoldIsRefusedAsTheWindowRefusesIt) {
             squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}});
         }
     const std::string grid = dir.write("grid.stl", binary_stl(squares));
-    const std::vector<std::pair<const char*, const char*>> small_heap = {{"KELTO_TEST_MEMORY", "heap=500000"}};
     std::string windowed;
-    for (const Display display : {Display::test, Display::none}) {
-        SCOPED_TRACE(display == Display::test ? "test display" : "no DISPLAY");
-        const auto png = dir.path() / "shot.png";
-        std::filesystem::remove(png);
-        const KeltoRun run = run_kelto(
-            dir, {"--size", "240x180", "--screenshot", png.string(), parts.box_stl, grid, parts.pyramid_stl}, display,
-            small_heap);
-        EXPECT_EQ(run.exit_code, 0) << run.output;
-        EXPECT_FALSE(validation_reported(run.output)) << run.output;
-        EXPECT_NE(run.output.find("   > " + grid + "\n   > このファイルは読み込みません。"), std::string::npos) << run.output;
-        const std::string bytes = read_bytes(png);
-        ASSERT_FALSE(bytes.empty());
-        if (display == Display::test) windowed = bytes;
-        else EXPECT_TRUE(bytes == windowed) << "the offscreen PNG differs from the windowed one";
+    for (const char* heap : {"heap=500000", "heap=700000"}) {
+        for (const Display display : {Display::test, Display::none}) {
+            SCOPED_TRACE(std::string(heap) + (display == Display::test ? ", test display" : ", no DISPLAY"));
+            const auto png = dir.path() / "shot.png";
+            std::filesystem::remove(png);
+            const KeltoRun run = run_kelto(
+                dir, {"--size", "240x180", "--screenshot", png.string(), parts.box_stl, grid, parts.pyramid_stl},
+                display, {{"KELTO_TEST_MEMORY", heap}});
+            EXPECT_EQ(run.exit_code, 0) << run.output;
+            EXPECT_FALSE(validation_reported(run.output)) << run.output;
+            EXPECT_NE(run.output.find("   > " + grid + "\n   > このファイルは読み込みません。"), std::string::npos)
+                << run.output;
+            const std::string bytes = read_bytes(png);
+            ASSERT_FALSE(bytes.empty());
+            if (windowed.empty()) windowed = bytes;
+            else EXPECT_TRUE(bytes == windowed) << "the picture differs from the first one";
+        }
     }
+    const std::vector<std::pair<const char*, const char*>> small_heap = {{"KELTO_TEST_MEMORY", "heap=500000"}};
     const auto thumbnail = dir.path() / "grid.png";
     const KeltoRun run = run_kelto(dir, {"--thumbnail", "64", grid, thumbnail.string()}, Display::none, small_heap);
     EXPECT_EQ(run.exit_code, 1) << run.output;

@@ -231,6 +231,19 @@ TEST(VertexBufferMessages, FailuresFollowTheFatalPattern) {
 
 // The path follows the memory types: in place only where one type is device-local,
 // host-visible and host-coherent at once.
+// When an overlay does not fit beside the facets: the largest of the files added since the last
+// build, else the largest of all; of equals the later.
+TEST(VertexBufferMessages, TheFileGivenUpForAnOverlayIsTheLargestNewOne) {
+    RecordingUi ui;
+    ModelStore store(ui);
+    EXPECT_EQ(file_to_refuse_for_overlays(store, 0), -1);  // no files
+    const std::array<std::int32_t, 4> counts{5, 9, 9, 3};
+    store.file_count = 4;
+    for (std::size_t i = 0; i < counts.size(); ++i) store.facet_counts[i] = counts[i];
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {{0, 2}, {2, 2}, {3, 3}, {4, 2}};
+    for (const auto& [first_new, want] : cases) EXPECT_EQ(file_to_refuse_for_overlays(store, first_new), want) << first_new;
+}
+
 TEST(UploadPathChoice, InPlaceOnlyWithDeviceLocalHostCoherentMemory) {
     constexpr VkMemoryPropertyFlags DL = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, HV = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT,
                                     HC = VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, CACHED = VK_MEMORY_PROPERTY_HOST_CACHED_BIT;
