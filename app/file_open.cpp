@@ -117,7 +117,6 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
         const LoadingScope loading(view);
         return load_file(store, path);
     }();
-    if (outcome == LoadOutcome::added) write_recent_files(push_recent_file(read_recent_files(), path));
     if (outcome == LoadOutcome::unreadable) {
         // The command ends here; a view torn down for the empty store is built again so that it
         // does not stay blank until the next resize.
@@ -126,6 +125,12 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
     }
     refresh_analysis(store, view.view_settings());
     view.refit();
+    if (outcome != LoadOutcome::added) return outcome;
+    // The view may have given the file up because the device cannot hold it: then it was not
+    // loaded, and stays out of the recent files.
+    if (store.file_count == 0 || store.file_paths[static_cast<std::size_t>(store.file_count - 1)] != path)
+        return LoadOutcome::refused;
+    write_recent_files(push_recent_file(read_recent_files(), path));
     return outcome;
 }
 

@@ -51,7 +51,8 @@ FileChooser dialog_file_chooser(QWidget* owner);
 std::optional<std::string> choose_stl_file(const FileChooser& chooser);
 
 // What follows a chosen, dropped or recent file (an absolute path). The view only redraws while
-// the file is read. An added file goes first in the recent-file list.
+// the file is read. A file added and drawn goes first in the recent-file list; one the view
+// gives up because the device cannot hold it is `refused` and stays out of it.
 LoadOutcome open_stl_file(CChildView& view, const std::string& path);
 
 // Where the sample part lies: sample/sample-part.stl next to the executable (the build tree), else

@@ -17,7 +17,8 @@ namespace kelto {
 
 enum class LoadOutcome {
     added,       // the file is in the store
-    refused,     // add_file returned false (limit, duplicate, short or unreadable contents)
+    refused,     // add_file returned false (limit, duplicate, short or unreadable contents), or the
+                 // view gave the file up: the device cannot hold it
     unreadable,  // the reader raised a file error: cannot be opened, or ends early
 };
 

@@ -289,6 +289,47 @@ TEST(MainFrame, OpenFailuresShowTheirBoxesAndTheViewStaysDrawn) {
     for (const std::string& m : validation.texts) ADD_FAILURE() << m;
 }
 
+// A file opened into the scene but given up by the view because the device cannot hold it (the
+// test seam's heap of 500,000 bytes, a grid of 518,400 bytes of facets) gets the GPU-memory box
+// and stays out of the recent files; the file before it stays first there.
+TEST(MainFrame, AFileTheDeviceCannotHoldStaysOutOfTheRecentFiles) {
+    start_application();
+    const TempDir dir;
+    const std::string box = box_file(dir, "box.stl");
+    std::vector<Facet> squares;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 60; ++j) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}}});
+            squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}});
+        }
+    const std::string grid = dir.write("grid.stl", binary_stl(squares));
+    ValidationCounter validation;
+    const ValidationHook hook = validation.hook(false);
+    QtUi ui;
+    {
+        CMainFrame frame(ui, &hook);
+        frame.resize_view(240, 180);
+        frame.show();
+        CChildView& view = frame.view();
+        ASSERT_TRUE(pump_until([&] { return view.is_prepared() && view.frames_presented() > 0; }));
+        std::string chosen = box;
+        frame.set_file_chooser([&](const std::string&) -> std::optional<std::string> { return chosen; });
+        frame.run_command(ID_FILE_OPEN);
+        chosen = grid;
+        setenv("KELTO_TEST_MEMORY", "heap=500000", 1);
+        const std::string boxes = stderr_of(dir, [&] { frame.run_command(ID_FILE_OPEN); });
+        unsetenv("KELTO_TEST_MEMORY");
+        EXPECT_NE(boxes.find(upload_refusal_message(UploadResult::out_of_memory, grid)), std::string::npos) << boxes;
+        EXPECT_EQ(view.model_store().file_count, 1);
+        EXPECT_EQ(read_recent_files(), std::vector<std::string>{box});
+        EXPECT_TRUE(view.is_prepared());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(validation.count, 0);
+    for (const std::string& m : validation.texts) ADD_FAILURE() << m;
+}
+
 TEST(FileOpen, TheSampleLoadsOnlyWhileNoFolderIsRemembered) {
     start_application();
     const TempDir dir;
