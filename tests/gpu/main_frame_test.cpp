@@ -296,14 +296,7 @@ TEST(MainFrame, AFileTheDeviceCannotHoldStaysOutOfTheRecentFiles) {
     start_application();
     const TempDir dir;
     const std::string box = box_file(dir, "box.stl");
-    std::vector<Facet> squares;
-    for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 60; ++j) {
-            const float x = static_cast<float>(i), y = static_cast<float>(j);
-            squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}}});
-            squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}});
-        }
-    const std::string grid = dir.write("grid.stl", binary_stl(squares));
+    const std::string grid = dir.write("grid.stl", binary_stl(square_grid(60)));
     ValidationCounter validation;
     const ValidationHook hook = validation.hook(false);
     QtUi ui;

@@ -140,14 +140,7 @@ TEST(OffscreenProcess, AScreenshotWithoutADisplayIsTheWindowsPictureByteForByte)
 TEST(OffscreenProcess, AFileTheDeviceCannotHoldIsRefusedAsTheWindowRefusesIt) {
     TempDir dir;
     const TwoParts parts(dir);
-    std::vector<Facet> squares;
-    for (int i = 0; i < 60; ++i)
-        for (int j = 0; j < 60; ++j) {
-            const float x = static_cast<float>(i), y = static_cast<float>(j);
-            squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}}});
-            squares.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}});
-        }
-    const std::string grid = dir.write("grid.stl", binary_stl(squares));
+    const std::string grid = dir.write("grid.stl", binary_stl(square_grid(60)));
     std::string windowed;
     for (const char* heap : {"heap=500000", "heap=700000"}) {
         for (const Display display : {Display::test, Display::none}) {

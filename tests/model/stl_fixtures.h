@@ -117,6 +117,19 @@ private:
     std::filesystem::path path_;
 };
 
+// A flat grid of n x n unit squares at z = 0 from the origin, two facets each, facing +Z:
+// 2 n^2 facets (n = 60: 7,200 facets, 518,400 bytes of facet buffer).
+inline std::vector<Facet> square_grid(int n) {
+    std::vector<Facet> out;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            out.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}}});
+            out.push_back({{0, 0, 1}, {{x, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}});
+        }
+    return out;
+}
+
 // The closed box [lo, hi]: two facets per side, outward normals, sides in the order
 // -X, +X, -Y, +Y, -Z, +Z (so facets 10 and 11 face +Z).
 inline std::vector<Facet> box(std::array<float, 3> lo, std::array<float, 3> hi) {
