@@ -11,6 +11,8 @@ packages=(
   qt6-translations-l10n
   libgtest-dev libbenchmark-dev xvfb xauth python3
   libdxflib-dev nlohmann-json3-dev
+  libembree-dev libtbb-dev libcgal-dev libgmp-dev libmpfr-dev libpolyclipping-dev
+  lib3mf-dev libtinyobjloader-dev qt6-l10n-tools
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)
