@@ -85,7 +85,7 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CChildView::wheelEvent(QWheelEvent* event) {
-    const int delta = event->angleDelta().y();
+    const int delta = wheel_zoom_delta(event->angleDelta().y(), settings.wheel_forward_zooms_out);
     if (delta == 0) return;
     wheel_zoom(nav, camera, delta, steady_clock_ms(), client());
     queue_step(true, false);
@@ -163,17 +163,20 @@ std::optional<PixelRgb> CChildView::select_render(SelectRender render, glm::ivec
     return glReadPixels_color(ctx, targets, point.x, point.y, size.view_width, size.view_height);
 }
 
-// The clicked file becomes the current one: its box, its status line and its name.
+// The clicked file becomes the current one: its box, its status line and its name. A click on
+// the background keeps the current file.
 void CChildView::file_pick(glm::ivec2 point) {
     const std::optional<PixelRgb> pixel = select_render(SelectRender::file, point);
     if (!pixel) return;
     const std::int32_t file = picked_file_index(*pixel, store.file_count);
-    ui.show_status_text(apply_file_pick(store, file));
+    const std::optional<std::string> status = apply_file_pick(store, file);
+    if (!status) return;
+    ui.show_status_text(*status);
     wait_for_frames_in_flight();
     destroy_vertex_buffer(ctx.device, buffers[VertexSlot::bounding]);
     check_upload(prepare_vertex_buffer_bounding(ctx, buffers, store));
     rebuild_command_buffers();
-    if (file >= 0) show_tooltip(file_name_part(store.file_paths[static_cast<std::size_t>(file)]));
+    show_tooltip(file_name_part(store.file_paths[static_cast<std::size_t>(file)]));
 }
 
 // The clicked facet is outlined and its draft angle shown; the background clears the pick

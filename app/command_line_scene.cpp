@@ -17,7 +17,9 @@ std::string command_line_path(const std::string& arg) {
 int add_command_line_files(ModelStore& store, const std::vector<std::string>& files) {
     int added = 0;
     for (const std::string& arg : files) {
-        if (load_file(store, command_line_path(arg)) == LoadOutcome::added) ++added;
+        const LoadOutcome outcome = load_file(store, command_line_path(arg));
+        if (outcome == LoadOutcome::cancelled) break;  // the user stopped the loading
+        if (outcome == LoadOutcome::added) ++added;
     }
     return added;
 }

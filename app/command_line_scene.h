@@ -3,7 +3,7 @@
 // Section commands would have computed for them. Pure logic over the store, no window, no GPU.
 //
 // A file that add_file refuses shows the load-failure box; a file error shows its message; both
-// go on with the next file. A section position given with the axis is clamped into the
+// go on with the next file; a read the user cancels ends the loading there. A section position given with the axis is clamped into the
 // selected files' range along the axis, as the section position box does; without one the
 // plane goes through the centre of the loaded bounds. With no file loaded only the settings
 // change.

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <locale.h>
 
 namespace kelto {
@@ -28,6 +30,7 @@ constexpr const char* DRAFT_PANEL = "勾配";
 constexpr const char* BACKFACE_PANEL = "裏面表示";
 constexpr const char* VIEWPOINT_PANEL = "視点";
 constexpr const char* RELEASE_PANEL = "型抜き";
+constexpr const char* WHEEL_PANEL = "ホイール";
 
 }  // namespace
 
@@ -88,6 +91,8 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_SETTING_BACKFACE_HIDDEN, "ID_SETTING_BACKFACE_HIDDEN", "非表示", nullptr, K::radio, S::backface_mode, BACKFACE_HIDDEN, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_MODEL, "ID_SETTING_BACKFACE_MODEL", "モデル色", nullptr, K::radio, S::backface_mode, BACKFACE_MODEL, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_RED, "ID_SETTING_BACKFACE_RED", "赤色", nullptr, K::radio, S::backface_mode, BACKFACE_RED, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
+    {ID_SETTING_WHEEL_REVERSE, "ID_SETTING_WHEEL_REVERSE", "逆方向", "ホイールを奥へ回すと縮小します (以前の方向)。\n逆方向",
+        K::toggle, S::wheel_forward_zooms_out, 0, R::none, P::panel, CATEGORY_SETTING, WHEEL_PANEL, false},
 }};
 // clang-format on
 
@@ -115,6 +120,7 @@ auto bool_setting(Setting s, V& v) -> decltype(&v.show_coordinate) {
         case Setting::draft_inverse: return &v.draft_inverse;
         case Setting::draft_release: return &v.draft_release;
         case Setting::section_inverse: return &v.section_inverse;
+        case Setting::wheel_forward_zooms_out: return &v.wheel_forward_zooms_out;
         default: return nullptr;
     }
 }
@@ -222,23 +228,82 @@ bool section_command(ModelStore& store, ViewSettings& settings, std::int32_t axi
     return true;
 }
 
-bool section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text) {
-    if (settings.section_axis == SECTION_NONE || store.file_count == 0) return false;
+SectionEntry section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text) {
+    if (settings.section_axis == SECTION_NONE || store.file_count == 0) return SectionEntry::inactive;
+    const std::optional<double> v = read_position_text(text);
+    if (!v) return SectionEntry::refused;
     const PositionRange range = section_position_range(store, settings.section_axis);
-    settings.section_position = clamp_position(read_position_text(text), range.lo, range.hi);
+    settings.section_position = clamp_position(*v, range.lo, range.hi);
     compute_section(store, settings.section_axis, settings.section_position);
-    return true;
+    return SectionEntry::cut;
 }
 
-double read_position_text(std::string_view text) {
-    // The box's text goes through a fixed buffer: what does not fit is not read.
-    char buffer[SECTION_TEXT_BUFFER] = {};
-    const std::size_t n = std::min(text.size(), SECTION_TEXT_BUFFER - 1);
-    std::memcpy(buffer, text.data(), n);
+namespace {
+
+// The full-width forms an input method types for a number, and their ASCII.
+struct WideCharacter {
+    std::string_view utf8;
+    char ascii;
+};
+constexpr std::array<WideCharacter, 18> WIDE_CHARACTERS{{
+    {"０", '0'}, {"１", '1'}, {"２", '2'}, {"３", '3'}, {"４", '4'}, {"５", '5'}, {"６", '6'},
+    {"７", '7'}, {"８", '8'}, {"９", '9'}, {"．", '.'}, {"－", '-'}, {"＋", '+'}, {"ｅ", 'e'},
+    {"Ｅ", 'E'}, {"−", '-'},  {"　", ' '}, {"\t", ' '},
+}};
+
+// `text` with every full-width number character replaced by its ASCII one.
+std::string narrowed(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto wide = std::find_if(WIDE_CHARACTERS.begin(), WIDE_CHARACTERS.end(),
+                                       [&](const WideCharacter& w) { return text.substr(at).starts_with(w.utf8); });
+        if (wide == WIDE_CHARACTERS.end()) {
+            out.push_back(text[at++]);
+        } else {
+            out.push_back(wide->ascii);
+            at += wide->utf8.size();
+        }
+    }
+    return out;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits from `at` on; how many.
+std::size_t digits_at(const std::string& s, std::size_t& at) {
+    const std::size_t from = at;
+    while (at < s.size() && is_digit(s[at])) ++at;
+    return at - from;
+}
+
+// True when `s` is a plain decimal number: [+-] digits [. digits] [e [+-] digits], with at least
+// one digit before or after the point.
+bool plain_decimal(const std::string& s) {
+    std::size_t at = 0;
+    if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
+    std::size_t mantissa = digits_at(s, at);
+    if (at < s.size() && s[at] == '.') mantissa += digits_at(s, ++at);
+    if (mantissa == 0) return false;
+    if (at < s.size() && (s[at] == 'e' || s[at] == 'E')) {
+        ++at;
+        if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
+        if (digits_at(s, at) == 0) return false;
+    }
+    return at == s.size();
+}
+
+}  // namespace
+
+std::optional<double> read_position_text(std::string_view text) {
+    std::string s = narrowed(text);
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    s = s.substr(first, s.find_last_not_of(' ') - first + 1);
+    if (!plain_decimal(s)) return std::nullopt;
     // The C locale: a decimal point is a point whatever the user's locale says.
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const double v = strtod_l(buffer, nullptr, c_locale);
-    return std::isnan(v) ? 0.0 : v;  // not a number is no number
+    return strtod_l(s.c_str(), nullptr, c_locale);
 }
 
 float clamp_position(double v, float lo, float hi) {
@@ -248,7 +313,7 @@ float clamp_position(double v, float lo, float hi) {
 
 namespace {
 
-// printf's %.{precision}f or %.6e of a, after `spaces` spaces, in any locale.
+// printf's %.{precision}f of a, after `spaces` spaces, in any locale.
 std::string with_spaces(int spaces, double a, std::chars_format format, int precision) {
     char digits[64];
     const auto result = std::to_chars(digits, digits + sizeof digits, a, format, precision);
@@ -258,22 +323,24 @@ std::string with_spaces(int spaces, double a, std::chars_format format, int prec
 }  // namespace
 
 std::string format_position(float a) {
-    const double d = a;
-    const auto fixed = std::chars_format::fixed;
-    if (a >= 0.01f && a < 0.1f) return with_spaces(7, d, fixed, 8);
-    if (a >= 0.1f && a < 1.0f) return with_spaces(7, d, fixed, 7);
-    if (a == 0.0f || (a >= 1.0f && a < 10.0f)) return with_spaces(7, d == 0.0 ? 0.0 : d, fixed, 6);
-    if (a >= 10.0f && a < 100.0f) return with_spaces(7, d, fixed, 5);
-    if (a >= 100.0f && a < 1000.0f) return with_spaces(7, d, fixed, 4);
-    if (a >= 1000.0f && a < 10000.0f) return with_spaces(7, d, fixed, 3);
-    if (a > -0.1f && a <= -0.01f) return with_spaces(6, d, fixed, 8);
-    if (a > -1.0f && a <= -0.1f) return with_spaces(6, d, fixed, 7);
-    if (a > -10.0f && a <= -1.0f) return with_spaces(6, d, fixed, 6);
-    if (a > -100.0f && a <= -10.0f) return with_spaces(6, d, fixed, 5);
-    if (a > -1000.0f && a <= -100.0f) return with_spaces(6, d, fixed, 4);
-    if (a > -10000.0f && a <= -1000.0f) return with_spaces(6, d, fixed, 3);
-    if (a > 0.0f) return with_spaces(2, d, std::chars_format::scientific, 6);
-    return with_spaces(1, d, std::chars_format::scientific, 6);
+    // The digits after the point for magnitudes below each bound; none from the last one on.
+    constexpr std::array<std::pair<float, int>, 8> DECIMALS{{
+        {0.1f, 8}, {1.0f, 7}, {10.0f, 6}, {100.0f, 5}, {1000.0f, 4}, {10000.0f, 3}, {100000.0f, 2}, {1000000.0f, 1},
+    }};
+    const float magnitude = std::fabs(a);
+    int decimals = 0;
+    for (const auto& [below, digits] : DECIMALS) {
+        if (magnitude < below) {
+            decimals = digits;
+            break;
+        }
+    }
+    double d = a;
+    if (std::fabs(d) < 0.5 * std::pow(10.0, -decimals)) {  // zero, -0 and what rounds to zero
+        d = 0.0;
+        decimals = 6;
+    }
+    return with_spaces(d < 0.0 ? 6 : 7, d, std::chars_format::fixed, decimals);
 }
 
 int decade_exponent(double d) {

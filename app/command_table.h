@@ -4,8 +4,8 @@
 // Draft, Section, the section position box and its list.
 //
 // Invariants: every id appears once in COMMANDS; a toggle names a bool setting, a radio an int
-// setting with the value it sets. The section-box text is read from at most 255 bytes, in the
-// C locale. Pure logic over ViewSettings and ModelStore: no toolkit, no GPU.
+// setting with the value it sets. The section-box text is read as a plain decimal number in the
+// C locale (full-width digits too). Pure logic over ViewSettings and ModelStore: no toolkit, no GPU.
 #pragma once
 
 #include "interact/camera.h"
@@ -63,6 +63,7 @@ enum CommandId : std::int32_t {
     ID_VIEW_RIGHT = 32828,
     ID_VIEW_ISO = 32829,
     ID_SECTION_EXPORT = 32809,
+    ID_SETTING_WHEEL_REVERSE = 32830,
 };
 
 // Status-bar pane ids.
@@ -91,6 +92,7 @@ enum class Setting {
     section_axis,
     section_inverse,
     section_position,
+    wheel_forward_zooms_out,
 };
 
 // What follows the command's change.
@@ -141,7 +143,7 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 40;
+inline constexpr std::size_t COMMAND_COUNT = 41;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).
@@ -184,23 +186,30 @@ void draft_inverse_command(ModelStore& store, ViewSettings& settings);
 // when the position box must be refilled and shown. The caller rebuilds the scene.
 bool section_command(ModelStore& store, ViewSettings& settings, std::int32_t axis);
 
-// The section position box confirmed with `text`: with a section on and a file loaded, the text is
-// read as a number, clamped into the range and the plane cut there; returns false (nothing done)
-// otherwise.
-bool section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text);
+// What the section position box made of a confirmed text.
+enum class SectionEntry {
+    cut,       // the text was a number: clamped into the range, the plane cut there
+    refused,   // not a number: the position and the cut stay as they were
+    inactive,  // no section on, or no file loaded: nothing was read
+};
 
-// The box text as a number: leading white space skipped, the longest prefix that reads as a
-// decimal (or hexadecimal, inf) number, 0 when none or when it reads as NaN. Only the first 255
-// bytes are read.
-inline constexpr std::size_t SECTION_TEXT_BUFFER = 256;
-double read_position_text(std::string_view text);
+// The section position box confirmed with `text`: with a section on and a file loaded, the text is
+// read as a number (read_position_text), clamped into the range and the plane cut there.
+SectionEntry section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text);
+
+// The box text as a number: white space around it skipped, then a plain decimal number (an
+// optional sign, digits with an optional decimal point, an optional exponent), written in ASCII
+// or with full-width characters as an input method types them ("１２．５", "－３"). Nullopt for
+// anything else: an empty text, a comma, hexadecimal, "inf", "nan", trailing letters. A number
+// too large for a double reads as an infinity (the clamp takes it to an end of the range).
+std::optional<double> read_position_text(std::string_view text);
 
 // v into [lo, hi]: hi when v > hi, else the larger of lo and v (so a NaN gives lo).
 float clamp_position(double v, float lo, float hi);
 
-// A position as the box shows it: seven leading spaces for positive fixed forms, six for
-// negative ones, the digits after the point chosen by the magnitude; two (positive) or one
-// space before the exponent forms used outside 0.01 .. 10000.
+// A position as the box shows it, always in fixed decimals: seven leading spaces for positive
+// values, six for negative ones, the digits after the point chosen by the magnitude (eight below
+// 0.1, fewer as it grows, none from 1,000,000); a value that rounds to zero shows as zero.
 std::string format_position(float a);
 
 // The decade exponent of d (the integer part of log10 d; 0 for 0 and for non-finite d).

@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -93,19 +91,56 @@ void write_recent_files(const std::vector<std::string>& paths) {
     settings->sync();
 }
 
-FileChooser dialog_file_chooser(QWidget* owner) {
-    return [owner](const std::string& start_folder) -> std::optional<std::string> {
-        if (noninteractive()) return std::nullopt;
-        const QString chosen = QFileDialog::getOpenFileName(owner, QString(), QString::fromStdString(start_folder),
-                                                            QString::fromUtf8(STL_FILE_FILTER));
-        if (chosen.isEmpty()) return std::nullopt;
-        return chosen.toStdString();
+bool read_wheel_forward_zooms_out() {
+    const std::optional<QSettings> settings = settings_store();
+    return settings && settings->value(settings_key(SETTINGS_WHEEL_FORWARD_ZOOMS_OUT), false).toBool();
+}
+
+void write_wheel_forward_zooms_out(bool on) {
+    std::optional<QSettings> settings = settings_store();
+    if (!settings) return;
+    settings->setValue(settings_key(SETTINGS_WHEEL_FORWARD_ZOOMS_OUT), on);
+    settings->sync();
+}
+
+FileChooser many_from_single(SingleFileChooser chooser) {
+    return [chooser = std::move(chooser)](const std::string& start_folder) {
+        std::vector<std::string> paths;
+        if (const std::optional<std::string> path = chooser(start_folder)) paths.push_back(*path);
+        return paths;
     };
 }
 
-std::optional<std::string> choose_stl_file(const FileChooser& chooser) {
+FileChooser dialog_file_chooser(QWidget* owner) {
+    return [owner](const std::string& start_folder) {
+        std::vector<std::string> paths;
+        if (noninteractive()) return paths;
+        for (const QString& chosen : QFileDialog::getOpenFileNames(owner, QString(), QString::fromStdString(start_folder),
+                                                                   QString::fromUtf8(STL_FILE_FILTER)))
+            paths.push_back(chosen.toStdString());
+        return paths;
+    };
+}
+
+std::vector<std::string> choose_stl_files(const FileChooser& chooser) {
     const std::string last_path = read_last_path();
-    return chooser(open_start_folder(last_path, entry_exists(last_path)));
+    const std::string sample_folder = folder_of(sample_model_path());
+    return chooser(open_dialog_folder(last_path, entry_exists(last_path), sample_folder, QDir::homePath().toStdString()));
+}
+
+void forget_recent_file(const std::string& path) {
+    std::vector<std::string> paths;
+    if (!path.empty())
+        for (const std::string& entry : read_recent_files())
+            if (entry != path) paths.push_back(entry);
+    write_recent_files(paths);
+}
+
+void remember_recent_files(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    std::vector<std::string> list = read_recent_files();
+    for (const std::string& path : paths) list = push_recent_file(list, path);
+    write_recent_files(list);
 }
 
 LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
@@ -117,7 +152,7 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
         const LoadingScope loading(view);
         return load_file(store, path);
     }();
-    if (outcome == LoadOutcome::unreadable) {
+    if (outcome == LoadOutcome::unreadable || outcome == LoadOutcome::cancelled) {
         // The command ends here; a view torn down for the empty store is built again so that it
         // does not stay blank until the next resize.
         if (was_empty) view.refit();

@@ -1,6 +1,6 @@
 // The Open command and the first-run sample: the remembered folder ("Settings"/"LastPath" in the
 // per-user settings of "Corvane Software"/"Kelto v0.8"), the recent-file list beside it
-// ("Settings"/"RecentFiles"), the open dialog (one STL file), and what follows a chosen, dropped
+// ("Settings"/"RecentFiles"), the open dialog (one or several STL files), and what follows a chosen, dropped
 // or recent file — the store emptied when it held nothing, the folder remembered, the file added
 // (the load-failure box when refused), draft colours and the section computed for it, the
 // camera re-fitted and everything rebuilt.
@@ -31,6 +31,7 @@ inline constexpr const char* SETTINGS_APPLICATION = "Kelto v0.8";
 inline constexpr const char* SETTINGS_SECTION = "Settings";
 inline constexpr const char* SETTINGS_LAST_PATH = "LastPath";
 inline constexpr const char* SETTINGS_RECENT_FILES = "RecentFiles";
+inline constexpr const char* SETTINGS_WHEEL_FORWARD_ZOOMS_OUT = "WheelForwardZoomsOut";
 inline constexpr const char* STL_FILE_FILTER = "STL Files (*.stl)";
 
 // The remembered folder ("" when never written).
@@ -41,14 +42,31 @@ void write_last_path(const std::string& folder);
 std::vector<std::string> read_recent_files();
 void write_recent_files(const std::vector<std::string>& paths);
 
-// Asks for one STL file starting in `start_folder`; nullopt when cancelled.
-using FileChooser = std::function<std::optional<std::string>(const std::string& start_folder)>;
+// The wheel's direction (設定): true when forward rotation zooms out, the older way (false when
+// never written).
+bool read_wheel_forward_zooms_out();
+void write_wheel_forward_zooms_out(bool on);
 
-// The platform's open dialog owned by `owner`; never opens (nullopt) with KELTO_NONINTERACTIVE=1.
+// Asks for STL files starting in `start_folder`; none when cancelled.
+using FileChooser = std::function<std::vector<std::string>(const std::string& start_folder)>;
+// A chooser of one file at most (nullopt when cancelled).
+using SingleFileChooser = std::function<std::optional<std::string>(const std::string& start_folder)>;
+FileChooser many_from_single(SingleFileChooser chooser);
+
+// The platform's open dialog owned by `owner`, where several files may be chosen at once; never
+// opens (none) with KELTO_NONINTERACTIVE=1.
 FileChooser dialog_file_chooser(QWidget* owner);
 
-// The Open command's question: the chooser started in the remembered folder (else the root).
-std::optional<std::string> choose_stl_file(const FileChooser& chooser);
+// The Open command's question: the chooser started in the remembered folder (else the root; the
+// home folder while the remembered one is the sample's, as the first run leaves it).
+std::vector<std::string> choose_stl_files(const FileChooser& chooser);
+
+// Removes `path` from the recent-file list, or every entry when `path` is empty.
+void forget_recent_file(const std::string& path);
+
+// Files opened from the command line (or by a file manager through it) go first in the
+// recent-file list, the last named first.
+void remember_recent_files(const std::vector<std::string>& paths);
 
 // What follows a chosen, dropped or recent file (an absolute path). The view only redraws while
 // the file is read. A file added and drawn goes first in the recent-file list; one the view

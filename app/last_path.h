@@ -19,6 +19,14 @@ inline std::string open_start_folder(const std::string& last_path, bool last_pat
     return !last_path.empty() && last_path_exists ? last_path : std::string("/");
 }
 
+// Where the Open command's dialog starts: the user's home folder while the remembered folder is
+// still the program's own sample folder (the first run remembers it), else as open_start_folder.
+inline std::string open_dialog_folder(const std::string& last_path, bool last_path_exists,
+                                      const std::string& sample_folder, const std::string& home) {
+    if (!last_path.empty() && last_path == sample_folder && !home.empty()) return home;
+    return open_start_folder(last_path, last_path_exists);
+}
+
 // The settings file may be read and written when it does not exist yet or is a regular file
 // (through links). Anything else — a FIFO, a device, a folder, a link to one or a dangling link —
 // is never opened: the defaults stay in force and nothing is written through it.

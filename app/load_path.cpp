@@ -14,6 +14,8 @@ LoadOutcome load_file(ModelStore& store, const std::string& path, RefusalBox ref
     } catch (const FileError& e) {
         store.ui.message_box(e.what());
         return LoadOutcome::unreadable;
+    } catch (const ReadCancelled&) {
+        return LoadOutcome::cancelled;
     }
     if (refusal == RefusalBox::shown) store.ui.message_box(LOAD_FAILURE_MESSAGE);
     return LoadOutcome::refused;

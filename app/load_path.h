@@ -5,7 +5,7 @@
 //
 // Messages: a refused file (add_file false) shows the load-failure box after any box of the store
 // or the reader, unless the caller asks for silence (the first-run sample); a file error shows
-// its own message only, and the store is as before.
+// its own message only, and the store is as before; a read the user cancels shows nothing.
 #pragma once
 
 #include "model/view_settings.h"
@@ -20,6 +20,7 @@ enum class LoadOutcome {
     refused,     // add_file returned false (limit, duplicate, short or unreadable contents), or the
                  // view gave the file up: the device cannot hold it
     unreadable,  // the reader raised a file error: cannot be opened, or ends early
+    cancelled,   // the user stopped the read: no message, the store as before the file
 };
 
 enum class RefusalBox { shown, silent };

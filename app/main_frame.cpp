@@ -4,8 +4,11 @@
 #include "app/command_table.h"
 #include "app/file_lists.h"
 #include "app/icons.h"
+#include "app/ribbon_panel.h"
+#include "app/reports.h"
 #include "app/shortcuts.h"
 #include "app/status_panes.h"
+#include "app/window_layout.h"
 #include "platform/qt_ui.h"
 
 #include <QAction>
@@ -25,7 +28,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -40,35 +45,11 @@ namespace {
 
 QString text_of(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QFrame* separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-// A large button's label: one line, or two when it is longer than six characters, broken
-// before a "＋" or else in the middle ("ワイヤー" / "フレーム"), so the ribbon's row keeps every
-// label whole at the usual window widths.
-QString button_label(const QString& text) {
-    if (text.size() <= 6) return text;
-    const qsizetype plus = text.indexOf(QStringLiteral("＋"));
-    const qsizetype at = plus > 0 ? plus : text.size() / 2;
-    return text.left(at) + QLatin1Char('\n') + text.mid(at);
-}
-
-QToolButton* button_for(QAction* action, QWidget* parent, bool large) {
+// A small button of the tab row.
+QToolButton* button_for(QAction* action, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setDefaultAction(action);
     button->setAutoRaise(true);
-    if (large) {
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(32, 32));
-        // Never narrower than its label: a ribbon too wide for the window is clipped at its
-        // right end rather than cutting labels short. A button with an icon is at least 56 wide.
-        const int least = action->icon().isNull() ? 0 : 56;
-        button->setMinimumSize(std::max(least, button->sizeHint().width()), 48);
-    }
     return button;
 }
 
@@ -97,6 +78,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     container_->setFocusPolicy(Qt::StrongFocus);
     setCentralWidget(container_);
     setFocusProxy(container_);  // the frame's focus goes to the view
+    view_->view_settings().wheel_forward_zooms_out = read_wheel_forward_zooms_out();
 
     build_ribbon();
     build_status_bar();
@@ -122,7 +104,6 @@ void CMainFrame::build_ribbon() {
         const QString tooltip =
             c.description ? text_of(c.description).section(QLatin1Char('\n'), 0, 0) : action->iconText();
         action->setToolTip(QString::fromStdString(tooltip_with_keys(tooltip.toStdString(), c.id)));
-        if (c.place == Place::panel) action->setIconText(button_label(action->iconText()));
         if (const CommandShortcut* shortcut = find_shortcut(c.id)) {
             QList<QKeySequence> keys;
             for (const char* key : shortcut->keys)
@@ -156,40 +137,50 @@ void CMainFrame::build_ribbon() {
     app_menu_->setToolTipsVisible(true);
     QAction* recent = app_menu_->addSection(QStringLiteral("最近使用したドキュメント"));
     recent->setEnabled(false);
+    forget_missing_ = app_menu_->addAction(QStringLiteral("見つからないファイルを一覧から削除(&R)"));
+    forget_missing_->setToolTip(QStringLiteral("削除または移動されたファイルを最近使用したドキュメントから外します。"));
+    connect(forget_missing_, &QAction::triggered, this, [this] {
+        for (QAction* action : recent_actions_)
+            if (!action->isEnabled()) forget_recent_file(action->data().toString().toStdString());
+        refresh_recent_files();
+    });
+    clear_recent_ = app_menu_->addAction(QStringLiteral("一覧をクリア(&C)"));
+    clear_recent_->setToolTip(QStringLiteral("最近使用したドキュメントの一覧を空にします。"));
+    connect(clear_recent_, &QAction::triggered, this, [this] {
+        forget_recent_file("");
+        refresh_recent_files();
+    });
     recent_end_ = app_menu_->addSeparator();
     for (const CommandDescriptor& c : COMMANDS)
         if (c.place == Place::app_menu) app_menu_->addAction(actions_[c.id]);
     app_button->setMenu(app_menu_);
     refresh_recent_files();
     left_row->addWidget(app_button);
-    for (const CommandId id : QUICK_ACCESS) left_row->addWidget(button_for(actions_[id], left, false));
+    for (const CommandId id : QUICK_ACCESS) left_row->addWidget(button_for(actions_[id], left));
     ribbon_->setCornerWidget(left, Qt::TopLeftCorner);
 
     // The About button at the right of the tab row.
     for (const CommandDescriptor& c : COMMANDS)
-        if (c.place == Place::tab_row) ribbon_->setCornerWidget(button_for(actions_[c.id], ribbon_, false), Qt::TopRightCorner);
+        if (c.place == Place::tab_row) ribbon_->setCornerWidget(button_for(actions_[c.id], ribbon_), Qt::TopRightCorner);
 
     // One tab per category, one group per panel, the panel's commands in table order.
     for (std::size_t k = 0; k < CATEGORIES.size(); ++k) {
-        auto* page = new QWidget(ribbon_);
-        auto* row = new QHBoxLayout(page);
-        row->setContentsMargins(4, 2, 4, 2);
-        std::map<std::string, QHBoxLayout*> panels;
+        auto* page = new RibbonPage(ribbon_);
+        std::map<std::string, RibbonPanel*> panels;
         for (const CommandDescriptor& c : COMMANDS) {
             if (c.place != Place::panel || c.category != static_cast<std::int32_t>(k)) continue;
-            QHBoxLayout*& panel = panels[c.panel];
+            RibbonPanel*& panel = panels[c.panel];
             if (!panel) {
-                auto* group = new QGroupBox(text_of(c.panel), page);
-                panel = new QHBoxLayout(group);
-                panel->setContentsMargins(2, 2, 2, 2);
-                row->addWidget(group);
+                panel = new RibbonPanel(text_of(c.panel), page);
+                page->add(panel);
             }
-            QWidget* group = panel->parentWidget();
-            if (c.separator_before) panel->addWidget(separator(group));
             if (c.kind == CommandKind::value) {
-                auto* label = new QLabel(text_of(c.text), group);
+                auto* box = new QWidget(panel);
+                auto* box_row = new QHBoxLayout(box);
+                box_row->setContentsMargins(0, 0, 0, 0);
+                auto* label = new QLabel(text_of(c.text), box);
                 label->setProperty("command_id", IDC_STATIC_SECTION_POS);
-                section_combo_ = new QComboBox(group);
+                section_combo_ = new QComboBox(box);
                 section_combo_->setObjectName(QStringLiteral("section_combo"));
                 section_combo_->setEditable(true);
                 section_combo_->setInsertPolicy(QComboBox::NoInsert);
@@ -200,13 +191,14 @@ void CMainFrame::build_ribbon() {
                         [this](int index) { section_combo_entered(section_combo_->itemText(index).toStdString()); });
                 connect(section_combo_->lineEdit(), &QLineEdit::returnPressed, this,
                         [this] { section_combo_entered(section_combo_->currentText().toStdString()); });
-                panel->addWidget(label);
-                panel->addWidget(section_combo_);
+                connect(section_combo_->lineEdit(), &QLineEdit::textEdited, this, [this] { mark_section_text(false); });
+                box_row->addWidget(label);
+                box_row->addWidget(section_combo_);
+                panel->add({.widget = box, .separator_before = c.separator_before});
             } else {
-                panel->addWidget(button_for(actions_[c.id], group, true));
+                panel->add({.action = actions_[c.id], .separator_before = c.separator_before});
             }
         }
-        row->addStretch(1);
         const int tab = ribbon_->addTab(page, text_of(CATEGORIES[k].text));
         if (CATEGORIES[k].key_tip) {
             auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(CATEGORIES[k].key_tip)), this);
@@ -239,17 +231,33 @@ void CMainFrame::resize_view(int width, int height) {
     resize(width, height + extra);
 }
 
+void CMainFrame::fit_to_screen(std::optional<QRect> available) {
+    if (!available) available = screen()->availableGeometry();
+    // Before the frame is shown its decorations are not known: a title bar and thin borders.
+    QSize decorations = frameGeometry().size() - geometry().size();
+    if (decorations.isEmpty()) {
+        const int border = 4;
+        decorations = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+    }
+    const ScreenRect fitted = fit_window(width(), height(), decorations.width(), decorations.height(),
+                                         {available->x(), available->y(), available->width(), available->height()});
+    resize(fitted.width, fitted.height);
+    move(fitted.x, fitted.y);  // the frame's top left corner
+}
+
 void CMainFrame::show_status_text(const std::string& text) { panes_->set_status_text(QString::fromStdString(text)); }
 
 void CMainFrame::open_files(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) open_stl_file(*view_, path);
+    for (const std::string& path : paths)
+        if (open_stl_file(*view_, path) == LoadOutcome::cancelled) break;  // the rest is not read either
     fill_section_combo();
     show_section_position();
     refresh_recent_files();
+    show_release_summary();
 }
 
-// The recent files between the section title and the entries below it: a missing file is shown
-// greyed.
+// The recent files between the section title and the entries that remove them: a missing file is
+// shown greyed.
 void CMainFrame::refresh_recent_files() {
     for (QAction* action : recent_actions_) delete action;
     recent_actions_.clear();
@@ -261,9 +269,12 @@ void CMainFrame::refresh_recent_files() {
         action->setData(file);
         action->setEnabled(QFileInfo::exists(file));
         connect(action, &QAction::triggered, this, [this, path] { open_files({path}); });
-        app_menu_->insertAction(recent_end_, action);
+        app_menu_->insertAction(forget_missing_, action);
         recent_actions_.push_back(action);
     }
+    forget_missing_->setEnabled(std::any_of(recent_actions_.begin(), recent_actions_.end(),
+                                            [](const QAction* action) { return !action->isEnabled(); }));
+    clear_recent_->setEnabled(!recent_actions_.empty());
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) { take_drag(event, false); }
@@ -282,12 +293,27 @@ void CMainFrame::take_drag(QDropEvent* event, bool dropped) {
     if (dropped) QMetaObject::invokeMethod(this, [this, paths] { open_files(paths); }, Qt::QueuedConnection);
 }
 
+// Closing the frame while a file is read stops the read; the frame closes once it has ended.
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (view_->is_loading()) {
+        ui_.cancel_progress();
+        if (!close_pending_) {
+            close_pending_ = true;
+            QMetaObject::invokeMethod(this, [this] { close_when_loaded(); }, Qt::QueuedConnection);
+        }
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::close_when_loaded() {
+    if (view_->is_loading()) {  // the read has not come back to the event loop yet
+        QMetaObject::invokeMethod(this, [this] { close_when_loaded(); }, Qt::QueuedConnection);
+        return;
+    }
+    close_pending_ = false;
+    close();
 }
 
 QAction* CMainFrame::command_action(std::int32_t id) const {
@@ -303,6 +329,16 @@ void CMainFrame::update_check_states() {
         if (action->isCheckable()) action->setChecked(command_checked(c, settings));
         action->setEnabled(command_enabled(c, settings));
     }
+    show_release_summary();
+}
+
+// While the release check is on, the guide's place shows its count and share of area.
+void CMainFrame::show_release_summary() {
+    const ViewSettings& settings = view_->view_settings();
+    std::optional<ReleaseTally> tally;
+    if (settings.draft_axis != DRAFT_NONE && settings.draft_release) tally = kept_release_tally(view_->model_store());
+    panes_->set_guide_text(tally ? QString::fromStdString(release_summary_text(*tally, settings.draft_axis, settings.draft_inverse))
+                                 : text_of(GUIDE_TEXT));
 }
 
 void CMainFrame::run_command(std::int32_t id) {
@@ -312,7 +348,7 @@ void CMainFrame::run_command(std::int32_t id) {
     ViewSettings& settings = view_->view_settings();
     switch (c->id) {
         case ID_FILE_OPEN:
-            if (const std::optional<std::string> path = choose_stl_file(chooser_)) open_files({*path});
+            if (const std::vector<std::string> paths = choose_stl_files(chooser_); !paths.empty()) open_files(paths);
             break;
         case ID_VIEW_CLEAR: clear_command(); break;
         case ID_APP_ABOUT: about_command(); break;
@@ -344,6 +380,10 @@ void CMainFrame::run_command(std::int32_t id) {
             break;
         case ID_SECTION_COMBO: section_combo_entered(section_combo_->currentText().toStdString()); return;
         case ID_SECTION_EXPORT: section_export_command(store, settings, save_chooser_, ui_); break;
+        case ID_SETTING_WHEEL_REVERSE:
+            apply_setting(*c, settings);
+            write_wheel_forward_zooms_out(settings.wheel_forward_zooms_out);
+            break;
         default: apply_setting(*c, settings); break;
     }
     switch (c->rebuild) {
@@ -358,11 +398,28 @@ void CMainFrame::run_command(std::int32_t id) {
 }
 
 void CMainFrame::section_combo_entered(const std::string& text) {
-    if (!section_combo_command(view_->model_store(), view_->view_settings(), text)) return;
+    switch (section_combo_command(view_->model_store(), view_->view_settings(), text)) {
+        case SectionEntry::inactive: return;
+        case SectionEntry::refused: mark_section_text(true); return;
+        case SectionEntry::cut: break;
+    }
     fill_section_combo();
     show_section_position();
     // The section buffers are made again with the rest of the scene.
     view_->rebuild_scene();
+}
+
+// A text that is no number keeps the position in force and marks the box until it is edited or
+// the position is shown again.
+void CMainFrame::mark_section_text(bool refused) {
+    QLineEdit* edit = section_combo_->lineEdit();
+    edit->setProperty("refused", refused);
+    edit->setStyleSheet(refused ? QStringLiteral("QLineEdit { background: #ffd0d0; color: #a00000; }") : QString());
+    edit->setToolTip(refused ? text_of(SECTION_TEXT_REFUSED) : QString());
+}
+
+bool CMainFrame::section_text_refused() const {
+    return section_combo_->lineEdit()->property("refused").toBool();
 }
 
 void CMainFrame::fill_section_combo() {
@@ -376,6 +433,7 @@ void CMainFrame::fill_section_combo() {
 void CMainFrame::show_section_position() {
     const ViewSettings& settings = view_->view_settings();
     if (settings.section_axis == SECTION_NONE) return;
+    mark_section_text(false);
     section_combo_->setEditText(QString::fromStdString(format_position(settings.section_position)));
 }
 

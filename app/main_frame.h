@@ -9,7 +9,8 @@
 // depends on them and refreshes the buttons' check states; keyboard shortcuts (app/shortcuts.h)
 // trigger the same commands. Files chosen with Open, dropped on the window or picked from the
 // recent files all go through open_files. New, Save and Print have no handler and stay disabled.
-// While a file is read the frame cannot be closed. UI thread only.
+// Closing the frame while a file is read cancels the read and closes it once the read has
+// ended. UI thread only.
 #pragma once
 
 #include "app/child_view.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,8 @@ inline constexpr const char* GUIDE_TEXT =
 inline constexpr int STATUS_PANE_SPACES = 54;
 inline constexpr int STATUS_PANE_RIGHT_INSET = 10;
 inline constexpr const char* ABOUT_TEXT = "Kelto version 0.80";
+// The tooltip of a section position box whose text is no number.
+inline constexpr const char* SECTION_TEXT_REFUSED = "数値を入力してください。断面位置は変わっていません。";
 
 class CMainFrame final : public QMainWindow {
 public:
@@ -54,6 +58,9 @@ public:
 
     // Sizes the frame so that the view's client area is width x height.
     void resize_view(int width, int height);
+    // The frame, decorations included, shrunk to `available` where it is larger and centred in
+    // it; without an area, the available area of the frame's screen.
+    void fit_to_screen(std::optional<QRect> available = std::nullopt);
 
     // The status line into the right pane.
     void show_status_text(const std::string& text);
@@ -64,16 +71,22 @@ public:
 
     // Runs a ribbon command as its button does.
     void run_command(std::int32_t id);
-    // The section position box confirmed with a typed or picked text.
+    // The section position box confirmed with a typed or picked text: a number moves the cut;
+    // anything else marks the box and leaves the position as it was.
     void section_combo_entered(const std::string& text);
     // The position box's list for the current section, and its edit text.
     void fill_section_combo();
     void show_section_position();
+    // Whether the box is marked for a text that is no number.
+    bool section_text_refused() const;
+    // The application menu's recent files from the settings.
+    void refresh_recent_files();
     // Every button's check state from the view settings.
     void update_check_states();
 
     // The Open command's chooser (the open dialog unless a test sets another).
     void set_file_chooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    void set_file_chooser(SingleFileChooser chooser) { chooser_ = many_from_single(std::move(chooser)); }
     // The section drawing's chooser (the save dialog unless a test sets another).
     void set_save_chooser(SaveChooser chooser) { save_chooser_ = std::move(chooser); }
 
@@ -92,6 +105,9 @@ public:
     // The application menu; its recent-file entries, newest first.
     QMenu* application_menu() const { return app_menu_; }
     const std::vector<QAction*>& recent_file_actions() const { return recent_actions_; }
+    // The entries below them: remove the files that are gone, clear the list.
+    QAction* forget_missing_action() const { return forget_missing_; }
+    QAction* clear_recent_action() const { return clear_recent_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -104,7 +120,9 @@ private:
     void build_status_bar();
     // A drag over the frame or the view: accepted when it carries STL files, which a drop opens.
     void take_drag(QDropEvent* event, bool dropped);
-    void refresh_recent_files();
+    void mark_section_text(bool refused);
+    void show_release_summary();
+    void close_when_loaded();
     void clear_command();
     void about_command();
 
@@ -115,11 +133,14 @@ private:
     StatusPanes* panes_ = nullptr;    // the mouse guide and the status line
     QMenu* app_menu_ = nullptr;
     QAction* recent_end_ = nullptr;   // the entry after the recent files
+    QAction* forget_missing_ = nullptr;
+    QAction* clear_recent_ = nullptr;
     std::vector<QAction*> recent_actions_;
     QComboBox* section_combo_ = nullptr;
     std::map<std::int32_t, QAction*> actions_;
     FileChooser chooser_;
     SaveChooser save_chooser_;
+    bool close_pending_ = false;  // closed during a read: closes once it has ended
 };
 
 }  // namespace kelto

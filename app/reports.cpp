@@ -169,4 +169,33 @@ void print_reports(const Options& options, ModelStore& store, std::FILE* out) {
     }
 }
 
+std::optional<ReleaseTally> kept_release_tally(const ModelStore& store) {
+    const std::vector<std::uint8_t>& classes = store.release_classes;
+    if (classes.empty() || classes.size() != static_cast<std::size_t>(store.total_facets) ||
+        store.facets.size() != classes.size() * FLOATS_PER_FACET)
+        return std::nullopt;
+    ReleaseTally tally;
+    std::int64_t g = 0;
+    for (int i = 0; i < store.file_count; ++i) {
+        std::int64_t trapped = 0;
+        for (std::int32_t k = 0; k < store.facet_counts[static_cast<std::size_t>(i)]; ++k, ++g) {
+            const double area = facet_area(store.facets.data() + g * FLOATS_PER_FACET);
+            tally.total_area += area;
+            if (classes[static_cast<std::size_t>(g)] != static_cast<std::uint8_t>(ReleaseClass::trapped)) continue;
+            ++trapped;
+            tally.trapped_area += area;
+        }
+        tally.file_trapped.push_back(trapped);
+        tally.trapped_facets += trapped;
+    }
+    return tally;
+}
+
+std::string release_summary_text(const ReleaseTally& tally, std::int32_t axis, bool inverse) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.2f%%", percent(tally.trapped_area, tally.total_area));
+    return std::string("型抜き判定 ") + (inverse ? "-" : "") + AXIS_LETTER[axis] + ": 抜けない面 " +
+           format_thousands(tally.trapped_facets) + " facets, 面積の " + share;
+}
+
 }  // namespace kelto

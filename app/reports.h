@@ -18,6 +18,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kelto {
@@ -50,6 +52,13 @@ struct ReleaseTally {
 };
 ReleaseTally release_tally(const ModelStore& store, std::int32_t axis);
 void print_release_report(const ReleaseTally& tally, std::int32_t axis, bool inverse, std::FILE* out);
+
+// The release tally of what the view shows: counted from the classes the draft pass kept in the
+// store (ModelStore::release_classes), without checking again; nullopt while they are not there
+// (the check is off, or they no longer match the facets). The window's status bar shows it as
+// release_summary_text: "型抜き判定 Z: 抜けない面 N facets, 面積の P%" ("-Z" reversed).
+std::optional<ReleaseTally> kept_release_tally(const ModelStore& store);
+std::string release_summary_text(const ReleaseTally& tally, std::int32_t axis, bool inverse);
 
 // The plane's position for the section report: the given one clamped into the models'
 // range along the axis, as the combo box clamps; without one, the centre of the bounds.

@@ -57,6 +57,12 @@ void StatusPanes::set_status_text(const QString& text) {
     fit();
 }
 
+void StatusPanes::set_guide_text(const QString& text) {
+    if (text == guide_->text()) return;
+    guide_->setText(text);
+    fit();
+}
+
 QSize StatusPanes::sizeHint() const { return {0, std::max(guide_->sizeHint().height(), status_->sizeHint().height())}; }
 
 QSize StatusPanes::minimumSizeHint() const { return {0, sizeHint().height()}; }

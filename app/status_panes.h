@@ -1,4 +1,5 @@
-// The two panes of the status bar: `guide` (the mouse guide, left) and `status` (the current
+// The two panes of the status bar: `guide` (the mouse guide, or the release check's summary while
+// that is on; left) and `status` (the current
 // file's status line, right-aligned over the whole bar, its text ending 10 pixels inside the
 // frame's client width).
 //
@@ -34,6 +35,7 @@ public:
     PaneLabel* guide() const { return guide_; }
     PaneLabel* status() const { return status_; }
     void set_status_text(const QString& text);
+    void set_guide_text(const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -66,6 +66,12 @@ int run_viewer(const Options& options, int argc, char** argv) {
     if (options.files.empty() && options.screenshot.empty())
         load_first_run_sample(view.model_store(), sample_model_path());
     add_command_line_files(view.model_store(), options.files);
+    // Files named by the user (or by a file manager) are recent files; a picture's are not.
+    if (options.screenshot.empty()) {
+        const ModelStore& store = view.model_store();
+        remember_recent_files({store.file_paths.begin(), store.file_paths.begin() + store.file_count});
+        window.refresh_recent_files();
+    }
     apply_command_line_settings(options, view.model_store(), view.view_settings());
     if (options.view) view.look_from(view_from(standard_view_side(*options.view)));  // fitted by the first frame
     window.update_check_states();
@@ -85,7 +91,10 @@ int run_viewer(const Options& options, int argc, char** argv) {
 
     // The frame is sized around the view: the size given is the view's.
     if (options.width > 0 && options.height > 0) window.resize_view(options.width, options.height);
-    else window.resize_view(DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT);
+    else {
+        window.resize_view(DEFAULT_VIEW_WIDTH, DEFAULT_VIEW_HEIGHT);
+        window.fit_to_screen();  // a smaller screen gets a smaller view
+    }
     window.show();
     return app.exec();
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)format_position(*parsed.options.section_position);
 
     for (const std::string& arg : args) {
-        const double v = read_position_text(arg);
+        const std::optional<double> read = read_position_text(arg);
+        if (!read) continue;
+        const double v = *read;
         const float p = clamp_position(v, -1000.0f, 1000.0f);
         if (!(p >= -1000.0f && p <= 1000.0f)) {
             std::fprintf(stderr, "clamp_position left the range: %g\n", static_cast<double>(p));

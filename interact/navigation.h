@@ -104,7 +104,14 @@ void zoom_step(Camera& camera, std::int32_t last_y, std::int32_t y, ClientSize c
 // The wheel's zoom factor f (the scale is multiplied by 1 + f) for a wheel delta (120 a notch)
 // `seconds` after the previous wheel message: the faster the wheel turns, the larger the step.
 float wheel_factor(std::int32_t delta, double seconds);
-// Wheel zoom at the clock `now_ms` (milliseconds of a steady clock); rebuilds the projection.
+// The zoom delta (positive zooms out) of a wheel turn by `angle_delta` (positive: rotated forward,
+// away from the user): forward zooms in, as in other viewers; with `forward_zooms_out` (the
+// setting that keeps the older direction) forward zooms out.
+constexpr std::int32_t wheel_zoom_delta(std::int32_t angle_delta, bool forward_zooms_out) {
+    return forward_zooms_out ? angle_delta : -angle_delta;
+}
+// Wheel zoom by a zoom delta (positive zooms out, 120 a notch) at the clock `now_ms`
+// (milliseconds of a steady clock); rebuilds the projection.
 void wheel_zoom(Navigation& nav, Camera& camera, std::int32_t delta, std::int64_t now_ms, ClientSize client);
 
 // World units of section movement per pixel of horizontal and of vertical mouse motion: the

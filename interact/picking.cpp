@@ -22,12 +22,8 @@ std::int32_t decode_facet_number(const PixelRgb& a_render, const PixelRgb& b_ren
 
 bool decode_back_face(const PixelRgb& b_render) { return b_render[1] == 255; }
 
-std::string apply_file_pick(ModelStore& store, std::int32_t file) {
-    if (file < 0 || file >= store.file_count) {
-        store.current_file = -1;
-        store.current_path.clear();
-        return " ";
-    }
+std::optional<std::string> apply_file_pick(ModelStore& store, std::int32_t file) {
+    if (file < 0 || file >= store.file_count) return std::nullopt;
     store.current_file = file;
     store.current_path = store.file_paths[static_cast<std::size_t>(file)];
     return store.status_line(file);

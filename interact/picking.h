@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kelto {
@@ -29,9 +30,10 @@ std::int32_t decode_facet_number(const PixelRgb& a_render, const PixelRgb& b_ren
 // True when the B render saw the facet's back face.
 bool decode_back_face(const PixelRgb& b_render);
 
-// A file pick of `file` (-1 for none): it becomes the current file (with its path, or none with
-// the empty path); returns the status text, the store's status line of the file or one space.
-std::string apply_file_pick(ModelStore& store, std::int32_t file);
+// A file pick of `file`: it becomes the current file (with its path); returns the status text, the
+// store's status line of the file. A click on the background (-1, or no loaded file) keeps the
+// current file: nullopt, nothing changes.
+std::optional<std::string> apply_file_pick(ModelStore& store, std::int32_t file);
 
 // The file-name part of a path: the text after the last '/' or '\', extension included.
 std::string file_name_part(const std::string& path);

@@ -75,7 +75,8 @@ struct ModelStore {
     // depend on every file, are dropped: the draft pass makes them again.
     void remove_file(int file);
     // Adds one file; true on success (and the status line is shown). Reader file errors
-    // (FileOpenError, FileEndError) propagate to the caller with the counts unchanged.
+    // (FileOpenError, FileEndError) and a cancelled read (ReadCancelled) propagate to the caller
+    // with the counts unchanged.
     bool add_file(const std::string& path);
     // File `file`'s bounds from what its read gathered: an axis without a finite coordinate
     // (every axis of a file without facets) is 0; centre, size and largest size follow.
@@ -120,14 +121,17 @@ struct ModelStore {
     struct Rgba {
         std::int32_t r, g, b, a;
     };
+    // The files' colours, file i taking entry i % 8: each at least 3:1 in contrast against the
+    // white background, and apart from the others in hue, so parts stay told apart however many
+    // files are loaded.
     std::array<Rgba, 8> model_palette{{{88, 144, 216, 1},
-                                       {131, 162, 203, 1},
-                                       {134, 166, 172, 1},
-                                       {188, 167, 184, 1},
-                                       {157, 185, 176, 1},
-                                       {186, 177, 203, 1},
-                                       {188, 188, 156, 1},
-                                       {156, 182, 155, 1}}};
+                                       {214, 112, 48, 1},
+                                       {72, 156, 84, 1},
+                                       {200, 70, 78, 1},
+                                       {140, 100, 190, 1},
+                                       {150, 112, 72, 1},
+                                       {196, 84, 164, 1},
+                                       {40, 146, 156, 1}}};
 
     FloatArray facets;  // 18 floats per facet: per vertex x, y, z, nx, ny, nz
 

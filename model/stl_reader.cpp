@@ -28,7 +28,8 @@ constexpr int TEXT_LINES_PER_FACET = 7;
 constexpr std::size_t DETECT_CHUNK_BYTES = 64 * 1024;
 
 // The load progress of one read: shown for counts above 100,000, moved before every block of
-// 1000 facets, closed when the read ends however it ends.
+// 1000 facets, closed when the read ends however it ends. A read the user cancels ends at the
+// next block with ReadCancelled.
 class LoadProgress {
 public:
     LoadProgress(Ui& ui, std::uint64_t facet_count)
@@ -46,9 +47,9 @@ public:
 
     std::uint64_t blocks() const { return blocks_; }
     void before_block(std::uint64_t block) {
-        if (shown_)
-            ui_.progress_set(static_cast<int>(static_cast<double>(block) * 100.0 /
-                                              static_cast<double>(blocks_)));
+        if (!shown_) return;
+        ui_.progress_set(static_cast<int>(static_cast<double>(block) * 100.0 / static_cast<double>(blocks_)));
+        if (ui_.progress_cancelled()) throw ReadCancelled();
     }
 
 private:

@@ -10,7 +10,8 @@
 // allocate. A read that cannot get its memory shows "メモリが不足しています。" and returns false.
 // After any failure the per-facet arrays are cut back to total_facets and their storage to what
 // those facets need; the slot's path and count keep what the read got to.
-// The progress indicator is closed on every way out of a read, exceptions included.
+// The progress indicator is closed on every way out of a read, exceptions included. A read the
+// user cancels through it raises ReadCancelled, with the store as after any failure.
 // A store that keeps no facets (ModelStore::keep_facets) is read the same way, with the same
 // checks, messages, counts and bounds, but no facet is stored.
 #pragma once

@@ -1,7 +1,8 @@
 // ViewSettings: the handful of values that decide what a frame shows.
 //
 // Set to their defaults when the view is built, changed only by the ribbon commands and the
-// section drag, never saved between runs. Clear keeps every setting. Pure data, no toolkit.
+// section drag, never saved between runs, except the wheel's direction (a preference of the
+// user's, kept by the shell). Clear keeps every setting. Pure data, no toolkit.
 #pragma once
 
 #include "model/model_store.h"
@@ -56,6 +57,7 @@ struct ViewSettings {
     std::int32_t section_axis = SECTION_NONE;
     bool section_inverse = false;
     float section_position = 0.0f;
+    bool wheel_forward_zooms_out = false;  // the wheel's older direction: forward zooms out
 };
 
 // The coordinate index (0 = x, 1 = y, 2 = z) along which a section axis places its plane:

@@ -22,6 +22,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QWidget;
 
 namespace kelto {
@@ -39,7 +40,11 @@ public:
     CFileLoadProgDialog& operator=(const CFileLoadProgDialog&) = delete;
 
     void set_position(int position);
+    // The user asked to stop the read (or cancel() was called).
+    bool cancelled() const { return cancelled_; }
+    void cancel() { cancelled_ = true; }
     QDialog* dialog() const { return dialog_; }
+    QPushButton* cancel_button() const { return cancel_button_; }
     QProgressBar* bar() const { return bar_; }
     QLabel* count_label() const { return count_; }
 
@@ -47,6 +52,9 @@ private:
     QPointer<QDialog> dialog_;  // owned; also gone when its owner window is destroyed first
     QProgressBar* bar_ = nullptr;
     QLabel* count_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    bool cancelled_ = false;
+    std::unique_ptr<QObject> input_guard_;  // lets only the dialog's input through
 };
 
 class QtUi final : public Ui {
@@ -62,6 +70,9 @@ public:
     void progress_show(const std::string& count_text) override;
     void progress_set(int position) override;
     void progress_close() override;
+    bool progress_cancelled() override;
+    // Cancels the read under way, if one shows the dialog.
+    void cancel_progress();
 
     // The dialog while a large file is read, else nullptr.
     const CFileLoadProgDialog* progress_dialog() const { return progress_.get(); }

@@ -25,6 +25,16 @@ public:
     virtual void progress_show(const std::string& count_text) = 0;
     virtual void progress_set(int position) = 0;
     virtual void progress_close() = 0;
+    // Whether the user has asked, since the indicator was shown, to stop the read (its cancel
+    // button, Escape, closing the window). The reader asks after every move of the bar.
+    virtual bool progress_cancelled() { return false; }
+};
+
+// A read stopped by the user: it ends the command that started it without a message, and the
+// store stays as it was before the file.
+class ReadCancelled : public std::runtime_error {
+public:
+    ReadCancelled() : std::runtime_error("read cancelled") {}
 };
 
 // A file error: it ends the command that started the read, after the message is shown in the

@@ -138,55 +138,56 @@ TEST(SectionCommand, WithNoFileOnlyTheAxisChanges) {
     EXPECT_FALSE(section_command(store, settings, SECTION_YZ));
     EXPECT_EQ(settings.section_axis, SECTION_YZ);
     EXPECT_FLOAT_EQ(settings.section_position, 3.5f);
-    EXPECT_FALSE(section_combo_command(store, settings, "1"));
+    EXPECT_EQ(section_combo_command(store, settings, "1"), SectionEntry::inactive);
     EXPECT_FLOAT_EQ(settings.section_position, 3.5f);
 }
 
-TEST(SectionCombo, TypedTextIsReadClampedAndCut) {
+// Numbers, typed in ASCII or with an input method's full-width characters, are clamped into the
+// range and cut; anything else is refused and the last position and its cut stay.
+TEST(SectionCombo, NumbersAreCutAndAnythingElseKeepsTheLastPosition) {
     struct Case {
         const char* text;
-        float position;  // z range 2 .. 10
+        float position;  // z range 2 .. 10; 0: refused, the position stays at 6
     };
     const Case cases[] = {
-        {"1e9", 10.0f},      {"abc", 2.0f},         {"  7.5mm", 7.5f},  {"-3", 2.0f},
-        {"+4", 4.0f},        {"nan", 2.0f},         {"1e999", 10.0f},   {"", 2.0f},
-        {"       3.250000", 3.25f},
+        {"1e9", 10.0f},  {"-3", 2.0f},    {"+4", 4.0f},   {"1e999", 10.0f},        {"       3.250000", 3.25f},
+        {"7.", 7.0f},    {".5e1", 5.0f},  {" 4\t", 4.0f}, {"１２．５", 10.0f},      {"８．２５", 8.25f},
+        {"　７", 7.0f},   {"－３", 2.0f},   {"3ｅ0", 3.0f},  {"", 0},                {"   ", 0},
+        {"abc", 0},      {"nan", 0},      {"-NaN", 0},    {"inf", 0},             {"12,5", 0},
+        {"0x10", 0},     {"7.5mm", 0},    {"1e", 0},      {".", 0},               {"+-3", 0},
+        {"3 4", 0},      {"１２，５", 0},  {"e5", 0},      {"4.5.1", 0},           {"\xef\xbc", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         LoadedBox b({0, 0, 2}, {1, 1, 10});
         b.settings.section_axis = SECTION_XY;
-        EXPECT_TRUE(section_combo_command(b.store, b.settings, c.text));
-        EXPECT_FLOAT_EQ(b.settings.section_position, c.position);
+        ASSERT_EQ(section_combo_command(b.store, b.settings, "6"), SectionEntry::cut);
+        const std::int32_t cut = b.store.section_total;
+        const bool number = c.position != 0;
+        EXPECT_EQ(read_position_text(c.text).has_value(), number);
+        EXPECT_EQ(section_combo_command(b.store, b.settings, c.text), number ? SectionEntry::cut : SectionEntry::refused);
+        EXPECT_FLOAT_EQ(b.settings.section_position, number ? c.position : 6.0f);
+        if (!number) {
+            EXPECT_EQ(b.store.section_total, cut);
+        }
     }
     // Without a section nothing is read.
     LoadedBox b;
     b.settings.section_position = 1.0f;
-    EXPECT_FALSE(section_combo_command(b.store, b.settings, "4"));
+    EXPECT_EQ(section_combo_command(b.store, b.settings, "4"), SectionEntry::inactive);
     EXPECT_FLOAT_EQ(b.settings.section_position, 1.0f);
 }
 
-TEST(SectionCombo, OnlyTheFirst255BytesOfALongTextAreRead) {
-    // 254 spaces, then "7", then digits past the buffer: only "7" fits.
+TEST(SectionCombo, ALongTextIsReadWhole) {
     std::string text(254, ' ');
-    text += "7";
-    text += "123456";
-    EXPECT_EQ(read_position_text(text), 7.0);
-    // A text that does not end within the buffer is never read past it.
-    const double nines = read_position_text(std::string(10000, '9'));
-    EXPECT_GT(nines, 9e254);
-    EXPECT_LT(nines, 1.1e255);
+    text += "7123456";
+    EXPECT_EQ(read_position_text(text), 7123456.0);
+    EXPECT_EQ(read_position_text(std::string(10000, '9')), std::numeric_limits<double>::infinity());
     EXPECT_EQ(read_position_text(std::string_view("12", 1)), 1.0);  // a view is read to its end only
 }
 
-TEST(SectionCombo, NanIsNoNumberInTheBoxAndOnTheCommandLine) {
-    // The YZ plane's range is x in [-4, 6]: "nan" is 0 there, not the low end.
+TEST(SectionCombo, NanOnTheCommandLineIsZero) {
     for (const char* text : {"nan", "-NaN", "nan(12)"}) {
-        EXPECT_EQ(read_position_text(text), 0.0) << text;
-        LoadedBox b;
-        ASSERT_TRUE(section_command(b.store, b.settings, SECTION_YZ));
-        EXPECT_TRUE(section_combo_command(b.store, b.settings, text));
-        EXPECT_EQ(b.settings.section_position, 0.0f) << text;
         const ParseResult parsed = parse_options({"--section", std::string("yz:") + text, "a.stl"});
         ASSERT_TRUE(parsed.error.empty()) << parsed.error;
         EXPECT_EQ(parsed.options.section_position, 0.0f) << text;
@@ -201,18 +202,25 @@ TEST(SectionCombo, ClampKeepsTheRangeAndSendsNanToTheBottom) {
     EXPECT_EQ(clamp_position(std::nan(""), 2.0f, 10.0f), 2.0f);
 }
 
-TEST(FormatPosition, TheWidthAndDigitsFollowTheMagnitude) {
+// Fixed decimals at every magnitude (no exponent forms), and what the box shows reads back.
+TEST(FormatPosition, FixedDecimalsFollowTheMagnitude) {
     const std::pair<float, const char*> cases[] = {
-        {0.0f, "       0.000000"},       {-0.0f, "       0.000000"},       {0.005f, "  5.000000e-03"},
-        {-0.5f, "      -0.5000000"},     {12345.0f, "  1.234500e+04"},     {0.01f, "       0.01000000"},
+        {0.0f, "       0.000000"},       {-0.0f, "       0.000000"},       {0.005f, "       0.00500000"},
+        {-0.5f, "      -0.5000000"},     {12345.0f, "       12345.00"},     {0.01f, "       0.01000000"},
         {0.1f, "       0.1000000"},      {1.0f, "       1.000000"},        {10.0f, "       10.00000"},
-        {100.0f, "       100.0000"},     {1000.0f, "       1000.000"},     {10000.0f, "  1.000000e+04"},
+        {100.0f, "       100.0000"},     {1000.0f, "       1000.000"},     {10000.0f, "       10000.00"},
         {-0.01f, "      -0.01000000"},   {-0.1f, "      -0.1000000"},      {-1.0f, "      -1.000000"},
         {-10.0f, "      -10.00000"},     {-100.0f, "      -100.0000"},     {-1000.0f, "      -1000.000"},
-        {-10000.0f, " -1.000000e+04"},   {-0.005f, " -5.000000e-03"},      {9999.5f, "       9999.500"},
+        {-10000.0f, "      -10000.00"},  {-0.005f, "      -0.00500000"},   {9999.5f, "       9999.500"},
+        {9.536743e-05f, "       0.00009537"}, {1e-9f, "       0.000000"}, {-1e-9f, "       0.000000"},
+        {250000.0f, "       250000.0"},  {-3e6f, "      -3000000"},
     };
-    for (const auto& [a, text] : cases) EXPECT_EQ(format_position(a), text) << a;
-    EXPECT_EQ(format_position(std::nanf("")).substr(0, 4), " nan");
+    for (const auto& [a, text] : cases) {
+        EXPECT_EQ(format_position(a), text) << a;
+        const std::optional<double> back = read_position_text(text);
+        ASSERT_TRUE(back.has_value()) << text;
+        EXPECT_NEAR(*back, a, 1e-8 + std::fabs(a) * 1e-6) << text;
+    }
 }
 
 TEST(SectionComboItems, DecadeStepAndTheFirstMultipleAboveTheBottom) {

@@ -8,16 +8,23 @@
 #include "view_harness.h"
 
 #include "app/command_table.h"
+#include "app/last_path.h"
 #include "app/main_frame.h"
+#include "app/reports.h"
+#include "app/ribbon_panel.h"
 #include "platform/qt_ui.h"
+#include "tests/model/store_checks.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +32,7 @@
 #include <QWindow>
 
 #include <filesystem>
+#include <functional>
 
 namespace kelto::test {
 namespace {
@@ -200,27 +208,122 @@ TEST(FrameShell, AnOpenIntoAnEmptyStoreShowsTheSectionPositionInForce) {
               format_position(shown.view().view_settings().section_position));
 }
 
-// At the usual window width every large button of the ribbon shows its whole label: long labels
-// take two lines, no button is squeezed below its text, and the row ends inside the window.
-TEST(FrameShell, LargeButtonsShowTheirWholeLabelsAt1024) {
-    ShownFrame shown(1024, 600);
-    auto* ribbon = shown.frame->findChild<QTabWidget*>(QStringLiteral("ribbon"));
-    ASSERT_NE(ribbon, nullptr);
-    for (int tab = 0; tab < ribbon->count(); ++tab) {
-        ribbon->setCurrentIndex(tab);
-        QCoreApplication::processEvents();
-        for (QToolButton* button : ribbon->widget(tab)->findChildren<QToolButton*>()) {
-            if (button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon) continue;
-            const QString label = button->text();
-            SCOPED_TRACE(label.toStdString());
-            EXPECT_EQ(QString(label).remove(QLatin1Char('\n')), button->defaultAction()->text().remove(QLatin1Char('&')));
-            for (const QString& line : label.split(QLatin1Char('\n'))) {
-                EXPECT_LE(line.size(), 7);
-                EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width());
+// What the ribbon shows now that can be pressed or typed in, in the frame's coordinates: the tab
+// row's buttons and tabs, and the current tab's buttons and section box.
+std::vector<std::pair<std::string, QRect>> ribbon_controls(CMainFrame& frame) {
+    QTabWidget* ribbon = frame.ribbon();
+    std::vector<std::pair<std::string, QRect>> controls;
+    const auto add = [&](QWidget* w, const QString& name) {
+        if (w->isVisible()) controls.emplace_back(name.toStdString(), QRect(w->mapTo(&frame, QPoint(0, 0)), w->size()));
+    };
+    add(ribbon->tabBar(), QStringLiteral("tabs"));
+    for (QToolButton* button : ribbon->findChildren<QToolButton*>())
+        if (!ribbon->tabBar()->isAncestorOf(button)) add(button, button->text());
+    for (QComboBox* box : ribbon->findChildren<QComboBox*>()) add(box, QStringLiteral("section box"));
+    return controls;
+}
+
+// At 560, 800 and 1024 pixels no two of the ribbon's controls overlap on any tab and all end
+// inside the window: panels give way to small buttons, then to drop-downs, from the right end.
+// Every button shown has room for its whole label; at 1024 the large buttons' labels take one or
+// two lines.
+TEST(FrameShell, TheRibbonFitsItsWidthWithoutOverlaps) {
+    for (const int width : {1024, 800, 560}) {
+        SCOPED_TRACE(width);
+        ShownFrame shown(width, 400);
+        CMainFrame& frame = *shown.frame;
+        ASSERT_TRUE(pump_until([&] { return frame.width() == width; }));
+        QTabWidget* ribbon = frame.ribbon();
+        const int height = ribbon->height();
+        int drop_downs = 0;
+        for (int tab = 0; tab < ribbon->count(); ++tab) {
+            ribbon->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(ribbon->tabText(tab).toStdString());
+            EXPECT_EQ(ribbon->height(), height);  // the view below keeps its size
+            const auto controls = ribbon_controls(frame);
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                EXPECT_LE(controls[i].second.right(), width) << controls[i].first;
+                EXPECT_GE(controls[i].second.left(), 0) << controls[i].first;
+                for (std::size_t j = 0; j < i; ++j)
+                    EXPECT_FALSE(controls[i].second.intersects(controls[j].second))
+                        << controls[i].first << " overlaps " << controls[j].first;
             }
-            EXPECT_LE(button->mapTo(shown.frame.get(), QPoint(button->width(), 0)).x(), shown.frame->width());
+            for (QToolButton* button : ribbon->widget(tab)->findChildren<QToolButton*>()) {
+                if (!button->isVisible()) continue;
+                if (!button->defaultAction()) {
+                    ++drop_downs;
+                    continue;
+                }
+                const QString label = button->text();
+                SCOPED_TRACE(label.toStdString());
+                EXPECT_EQ(QString(label).remove(QLatin1Char('\n')), button->defaultAction()->text().remove(QLatin1Char('&')));
+                EXPECT_GE(button->width(), button->sizeHint().width());
+                if (button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon) continue;
+                for (const QString& line : label.split(QLatin1Char('\n'))) {
+                    EXPECT_LE(line.size(), 7);
+                    EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width());
+                }
+            }
+        }
+        if (width == 1024) {
+            EXPECT_EQ(drop_downs, 0);
+        }
+        if (width == 560) {
+            EXPECT_GT(drop_downs, 0);
         }
     }
+}
+
+// A panel given way to a drop-down shows its large buttons in the drop-down's popup; a command
+// run there closes the popup, and the buttons go back into the collapsed panel.
+TEST(FrameShell, ACollapsedPanelRunsItsCommandsFromItsPopup) {
+    ShownFrame shown(560, 400);
+    CMainFrame& frame = *shown.frame;
+    frame.ribbon()->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    RibbonPanel* collapsed = nullptr;
+    for (RibbonPanel* panel : frame.ribbon()->widget(0)->findChildren<RibbonPanel*>())
+        if (panel->size() == PanelSize::collapsed) collapsed = panel;
+    ASSERT_NE(collapsed, nullptr);
+    ASSERT_TRUE(collapsed->drop_down()->isVisible());
+    QTest::mouseClick(collapsed->drop_down(), Qt::LeftButton);
+    ASSERT_NE(collapsed->popup(), nullptr);
+    ASSERT_TRUE(pump_until([&] { return collapsed->popup()->isVisible(); }));
+    RibbonButton* first = collapsed->buttons().front();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    int runs = 0;
+    QObject::connect(first->defaultAction(), &QAction::triggered, [&] { ++runs; });
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(pump_until([&] { return !collapsed->popup()->isVisible(); }));
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(collapsed->isAncestorOf(first));
+    EXPECT_TRUE(collapsed->drop_down()->isVisible());
+    // Wider again: the panel has its buttons back.
+    frame.resize_view(1280, 400);
+    ASSERT_TRUE(pump_until([&] { return first->isVisible(); }));
+    EXPECT_FALSE(collapsed->drop_down()->isVisible());
+}
+
+// The default window on a 1366 x 768 screen (1024 x 768 view, ribbon and status bar) fits the
+// screen's available area, status bar included.
+TEST(FrameShell, TheFirstWindowFitsTheScreensAvailableArea) {
+    start_application();
+    QtUi ui;
+    CMainFrame frame(ui);
+    frame.resize_view(1024, 768);
+    ASSERT_GT(frame.height(), 768);
+    const QRect available(0, 32, 1366, 736);
+    frame.fit_to_screen(available);
+    frame.show();
+    ASSERT_TRUE(pump_until([&] { return frame.windowHandle() && frame.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(available.contains(frame.geometry())) << frame.geometry().height();
+    const QWidget* bar = frame.statusBar();
+    EXPECT_TRUE(available.contains(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
+    EXPECT_EQ(frame.width(), 1024);
 }
 
 TEST(FrameShell, ShortcutsRunTheirCommandsAndShowInTheTooltips) {
@@ -379,6 +482,227 @@ TEST(FrameShell, RecentFilesAreListedNewestFirstAndMissingOnesGreyed) {
     CMainFrame later(ui);
     ASSERT_EQ(later.recent_file_actions().size(), 8u);
     EXPECT_EQ(later.recent_file_actions()[0]->toolTip().toStdString(), (dir.path() / "part8.stl").string());
+}
+
+// The section box: a text that is no number leaves the cut where it was and marks the box until
+// it is edited; full-width digits typed with an input method are digits.
+TEST(FrameShell, TheSectionBoxRefusesTextsThatAreNoNumbers) {
+    ShownFrame shown;
+    const TempDir dir;
+    CMainFrame& frame = *shown.frame;
+    CChildView& view = shown.view();
+    shown.open(box_file(dir, "box.stl"));
+    frame.run_command(ID_SECTION_XY);
+    frame.section_combo_entered("2.5");
+    const std::int32_t cut = view.model_store().section_total;
+    QLineEdit* edit = frame.section_combo()->lineEdit();
+    for (const char* text : {"", "abc", "nan", "12,5", "0x10"}) {
+        SCOPED_TRACE(text);
+        edit->setText(QString::fromUtf8(text));
+        frame.section_combo_entered(text);
+        EXPECT_FLOAT_EQ(view.view_settings().section_position, 2.5f);
+        EXPECT_EQ(view.model_store().section_total, cut);
+        EXPECT_TRUE(frame.section_text_refused());
+        EXPECT_EQ(edit->toolTip().toStdString(), SECTION_TEXT_REFUSED);
+        EXPECT_EQ(edit->text().toStdString(), text);  // left to be put right
+    }
+    QTest::keyClick(edit, Qt::Key_Backspace);  // editing takes the mark away
+    EXPECT_FALSE(frame.section_text_refused());
+    frame.section_combo_entered("abc");
+    EXPECT_TRUE(frame.section_text_refused());
+    frame.section_combo_entered("８．２５");
+    EXPECT_FLOAT_EQ(view.view_settings().section_position, 8.25f);
+    EXPECT_FALSE(frame.section_text_refused());
+    EXPECT_EQ(edit->text().toStdString(), "       8.250000");
+}
+
+// A file large enough for the progress dialog (150,000 facets).
+std::string large_file(const TempDir& dir, const std::string& name) {
+    return dir.write(name, binary_stl(std::vector<Facet>(150'000, facet_between(0, 0, 0, 30, 30, 30))));
+}
+
+// Runs `act` once, from the event loop, as soon as the progress dialog of `ui` is on the screen.
+class WhenDialogShown final : public QObject {
+public:
+    WhenDialogShown(QtUi& ui, std::function<void(CFileLoadProgDialog&)> act) : ui_(ui), act_(std::move(act)) {
+        startTimer(1);
+    }
+    bool acted = false;
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        const CFileLoadProgDialog* dialog = ui_.progress_dialog();
+        if (acted || !dialog || !dialog->dialog()->isVisible()) return;
+        acted = true;
+        act_(const_cast<CFileLoadProgDialog&>(*dialog));
+    }
+
+private:
+    QtUi& ui_;
+    std::function<void(CFileLoadProgDialog&)> act_;
+};
+
+// The store's state a cancelled read must leave alone.
+struct StoreState {
+    std::int32_t files, facets;
+    std::size_t floats;
+    Vec3 min, max;
+    std::string current;
+    explicit StoreState(const ModelStore& s)
+        : files(s.file_count), facets(s.total_facets), floats(s.facets.size()), min(s.all_min), max(s.all_max),
+          current(s.current_path) {}
+    bool operator==(const StoreState&) const = default;
+};
+
+// The progress dialog's キャンセル, Escape pressed over the frame, and closing the frame each stop
+// the read: the store is as before that file, no message is shown, and the files after it in
+// the same Open are not read. Clicks on the ribbon meanwhile do nothing.
+TEST(FrameShell, AReadIsCancelledByTheDialogEscapeOrClosingTheWindow) {
+    const TempDir dir;
+    const std::string big = large_file(dir, "big.stl");
+    const std::string after = box_file(dir, "after.stl");
+    enum class Way { button, escape, close };
+    for (const Way way : {Way::button, Way::escape, Way::close}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ShownFrame shown;
+        CMainFrame& frame = *shown.frame;
+        ModelStore& store = shown.view().model_store();
+        shown.open(box_file(dir, "box.stl"));
+        ASSERT_EQ(store.file_count, 1);
+        const StoreState before(store);
+        WhenDialogShown act(shown.ui, [&](CFileLoadProgDialog& dialog) {
+            switch (way) {
+                case Way::button: QTest::mouseClick(dialog.cancel_button(), Qt::LeftButton); break;
+                case Way::escape:
+                    for (QToolButton* b : frame.ribbon()->findChildren<QToolButton*>())
+                        if (b->defaultAction() == frame.command_action(ID_VIEW_WIREFRAME)) QTest::mouseClick(b, Qt::LeftButton);
+                    QTest::keyClick(frame.view_container(), Qt::Key_Escape);
+                    break;
+                case Way::close: frame.close(); break;
+            }
+        });
+        frame.set_file_chooser([&](const std::string&) { return std::vector<std::string>{big, after}; });
+        frame.run_command(ID_FILE_OPEN);
+        EXPECT_TRUE(act.acted);
+        EXPECT_EQ(StoreState(store), before);
+        expect_store_invariants(store);
+        EXPECT_EQ(shown.ui.progress_dialog(), nullptr);
+        EXPECT_EQ(shown.view().view_settings().display_mode, DISPLAY_SHADING);  // the click was dropped
+        EXPECT_EQ(read_recent_files().size(), 1u);
+        if (way == Way::close) {
+            EXPECT_TRUE(pump_until([&] { return !frame.isVisible(); }));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(frame.isVisible());
+            EXPECT_TRUE(shown.view().is_prepared());
+        }
+    }
+}
+
+// The same read goes through when nobody cancels it.
+TEST(FrameShell, AReadNobodyCancelsLoads) {
+    ShownFrame shown;
+    const TempDir dir;
+    shown.open(large_file(dir, "big.stl"));
+    EXPECT_EQ(shown.view().model_store().file_count, 1);
+    EXPECT_EQ(shown.view().model_store().total_facets, 150'000);
+}
+
+// 開く takes several files at once, in the order chosen; all go into the recent files.
+TEST(FrameShell, OpenTakesSeveralFilesAtOnce) {
+    ShownFrame shown;
+    const TempDir dir;
+    const std::string a = box_file(dir, "a.stl"), b = box_file(dir, "b.stl");
+    shown.frame->set_file_chooser([&](const std::string&) { return std::vector<std::string>{a, b}; });
+    shown.frame->run_command(ID_FILE_OPEN);
+    const ModelStore& store = shown.view().model_store();
+    ASSERT_EQ(store.file_count, 2);
+    EXPECT_EQ(store.file_paths[0], a);
+    EXPECT_EQ(store.file_paths[1], b);
+    EXPECT_EQ(read_recent_files(), (std::vector<std::string>{b, a}));
+    ASSERT_EQ(shown.frame->recent_file_actions().size(), 2u);
+}
+
+// While the remembered folder is the sample's (as the first run leaves it) 開く starts in the home
+// folder; once a file of the user's own was opened, its folder wins.
+TEST(FrameShell, OpenStartsAtHomeWhileTheRememberedFolderIsTheSamples) {
+    ShownFrame shown;
+    const TempDir dir;
+    write_last_path(folder_of(sample_model_path()));
+    std::string start;
+    const std::string path = box_file(dir, "box.stl");
+    shown.frame->set_file_chooser([&](const std::string& folder) -> std::optional<std::string> {
+        start = folder;
+        return path;
+    });
+    shown.frame->run_command(ID_FILE_OPEN);
+    EXPECT_EQ(start, QDir::homePath().toStdString());
+    shown.frame->run_command(ID_FILE_OPEN);
+    EXPECT_EQ(start, dir.path().string());
+}
+
+// Files opened from the command line are recent files too; an entry whose file is gone can be
+// taken out, and the list emptied.
+TEST(FrameShell, RecentFilesTakeCommandLineFilesAndCanBeTrimmedAndCleared) {
+    ShownFrame shown;
+    const TempDir dir;
+    CMainFrame& frame = *shown.frame;
+    const std::string a = box_file(dir, "a.stl"), b = box_file(dir, "b.stl"), c = box_file(dir, "c.stl");
+    shown.open(a);
+    remember_recent_files({b, c});
+    frame.refresh_recent_files();
+    EXPECT_EQ(read_recent_files(), (std::vector<std::string>{c, b, a}));
+    EXPECT_FALSE(frame.forget_missing_action()->isEnabled());
+    EXPECT_TRUE(frame.clear_recent_action()->isEnabled());
+
+    std::filesystem::remove(b);
+    frame.refresh_recent_files();
+    ASSERT_TRUE(frame.forget_missing_action()->isEnabled());
+    frame.forget_missing_action()->trigger();
+    EXPECT_EQ(read_recent_files(), (std::vector<std::string>{c, a}));
+    ASSERT_EQ(frame.recent_file_actions().size(), 2u);
+    EXPECT_FALSE(frame.forget_missing_action()->isEnabled());
+
+    frame.clear_recent_action()->trigger();
+    EXPECT_TRUE(read_recent_files().empty());
+    EXPECT_TRUE(frame.recent_file_actions().empty());
+    EXPECT_FALSE(frame.clear_recent_action()->isEnabled());
+}
+
+// The wheel's older direction is a setting of the 設定 tab, kept for the next start.
+TEST(FrameShell, TheWheelDirectionIsASettingKeptBetweenRuns) {
+    {
+        ShownFrame shown;
+        EXPECT_FALSE(shown.view().view_settings().wheel_forward_zooms_out);
+        EXPECT_FALSE(shown.frame->command_action(ID_SETTING_WHEEL_REVERSE)->isChecked());
+        shown.frame->run_command(ID_SETTING_WHEEL_REVERSE);
+        EXPECT_TRUE(shown.view().view_settings().wheel_forward_zooms_out);
+        EXPECT_TRUE(shown.frame->command_action(ID_SETTING_WHEEL_REVERSE)->isChecked());
+    }
+    QtUi ui;
+    CMainFrame later(ui);
+    EXPECT_TRUE(later.view().view_settings().wheel_forward_zooms_out);
+    EXPECT_TRUE(later.command_action(ID_SETTING_WHEEL_REVERSE)->isChecked());
+}
+
+// While the release check is on, the status bar shows its count and share of area, the numbers
+// `kelto --info --release` prints; off, the mouse guide is back.
+TEST(FrameShell, TheStatusBarShowsTheReleaseChecksCountAndShare) {
+    ShownFrame shown;
+    const TempDir dir;
+    CMainFrame& frame = *shown.frame;
+    shown.open(box_file(dir, "box.stl"));
+    frame.run_command(ID_DRAFT_Z);
+    EXPECT_EQ(frame.guide_pane()->text().toStdString(), GUIDE_TEXT);
+    frame.run_command(ID_DRAFT_RELEASE);
+    const ReleaseTally tally = release_tally(shown.view().model_store(), DRAFT_Z);
+    const std::string expected = release_summary_text(tally, DRAFT_Z, false);
+    EXPECT_EQ(frame.guide_pane()->text().toStdString(), expected);
+    EXPECT_NE(expected.find("型抜き判定 Z: 抜けない面 "), std::string::npos) << expected;
+    frame.run_command(ID_DRAFT_INVERSE);
+    EXPECT_EQ(frame.guide_pane()->text().toStdString(), release_summary_text(tally, DRAFT_Z, true));
+    frame.run_command(ID_DRAFT_RELEASE);
+    EXPECT_EQ(frame.guide_pane()->text().toStdString(), GUIDE_TEXT);
 }
 
 }  // namespace

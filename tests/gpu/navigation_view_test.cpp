@@ -55,14 +55,20 @@ TEST(NavigationView, DragsAndWheelMoveTheCameraAndRedrawCleanlyWithFramesInFligh
     EXPECT_NEAR(view.view_camera().rotation[3].x, before.x + 10 * s, 1e-4f);
     EXPECT_NEAR(view.view_camera().rotation[3].y, before.y + 5 * s, 1e-4f);
 
-    // Middle drag up: zooms out; the wheel towards the user zooms in.
+    // Middle drag up: zooms out; the wheel turned forward (away from the user) zooms in, and
+    // zooms out with the older direction set.
     press(view, CENTRE, Qt::MiddleButton);
     EXPECT_EQ(step([&] { move(view, {100, 65}, Qt::MiddleButton); }), 1);
     release(view, {100, 65}, Qt::MiddleButton);
     EXPECT_NEAR(view.view_camera().view_scale, s * (1.0f + 3.0f * 10 / VIEW_H), 1e-5f);
     const float zoomed = view.view_camera().view_scale;
-    EXPECT_EQ(step([&] { wheel(view, CENTRE, -120); }), 1);
+    EXPECT_EQ(step([&] { wheel(view, CENTRE, 120); }), 1);
     EXPECT_LT(view.view_camera().view_scale, zoomed);
+    const float zoomed_in = view.view_camera().view_scale;
+    view.view_settings().wheel_forward_zooms_out = true;
+    EXPECT_EQ(step([&] { wheel(view, CENTRE, 120); }), 1);
+    EXPECT_GT(view.view_camera().view_scale, zoomed_in);
+    view.view_settings().wheel_forward_zooms_out = false;
 
     // Moves without a button do nothing.
     EXPECT_EQ(step([&] { move(view, {10, 10}, Qt::NoButton); }), 0);

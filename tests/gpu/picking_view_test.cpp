@@ -12,7 +12,7 @@ namespace kelto::test {
 namespace {
 
 // A click on a model makes its file the current one: status line and tooltip name it; a click
-// on the background clears the current file and blanks the status pane.
+// on the background keeps the current file, its status line and the frame.
 TEST(PickingView, ClickPicksTheFileUnderTheCursorOrNothing) {
     const TwoBoxFiles files;
     ViewHarness h(/*synchronization_validation=*/true);
@@ -22,24 +22,25 @@ TEST(PickingView, ClickPicksTheFileUnderTheCursorOrNothing) {
     ModelStore& store = view.model_store();
 
     const struct { QPointF at; std::int32_t file; const char* tooltip; } clicks[] = {
-        {ON_A, 0, "a.stl"}, {ON_B, 1, "b.stl"}, {ON_A, 0, "a.stl"}, {BACKGROUND, -1, ""}};
+        {ON_A, 0, "a.stl"}, {ON_B, 1, "b.stl"}, {ON_A, 0, "a.stl"}, {BACKGROUND, 0, ""}};
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.tooltip);
         view.ReDraw();  // a frame in flight
         const int frames = view.frames_presented();
         h.ui.status_texts.clear();
+        const bool background = *c.tooltip == 0;
         click(view, c.at, Qt::LeftButton);
         EXPECT_EQ(store.current_file, c.file);
-        ASSERT_EQ(h.ui.status_texts.size(), 1u);
-        if (c.file >= 0) {
-            EXPECT_EQ(store.current_path, files.files[static_cast<std::size_t>(c.file)]);
-            EXPECT_EQ(h.ui.status_texts[0], store.status_line(c.file));
-            EXPECT_EQ(view.tooltip_text(), c.tooltip);
+        EXPECT_EQ(store.current_path, files.files[static_cast<std::size_t>(c.file)]);
+        EXPECT_EQ(view.tooltip_text(), c.tooltip);
+        if (background) {
+            EXPECT_TRUE(h.ui.status_texts.empty());
+            EXPECT_EQ(view.frames_presented(), frames);
         } else {
-            EXPECT_EQ(store.current_path, "");
-            EXPECT_EQ(h.ui.status_texts[0], " ");
+            ASSERT_EQ(h.ui.status_texts.size(), 1u);
+            EXPECT_EQ(h.ui.status_texts[0], store.status_line(c.file));
+            EXPECT_EQ(view.frames_presented(), frames + 1);  // redrawn with the new selected-file box
         }
-        EXPECT_EQ(view.frames_presented(), frames + 1);  // redrawn with the new selected-file box
         EXPECT_EQ(store.picked_file, -1);               // a file pick leaves the facet pick alone
         // The tooltip goes with the first counted move of the next drag.
         press(view, CENTRE, Qt::LeftButton);

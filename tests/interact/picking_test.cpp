@@ -77,7 +77,7 @@ TEST(Picking, OutlineColour) {
     for (const auto& c : cases) EXPECT_EQ(pick_highlight_colour(c.angle, 0, 4, c.mode), c.colour) << c.angle;
 }
 
-// A file pick makes the file current and shows its status line; the background clears both.
+// A file pick makes the file current and shows its status line; the background keeps both.
 TEST(Picking, FilePickStatus) {
     test::TempDir dir;
     RecordingUi ui;
@@ -89,15 +89,16 @@ TEST(Picking, FilePickStatus) {
     ASSERT_TRUE(store.add_file(b));
     EXPECT_EQ(store.current_file, 1);
 
-    const std::string line = apply_file_pick(store, 0);
+    const std::string line = apply_file_pick(store, 0).value_or("");
     EXPECT_EQ(store.current_file, 0);
     EXPECT_EQ(store.current_path, a);
     EXPECT_EQ(line, "[ 選択ファイル ]  :  " + a + "      [  10.000000   x   5.000000   x   2.000000  ]      1  facets");
 
-    EXPECT_EQ(apply_file_pick(store, -1), " ");
-    EXPECT_EQ(store.current_file, -1);
-    EXPECT_EQ(store.current_path, "");
-    EXPECT_EQ(apply_file_pick(store, 2), " ");  // not a loaded file
+    for (const std::int32_t background : {-1, 2, 65535}) {  // 2: not a loaded file
+        EXPECT_EQ(apply_file_pick(store, background), std::nullopt);
+        EXPECT_EQ(store.current_file, 0);
+        EXPECT_EQ(store.current_path, a);
+    }
 }
 
 }  // namespace

@@ -38,6 +38,26 @@ TEST(FormatThousands, GroupsDigitsInThrees) {
     for (const auto& [n, text] : cases) EXPECT_EQ(format_thousands(n), text) << n;
 }
 
+// Every file colour stands out against the white background (a contrast ratio of 3:1 at least,
+// by relative luminance) and from every other file colour.
+TEST_F(StoreTest, FileColoursStandOutFromTheBackgroundAndFromEachOther) {
+    const auto luminance = [](const ModelStore::Rgba& c) {
+        const auto linear = [](std::int32_t v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    for (std::size_t i = 0; i < store.model_palette.size(); ++i) {
+        const ModelStore::Rgba& a = store.model_palette[i];
+        EXPECT_GE(1.05 / (luminance(a) + 0.05), 3.0) << i;
+        for (std::size_t j = 0; j < i; ++j) {
+            const ModelStore::Rgba& b = store.model_palette[j];
+            EXPECT_GE(std::hypot(a.r - b.r, a.g - b.g, a.b - b.b), 50.0) << i << " " << j;
+        }
+    }
+}
+
 TEST_F(StoreTest, StartsEmpty) {
     EXPECT_EQ(store.file_count, 0);
     EXPECT_EQ(store.current_file, -1);
@@ -48,7 +68,6 @@ TEST_F(StoreTest, StartsEmpty) {
     EXPECT_EQ(store.file_min[511], HIGHEST);
     EXPECT_EQ(store.file_max[0], LOWEST);
     EXPECT_EQ(store.model_palette[0].r, 88);
-    EXPECT_EQ(store.model_palette[7].g, 182);
     EXPECT_EQ(store.draft_zero_band, 0.01f);
     EXPECT_EQ(store.draft_angle_min, -4);
     EXPECT_EQ(store.draft_angle_max, 4);
