@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace kelto {
 namespace {
@@ -112,6 +111,7 @@ void RibbonPanel::arrange(PanelSize size) {
             if (separators_[i]) row->addWidget(separators_[i]);
             row->addWidget(buttons_[i] ? static_cast<QWidget*>(buttons_[i]) : items_[i].widget);
         }
+        apply_layout_now();
         return;
     }
     // Small buttons top to bottom in columns of three; a separator or a widget starts a column.
@@ -137,6 +137,15 @@ void RibbonPanel::arrange(PanelSize size) {
         grid->addWidget(buttons_[i], row, column, Qt::AlignLeft);
         if (++row == SMALL_ROWS) next_column();
     }
+    apply_layout_now();
+}
+
+void RibbonPanel::apply_layout_now() {
+    // The layouts' cached size hints are stale once the content has a new layout.
+    content_->layout()->invalidate();
+    content_->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
 }
 
 void RibbonPanel::apply() {
@@ -164,6 +173,7 @@ void RibbonPanel::measure() {
     for (const PanelSize size : {PanelSize::large, PanelSize::small, PanelSize::collapsed}) {
         size_ = size;
         apply();
+        layout()->invalidate();
         layout()->activate();
         const QSize hint = sizeHint();
         heights[static_cast<int>(size)] = hint.height();
@@ -239,12 +249,6 @@ void RibbonPage::fit(int width) {
     const std::vector<PanelSize> sizes =
         fit_panels(widths, layout()->spacing(), width - margins.left() - margins.right());
     for (std::size_t i = 0; i < panels_.size(); ++i) panels_[i]->set_size(sizes[i]);
-    if (qEnvironmentVariableIsSet("KELTO_RIBBON_DEBUG")) {
-        fprintf(stderr, "fit %d:", width);
-        for (std::size_t i = 0; i < panels_.size(); ++i)
-            fprintf(stderr, " [%d %d %d -> %d]", widths[i].large, widths[i].small, widths[i].collapsed, static_cast<int>(sizes[i]));
-        fprintf(stderr, "\n");
-    }
 }
 
 QSize RibbonPage::sizeHint() const {

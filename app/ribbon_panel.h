@@ -64,6 +64,7 @@ protected:
 private:
     // The content's buttons and widgets laid out for large or small buttons.
     void arrange(PanelSize size);
+    void apply_layout_now();
     // The content or the drop-down shown for the size in force.
     void apply();
     void open_popup();

@@ -30,10 +30,18 @@ int row_width(const std::vector<PanelWidths>& panels, const std::vector<PanelSiz
 
 std::vector<PanelSize> fit_panels(const std::vector<PanelWidths>& panels, int spacing, int available) {
     std::vector<PanelSize> sizes(panels.size(), PanelSize::large);
-    for (const PanelSize smaller : {PanelSize::small, PanelSize::collapsed}) {
-        for (std::size_t i = panels.size(); i-- > 0;) {
-            if (row_width(panels, sizes, spacing) <= available) return sizes;
-            sizes[i] = smaller;
+    const auto fits = [&] { return row_width(panels, sizes, spacing) <= available; };
+    for (const PanelSize smaller : {PanelSize::small, PanelSize::collapsed})
+        for (std::size_t i = panels.size(); i-- > 0 && !fits();) sizes[i] = smaller;
+    // What the shrinking left over goes back to the panels on the left.
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        while (sizes[i] != PanelSize::large) {
+            const PanelSize kept = sizes[i];
+            sizes[i] = kept == PanelSize::collapsed ? PanelSize::small : PanelSize::large;
+            if (!fits()) {
+                sizes[i] = kept;
+                break;
+            }
         }
     }
     return sizes;

@@ -15,7 +15,8 @@ struct ScreenRect {
 
 // The frame (decorations included, `decoration_width` x `decoration_height` more than the client
 // `width` x `height`) placed in `available`: shrunk to it where it is larger, then centred in it.
-// Returns the client rectangle. An empty available area changes nothing but the place.
+// Returns the frame's top left corner and the client's size. An empty available area changes
+// nothing.
 ScreenRect fit_window(int width, int height, int decoration_width, int decoration_height, const ScreenRect& available);
 
 enum class PanelSize { large, small, collapsed };
@@ -28,7 +29,8 @@ struct PanelWidths {
 
 // The size of every panel of a row `spacing` apart within `available` pixels: all large when
 // they fit; otherwise panels are made small one at a time from the right end, then collapsed
-// from the right end, until the row fits (all collapsed when even that does not fit).
+// from the right end, until the row fits (all collapsed when even that does not fit); then,
+// from the left end, each panel takes back the larger sizes that still fit.
 std::vector<PanelSize> fit_panels(const std::vector<PanelWidths>& panels, int spacing, int available);
 
 // The row's width at the given sizes.

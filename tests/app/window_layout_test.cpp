@@ -32,8 +32,9 @@ TEST(WindowLayout, TheFirstWindowFitsTheAvailableArea) {
     }
 }
 
-// Panels shrink from the right end: first to small buttons, then to drop-downs; a row that fits
-// stays large, and the result always fits when all-collapsed fits.
+// Panels shrink from the right end: first to small buttons, then to drop-downs; what is left over
+// goes back to the panels on the left. A row that fits stays large, and the result always fits
+// when all-collapsed fits.
 TEST(WindowLayout, PanelsBecomeSmallThenDropDownsFromTheRightEnd) {
     using S = PanelSize;
     const std::vector<PanelWidths> panels{{100, 60, 40}, {200, 90, 40}, {300, 120, 40}};
@@ -48,8 +49,8 @@ TEST(WindowLayout, PanelsBecomeSmallThenDropDownsFromTheRightEnd) {
         {432, {S::large, S::large, S::small}},
         {431, {S::large, S::small, S::small}},
         {282, {S::small, S::small, S::small}},
-        {281, {S::small, S::small, S::collapsed}},
-        {201, {S::small, S::collapsed, S::collapsed}},
+        {281, {S::large, S::small, S::collapsed}},
+        {201, {S::large, S::collapsed, S::collapsed}},
         {152, {S::small, S::collapsed, S::collapsed}},
         {151, {S::collapsed, S::collapsed, S::collapsed}},
         {10, {S::collapsed, S::collapsed, S::collapsed}},
