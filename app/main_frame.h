@@ -1,6 +1,6 @@
 // CMainFrame: the only top-level window, titled "Kelto". Its ribbon (built by walking the command
-// table: categories as tabs, panels as groups, one large button with its icon per command, the
-// section position box; the application menu with the recent files), its status bar with the two
+// table: categories as tabs, panels as groups that give way to small buttons and drop-downs as the
+// window narrows (app/ribbon_panel.h), one button with its icon per command, the section position box; the application menu with the recent files), its status bar with the two
 // panes — `guide_pane` (the fixed mouse guide, left) and `status_pane` (the current file's status
 // line, right-aligned over the whole bar, its right edge 10 pixels inside the client width; see
 // app/status_panes.h) — and the 3-D view CChildView filling the client area.
