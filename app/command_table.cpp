@@ -240,7 +240,8 @@ SectionEntry section_combo_command(ModelStore& store, ViewSettings& settings, st
 
 namespace {
 
-// The full-width forms an input method types for a number, and their ASCII.
+// The full-width forms an input method types for a number (and the minus sign and tab other
+// sources give), and their ASCII.
 struct WideCharacter {
     std::string_view utf8;
     char ascii;
@@ -251,7 +252,7 @@ constexpr std::array<WideCharacter, 18> WIDE_CHARACTERS{{
     {"Ｅ", 'E'}, {"−", '-'},  {"　", ' '}, {"\t", ' '},
 }};
 
-// `text` with every full-width number character replaced by its ASCII one.
+// `text` with each of those characters replaced by its ASCII one.
 std::string narrowed(std::string_view text) {
     std::string out;
     out.reserve(text.size());
