@@ -37,9 +37,10 @@ int run_info(const Options& options) {
     ConsoleUi ui(options.json ? nullptr : stdout);
     auto store = std::make_unique<ModelStore>(ui);
     // The status lines need only the counts and bounds: the facets are kept for the draft,
-    // release and section reports alone.
+    // release, section and properties reports alone.
     const ViewSettings& s = options.settings;
-    store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty();
+    store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty() ||
+                         options.properties;
     const bool all_loaded =
         add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
     if (options.json) std::fputs(info_json(options, *store).c_str(), stdout);

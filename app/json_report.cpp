@@ -2,6 +2,7 @@
 
 #include "app/reports.h"
 #include "model/model_store.h"
+#include "scene/properties.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,6 +81,14 @@ std::string info_json(const Options& options, ModelStore& store) {
         const float* requested = options.section_position ? &*options.section_position : nullptr;
         doc["section"] =
             section_json(store, s.section_axis, section_report_position(store, s.section_axis, requested));
+    }
+    if (options.properties) {
+        Json all = Json::array();
+        for (const MeshProperties& p : file_properties(store))
+            all.push_back({{"volume", p.volume},
+                           {"area", p.area},
+                           {"centre", Json::array({p.centre[0], p.centre[1], p.centre[2]})}});
+        doc["properties"] = all;
     }
     // Paths that are not valid UTF-8 are written with replacement characters, never a throw.
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

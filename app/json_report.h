@@ -6,9 +6,10 @@
 //     "release": { "axis", "inverse", "trapped_facets", "area", "area_percent",
 //                  "files": [ trapped facets per file ... ] },
 //     "section": { "plane", "position", "segments", "length", "files": [ { "segments",
-//                  "rect": { "min", "max" }, "loops", "open_chains", "area", "perimeter" } ... ] } }
+//                  "rect": { "min", "max" }, "loops", "open_chains", "area", "perimeter" } ... ] },
+//     "properties": [ { "volume", "area", "centre": [x, y, z] } ... ] }   one per file
 //
-// "draft", "release" and "section" appear only when asked for. The numbers are those of the text reports
+// "draft", "release", "section" and "properties" appear only when asked for. The numbers are those of the text reports
 // before rounding. Keys keep this order; a path that is not UTF-8 gets replacement characters.
 #pragma once
 
