@@ -1,17 +1,21 @@
-// kelto: the command-line front. It parses the options, answers --help, --version and --info
-// itself (the reports need neither the GUI toolkit nor Vulkan, so this executable links
+// kelto: the command-line front. It parses the options, answers --help, --version, --info and
+// `kelto check` itself (the reports need neither the GUI toolkit nor Vulkan, so this executable links
 // neither and a report run loads none of their libraries), replaces itself with
 // `kelto-offscreen` for pictures without a display (--thumbnail, --screenshot with no DISPLAY)
 // and with the viewer (`kelto-viewer`) for everything else, keeping the process, the arguments
 // and the exit code (app/programs.h).
+#include "app/check_command.h"
 #include "app/info_command.h"
 #include "app/options.h"
 #include "app/programs.h"
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "check") return kelto::run_check(std::vector<std::string>(argv + 2, argv + argc));
     const std::optional<kelto::Options> read = kelto::read_command_line(argc, argv);
     if (!read) return 2;
     const kelto::Options& options = *read;

@@ -55,9 +55,12 @@ std::string usage_text() {
            "       kelto --thumbnail SIZE IN.stl OUT.png\n"
            "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release]]\n"
            "                    [--section xy|yz|zx[:POS] [--section-out FILE.svg|FILE.dxf]] FILE.stl...\n"
+           "       kelto --properties [--json] FILE.stl...\n"
+           "       kelto check [checks] [--csv FILE] [--json FILE] [--html DIR] [-j N] PATH...   (kelto check --help)\n"
            "\n"
            "  --info                     load the files without a window, print status lines and reports\n"
            "  --json                     with --info: print one JSON document instead of text\n"
+           "  --properties               like --info, and each file's volume, surface area and centre of volume\n"
            "  --display MODE             wireframe, hlr, shading (default) or shading-wire\n"
            "  --backface MODE            hidden (default), model or red\n"
            "  --no-coordinate            hide the coordinate triad\n"
@@ -164,6 +167,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else if (a == "--section-out") {
             if (!value(o.section_out) || drawing_format(o.section_out) == DrawingFormat::none)
                 return fail("--section-out takes a file name ending in .svg or .dxf");
+        } else if (a == "--properties") {
+            o.properties = o.info = true;
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--section-inverse") {

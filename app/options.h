@@ -4,6 +4,8 @@
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
 //                                    (one JSON document with --json)
 //   kelto --thumbnail SIZE IN OUT    no window: a SIZE x SIZE shaded picture of IN, saved as OUT
+//   kelto --properties FILE...       no window: status lines, then each file's volume, area and centre
+//   kelto check [checks] PATH...     no window: every STL file under PATH checked (app/check_command.h)
 #pragma once
 
 #include "interact/camera.h"
@@ -30,6 +32,7 @@ struct Options {
     std::optional<StandardView> view;            // --view NAME: the side the first frame looks from
     std::string section_out;                     // --section-out FILE.svg|FILE.dxf (with --info)
     bool json = false;                           // --json: --info prints one JSON document
+    bool properties = false;                     // --properties: volume, area and centre per file (implies --info)
     int thumbnail_size = 0;                      // --thumbnail SIZE IN OUT; 0 = no thumbnail
     std::string thumbnail_in, thumbnail_out;
     std::vector<std::string> files;
