@@ -4,6 +4,9 @@
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
 //                                    (one JSON document with --json)
 //   kelto --thumbnail SIZE IN OUT    no window: a SIZE x SIZE shaded picture of IN, saved as OUT
+//   kelto --thickness LIMIT FILE...  no window: the wall thickness report (also with --info)
+//   kelto --draft AXIS --projected-area [--pressure MPA] FILE...
+//                                    no window: the projected area report (also with --info)
 #pragma once
 
 #include "interact/camera.h"
@@ -32,6 +35,9 @@ struct Options {
     bool json = false;                           // --json: --info prints one JSON document
     int thumbnail_size = 0;                      // --thumbnail SIZE IN OUT; 0 = no thumbnail
     std::string thumbnail_in, thumbnail_out;
+    std::optional<double> thickness_limit;       // --thickness LIMIT: the wall thickness report
+    bool projected_area = false;                 // --projected-area (with --draft): the projected area report
+    double pressure = 30.0;                      // --pressure MPA: the cavity pressure of the clamp force
     std::vector<std::string> files;
 };
 
