@@ -7,9 +7,14 @@
 //                  "files": [ trapped facets per file ... ] },
 //     "section": { "plane", "position", "segments", "length", "files": [ { "segments",
 //                  "rect": { "min", "max" }, "loops", "open_chains", "area", "perimeter" } ... ] },
+//     "thickness": { "limit", "files": [ { "min", "median", "max", "area", "thinner_area",
+//                  "thinner_percent", "unmeasured_area", "unmeasured_percent" } ... ] },
+//     "projected_area": { "axis", "inverse", "files": [ area per file ... ], "area", "pressure",
+//                  "clamp_force_kn" },
 //     "properties": [ { "volume", "area", "centre": [x, y, z] } ... ] }   one per file
 //
-// "draft", "release", "section" and "properties" appear only when asked for. The numbers are those of the text reports
+// "draft", "release", "section", "thickness", "projected_area" and "properties" appear only when
+// asked for (a thickness statistic of nothing measured is null). The numbers are those of the text reports
 // before rounding. Keys keep this order; a path that is not UTF-8 gets replacement characters.
 #pragma once
 

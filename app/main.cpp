@@ -6,6 +6,7 @@
 // and the exit code (app/programs.h).
 #include "app/check_command.h"
 #include "app/info_command.h"
+#include "app/mould_reports.h"
 #include "app/options.h"
 #include "app/programs.h"
 
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
         std::puts("Kelto version 0.80");
         return 0;
     }
-    if (options.info) return kelto::run_info(options);
+    if (options.info || options.properties || kelto::wants_mould_reports(options)) return kelto::run_info(options);
     // Pictures need no window: a thumbnail never, a screenshot when no display is named (the
     // viewer hands over in turn when the display it names cannot be opened).
     if (options.thumbnail_size > 0 || (!options.screenshot.empty() && !kelto::display_named()))

@@ -4,8 +4,11 @@
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
 //                                    (one JSON document with --json)
 //   kelto --thumbnail SIZE IN OUT    no window: a SIZE x SIZE shaded picture of IN, saved as OUT
-//   kelto --properties FILE...       no window: status lines, then each file's volume, area and centre
+//   kelto --properties FILE...       no window: each file's volume, area and centre (also with --info)
 //   kelto check [checks] PATH...     no window: every STL file under PATH checked (app/check_command.h)
+//   kelto --thickness LIMIT FILE...  no window: the wall thickness report (also with --info)
+//   kelto --draft AXIS --projected-area [--pressure MPA] FILE...
+//                                    no window: the projected area report (also with --info)
 #pragma once
 
 #include "interact/camera.h"
@@ -32,9 +35,12 @@ struct Options {
     std::optional<StandardView> view;            // --view NAME: the side the first frame looks from
     std::string section_out;                     // --section-out FILE.svg|FILE.dxf (with --info)
     bool json = false;                           // --json: --info prints one JSON document
-    bool properties = false;                     // --properties: volume, area and centre per file (implies --info)
+    bool properties = false;                     // --properties: volume, area and centre per file
     int thumbnail_size = 0;                      // --thumbnail SIZE IN OUT; 0 = no thumbnail
     std::string thumbnail_in, thumbnail_out;
+    std::optional<double> thickness_limit;       // --thickness LIMIT: the wall thickness report
+    bool projected_area = false;                 // --projected-area (with --draft): the projected area report
+    double pressure = 30.0;                      // --pressure MPA: the cavity pressure of the clamp force
     std::vector<std::string> files;
 };
 

@@ -175,15 +175,20 @@ TEST(InfoCommand, PropertiesPerFileInTextAndJson) {
     const std::string b = dir.write("b.stl", text_stl(box({-4, 0, 0}, {4, 1, 0.5f})));
     const ParseResult parsed = parse_options({"--properties", a, b});
     ASSERT_EQ(parsed.error, "");
-    EXPECT_TRUE(parsed.options.info);
+    EXPECT_FALSE(parsed.options.info);
     const InfoRun text = run_options(parsed.options);
     EXPECT_EQ(text.exit_code, 0);
     const std::string lines = "properties file 0: volume 6000.000000, area 2200.000000, centre (6.000000, "
                               "12.000000, 18.000000)\n"
                               "properties file 1: volume 4.000000, area 25.000000, centre (0.000000, 0.500000, "
                               "0.250000)\n";
-    ASSERT_GE(text.out.size(), lines.size());
-    EXPECT_EQ(text.out.substr(text.out.size() - lines.size()), lines);
+    EXPECT_EQ(text.out, lines);
+    // With --info the status lines come first.
+    Options info = parsed.options;
+    info.info = true;
+    const std::string both = run_options(info).out;
+    EXPECT_EQ(both.find("[ 選択ファイル ]"), 0u);
+    EXPECT_EQ(both.substr(both.size() - lines.size()), lines);
 
     Options o = parsed.options;
     o.json = true;
