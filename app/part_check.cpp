@@ -4,11 +4,14 @@
 #include "app/load_failure.h"
 #include "app/load_path.h"
 #include "platform/recording_ui.h"
+#include "scene/health.h"
 #include "scene/properties.h"
 #include "scene/release.h"
+#include "scene/thickness.h"
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace kelto {
 namespace {
@@ -79,10 +82,15 @@ CheckRow judge_part(const float* facets, std::int64_t count, const Vec3& size, c
     add(row, "size_z", size.z);
     add(row, "volume", properties.volume);
     add(row, "area", properties.area);
+    // The health analysis, once, for the closed check and for the thickness, which needs a closed
+    // mesh to have an inside.
+    std::optional<HealthReport> health;
+    if (o.closed || o.thin) health = analyse_health(facets, count);
     if (o.closed) {
-        row.result = "error";
-        row.error = "the closed-mesh check is not built into this program";
-        return row;
+        add(row, "open_edges", double(health->open_edges), true);
+        add(row, "non_manifold_edges", double(health->non_manifold_edges), true);
+        add(row, "inconsistent_edges", double(health->inconsistent_edges), true);
+        judge(row, health->closed(), "closed");
     }
     if (o.min_draft) {
         const double steep = steep_area_percent(facets, count, o.draft_axis, *o.min_draft);
@@ -101,12 +109,26 @@ CheckRow judge_part(const float* facets, std::int64_t count, const Vec3& size, c
         add(row, "trapped_percent", percent(trapped, total));
         judge(row, percent(trapped, total) <= o.max_trapped, "release");
     }
-    if (o.thin) {
-        row.result = "error";
-        row.error = "the wall-thickness check is not built into this program";
-        return row;
-    }
     if (o.max_facets) judge(row, count <= *o.max_facets, "max-facets");
+    if (o.thin) {
+        if (!health->closed()) {
+            row.result = "error";
+            row.error = "the wall thickness needs a closed mesh (" + std::to_string(health->open_edges) + " open, " +
+                        std::to_string(health->non_manifold_edges) + " non-manifold, " +
+                        std::to_string(health->inconsistent_edges) + " inconsistent edges)";
+            return row;
+        }
+        const ThicknessReport t = measure_thickness(facets, count);
+        if (!(t.measured_area() > 0.0)) {
+            row.result = "error";
+            row.error = "no wall could be measured: every ray left the part (is it wound inside out?)";
+            return row;
+        }
+        const double thin = percent(t.area_thinner_than(*o.thin), t.total_area);
+        add(row, "thin_percent", thin);
+        add(row, "unmeasured_percent", percent(t.unmeasured_area, t.total_area));
+        judge(row, thin <= o.max_thin, "thin");
+    }
     row.result = row.failed.empty() ? "pass" : "fail";
     return row;
 }

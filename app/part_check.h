@@ -8,7 +8,8 @@
 // whose draft angle has a magnitude below the limit); --release "trapped_percent"; --thin
 // "thin_percent" and "unmeasured_percent". The result is "pass", "fail" (`failed` names the
 // checks: "closed", "draft", "release", "thin", "max-facets") or "error" when the file cannot be
-// read or a check cannot run on it (`error` says why; the figures up to then stay).
+// read or a check cannot run on it (`error` says why; the figures up to then stay): a wall
+// thickness needs a closed mesh, and at least some rays that stay inside it.
 // The draft angle is taken from the stored normal, as the draft colours take it; a facet stored
 // without one (length 0) from the order of its corners.
 #pragma once

@@ -164,6 +164,56 @@ TEST(PartCheck, ReleaseAndFacetCountAndTheFiguresOfEveryRow) {
     EXPECT_EQ(over.failed, std::vector<std::string>{"max-facets"});
 }
 
+TEST(PartCheck, ClosedMeshesAndThinWalls) {
+    const std::vector<Facet> plate = box({0, 0, 0}, {40, 40, 2});  // 3200 of 3520 mm² face a 2 mm wall
+    const struct {
+        const char* name;
+        std::vector<Facet> part;
+        std::vector<std::string> args;
+        const char* result;
+        const char* figure;
+        double value;
+    } cases[] = {
+        {"closed box", box({0, 0, 0}, {10, 20, 30}), {"--closed"}, "pass", "open_edges", 0},
+        {"box with a hole", box_with_hole({0, 0, 0}, {10, 20, 30}), {"--closed"}, "fail", "open_edges", 3},
+        {"sphere", sphere(5, 10), {"--closed"}, "pass", "inconsistent_edges", 0},
+        {"2 mm plate against 1.5", plate, {"--thin", "1.5"}, "pass", "thin_percent", 0},
+        {"2 mm plate against 2.5", plate, {"--thin", "2.5", "--max-thin", "10"}, "fail", "thin_percent",
+         100.0 * 3200 / 3520},
+        {"2 mm plate within the share", plate, {"--thin", "2.5", "--max-thin", "95"}, "pass", "unmeasured_percent", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CheckRow row = judge(c.part, c.args);
+        EXPECT_EQ(row.result, c.result) << row.error;
+        EXPECT_NEAR(figure(row, c.figure), c.value, 1e-6);
+    }
+    // Walls cannot be measured in a mesh that is not closed: the file is an error, with why.
+    const CheckRow open = judge(box_with_hole({0, 0, 0}, {10, 20, 30}), {"--thin", "1"});
+    EXPECT_EQ(open.result, "error");
+    EXPECT_EQ(open.error, "the wall thickness needs a closed mesh (3 open, 0 non-manifold, 0 inconsistent edges)");
+}
+
+TEST(CheckCommand, ClosedOverAFolderWithASphereDeepDown) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "z" / "deep" / "deeper");
+    dir.write("box.stl", binary_stl(box({0, 0, 0}, {10, 20, 30})));
+    dir.write("holed.stl", binary_stl(box_with_hole({0, 0, 0}, {10, 20, 30})));
+    dir.write("z/deep/deeper/sphere.stl", binary_stl(sphere(8, 12)));
+    dir.write("z/notes.txt", "solid no\n");
+    const std::string csv = (dir.path() / "out.csv").string();
+    const CheckRun r = run({"--closed", "--csv", csv, dir.path().string()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "checked 3 files: 2 pass, 1 fail, 0 error\n");
+    std::istringstream lines(read_text(csv));
+    std::string line, results;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "file,result,failed,facets,size_x,size_y,size_z,volume,area,open_edges,non_manifold_edges,"
+                    "inconsistent_edges,error");
+    while (std::getline(lines, line)) results += line.substr(line.find(',') + 1, 4) + " ";
+    EXPECT_EQ(results, "pass fail pass ");
+}
+
 // A folder as a shop gets it: parts at several depths, a text file, a file that is no STL.
 struct Folder {
     TempDir dir;
