@@ -37,10 +37,11 @@ std::string picture_name(std::size_t row) {
     return buf;
 }
 
-// The progress line on a terminal: "[ done/total ] file", rewritten in place.
+// The progress line on a terminal: "[ done/total ] file" while checking, "[ done/total ] picture
+// file" while drawing, rewritten in place.
 class Progress {
 public:
-    explicit Progress(std::size_t total) : total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+    Progress(std::size_t total, const char* what) : total_(total), what_(what), shown_(isatty(STDERR_FILENO) == 1) {}
     ~Progress() {
         if (shown_) std::fputs("\r\x1b[K", stderr);
     }
@@ -53,12 +54,13 @@ private:
         const std::lock_guard lock(mutex_);
         if (one_more) ++done_;
         if (!file.empty()) current_ = file;
-        std::fprintf(stderr, "\r\x1b[K[ %zu/%zu ] %s", done_, total_, current_.c_str());
+        std::fprintf(stderr, "\r\x1b[K[ %zu/%zu ] %s%s", done_, total_, what_, current_.c_str());
         std::fflush(stderr);
     }
     std::mutex mutex_;
     std::size_t total_, done_ = 0;
     std::string current_;
+    const char* what_;
     bool shown_;
 };
 
@@ -75,8 +77,14 @@ std::vector<std::string> draw_pictures(const std::vector<CheckRow>& rows, const 
     std::vector<std::string> names(rows.size());
     std::atomic<std::size_t> next{0};
     std::mutex messages;
+    Progress progress(rows.size(), "picture ");
     auto work = [&] {
         for (std::size_t i = next++; i < rows.size(); i = next++) {
+            progress.started(rows[i].file);
+            struct Done {
+                Progress& progress;
+                ~Done() { progress.finished(); }
+            } done{progress};
             if (rows[i].result == "error" && rows[i].figures.empty()) continue;  // nothing was read
             std::string error;
             const std::string name = picture_name(i);
@@ -133,7 +141,7 @@ int run_check(const std::vector<std::string>& args) {
         }
         sound = found.failures.empty();
         rows.resize(found.files.size());
-        Progress progress(found.files.size());
+        Progress progress(found.files.size(), "");
         std::atomic<std::size_t> next{0};
         // Each worker takes the next file, holds only it while it is checked, and writes its
         // row into the file's place.

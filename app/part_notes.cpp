@@ -12,8 +12,8 @@ std::string properties_note(const MeshProperties& p) {
 }
 
 std::string units_hint(float largest_side) {
-    if (largest_side > 0.0f && largest_side < 1.0f) return "最大寸法が1mm未満です（単位はmまたはinchですか？）";
-    if (largest_side > 10000.0f) return "最大寸法が10,000mmを超えています（単位はµmですか？）";
+    if (largest_side > 0.0f && largest_side < 1.0f) return "最大寸法1mm未満：単位はm/inch？";
+    if (largest_side > 10000.0f) return "最大寸法10,000mm超：単位はµm？";
     return {};
 }
 

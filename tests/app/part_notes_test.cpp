@@ -8,8 +8,8 @@ namespace kelto {
 namespace {
 
 TEST(PartNotes, UnitsHintOnlyOutsideOneToTenThousand) {
-    const std::string metres = "最大寸法が1mm未満です（単位はmまたはinchですか？）";
-    const std::string micrometres = "最大寸法が10,000mmを超えています（単位はµmですか？）";
+    const std::string metres = "最大寸法1mm未満：単位はm/inch？";
+    const std::string micrometres = "最大寸法10,000mm超：単位はµm？";
     const struct {
         float side;
         std::string hint;
