@@ -242,7 +242,7 @@ std::string check_html(const std::vector<CheckRow>& rows, const std::vector<std:
     out += HTML_STYLE;
     out += "</style></head>\n<body>\n<h1>Kelto check</h1>\n<p>" + html_text(check_summary(rows)) + "</p>\n";
     out += "<p>checks: " + html_text(checks_line(options)) + "</p>\n";
-    if (options.draft_axis && options.min_draft)
+    if (options.draft_axis && (options.min_draft || options.release))
         out += std::string("<p>pictures: draft angle against +") + char(axis_letter(options.draft_axis)[0] - 32) +
                " in the draft colours (blue +4&deg; and above, red 0&deg;, violet -4&deg; and below)" +
                (options.release ? ", facets a two-part mould cannot release in magenta" : "") + "</p>\n";
