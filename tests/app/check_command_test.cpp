@@ -81,6 +81,9 @@ TEST(CheckOptions, ChecksAndTheirLimitsAndWrongCommandLines) {
     EXPECT_EQ(ok.options.jobs, 3);
     EXPECT_EQ(ok.options.csv, "a.csv");
     EXPECT_EQ(ok.options.paths, (std::vector<std::string>{"parts", "more"}));
+    const CheckRun help = run({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out, check_usage_text());
 
     const struct {
         std::vector<std::string> args;
