@@ -1,6 +1,6 @@
-// kelto: the command-line front. It parses the options, answers --help, --version, --info and
-// `kelto check` itself (the reports need neither the GUI toolkit nor Vulkan, so this executable links
-// neither and a report run loads none of their libraries), replaces itself with
+// kelto: the command-line front. It parses the options, answers --help, --version, --info, the
+// other reports and `kelto check` itself (they need neither the GUI toolkit nor Vulkan, so this
+// executable links neither and a report run loads none of their libraries), replaces itself with
 // `kelto-offscreen` for pictures without a display (--thumbnail, --screenshot with no DISPLAY)
 // and with the viewer (`kelto-viewer`) for everything else, keeping the process, the arguments
 // and the exit code (app/programs.h).
@@ -16,7 +16,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "check") return kelto::run_check(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && std::string(argv[1]) == "check")
+        return kelto::run_check(std::vector<std::string>(argv + 2, argv + argc));
     const std::optional<kelto::Options> read = kelto::read_command_line(argc, argv);
     if (!read) return 2;
     const kelto::Options& options = *read;

@@ -93,6 +93,7 @@ std::string usage_text() {
            "  --size WxH                 size of the 3-D view in pixels\n"
            "  --screenshot FILE.png      save the first frame and exit (without a display: drawn offscreen)\n"
            "  --thumbnail SIZE IN OUT    save a SIZE x SIZE shaded picture of IN as the PNG file OUT, no window\n"
+           "                             (with --draft and --release: in their colours, without the scale)\n"
            "  --help                     this text\n"
            "  --version                  the program's version\n";
 }
