@@ -1,6 +1,7 @@
 #include "app/info_command.h"
 
 #include "app/command_line_scene.h"
+#include "app/health_command.h"
 #include "app/json_report.h"
 #include "app/reports.h"
 #include "model/model_store.h"
@@ -39,11 +40,16 @@ int run_info(const Options& options) {
     // The status lines need only the counts and bounds: the facets are kept for the draft,
     // release and section reports alone.
     const ViewSettings& s = options.settings;
-    store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty();
+    store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty() ||
+                         options.health;
     const bool all_loaded =
         add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
-    if (options.json) std::fputs(info_json(options, *store).c_str(), stdout);
-    else print_reports(options, *store, stdout);
+    if (options.json) {
+        std::fputs(info_json(options, *store).c_str(), stdout);
+    } else {
+        if (options.health) print_health_report(store_health(*store), stdout);
+        print_reports(options, *store, stdout);
+    }
     if (!options.section_out.empty() && !write_section_out(options, *store)) return 1;
     return all_loaded ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
 //                                    (one JSON document with --json)
 //   kelto --thumbnail SIZE IN OUT    no window: a SIZE x SIZE shaded picture of IN, saved as OUT
+//   kelto --health FILE...           no window: status lines and each file's health line
+//   kelto --repair OUT IN            no window: IN mended and written to OUT as binary STL
 #pragma once
 
 #include "interact/camera.h"
@@ -30,6 +32,8 @@ struct Options {
     std::optional<StandardView> view;            // --view NAME: the side the first frame looks from
     std::string section_out;                     // --section-out FILE.svg|FILE.dxf (with --info)
     bool json = false;                           // --json: --info prints one JSON document
+    bool health = false;                         // --health: the --info run with the health report
+    std::string repair_out;                      // --repair OUT.stl IN.stl: the mended file to write
     int thumbnail_size = 0;                      // --thumbnail SIZE IN OUT; 0 = no thumbnail
     std::string thumbnail_in, thumbnail_out;
     std::vector<std::string> files;

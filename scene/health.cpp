@@ -248,6 +248,11 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count) {
 
 HealthReport analyse_health(const float* facets, std::int64_t facet_count, const std::atomic<bool>* cancel,
                             std::atomic<int>* done) {
+    return analyse_health(facets, facet_count, cancel, done, nullptr);
+}
+
+HealthReport analyse_health(const float* facets, std::int64_t facet_count, const std::atomic<bool>* cancel,
+                            std::atomic<int>* done, std::vector<std::int32_t>* orientation_groups) {
     const Stage stage{cancel, done};
     HealthReport report;
     report.facets = std::max<std::int64_t>(0, facet_count);
@@ -392,6 +397,8 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
         std::vector<std::uint8_t> side_of(n, 2);  // 2: not reached yet
         std::vector<std::uint32_t> queue;
         std::vector<std::int64_t> flipped_here;
+        if (orientation_groups) orientation_groups->assign(n, -1);
+        std::int32_t group = 0;
         for (std::size_t start = 0; start < n; ++start) {
             if (state[start] != KEPT || side_of[start] != 2) continue;
             queue.clear();
@@ -409,6 +416,9 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
                     queue.push_back(g);
                 }
             }
+            if (orientation_groups)
+                for (const std::uint32_t f : queue) (*orientation_groups)[f] = group;
+            ++group;
             const std::uint8_t smaller = counts[1] <= counts[0] ? 1 : 0;
             if (counts[smaller] == 0) continue;
             flipped_here.clear();

@@ -3,9 +3,9 @@
 // Candidates come from Embree's bounding-volume hierarchy (a collision query of the facets
 // against themselves), built over small clusters of facets that lie together along a Morton
 // curve of their centres; each candidate pair whose boxes overlap and that shares no vertex is
-// judged by an exact test (CGAL's filtered predicates on the stored floats). The only file that
-// includes Embree or CGAL, so their heavy headers compile once. Pure logic, several threads;
-// the result does not depend on their number.
+// judged by an exact test (CGAL's filtered predicates on the stored floats). With the repair, the
+// only file that includes CGAL, and the only one that includes Embree. Pure logic, several
+// threads; the result does not depend on their number.
 #pragma once
 
 #include <array>
