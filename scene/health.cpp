@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 namespace kelto {
 namespace {
@@ -437,7 +438,7 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
 
     // Crossings, among the kept facets.
     for (std::uint8_t& s : state) s = s == KEPT ? 0 : 1;
-    report.intersecting = crossing_facet_pairs(facets, report.facets, ids.data(), state.data(), cancel);
+    report.intersecting = crossing_facet_pairs(facets, report.facets, std::move(ids), state.data(), cancel);
 
     report.open_edges = static_cast<std::int64_t>(report.open.size());
     report.non_manifold_edges = static_cast<std::int64_t>(report.non_manifold.size());
