@@ -1,6 +1,7 @@
 #include "app/info_command.h"
 
 #include "app/command_line_scene.h"
+#include "app/health_command.h"
 #include "app/json_report.h"
 #include "app/mould_reports.h"
 #include "app/reports.h"
@@ -43,13 +44,17 @@ int run_info(const Options& options) {
     // release, section and properties reports alone.
     const ViewSettings& s = options.settings;
     store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty() ||
-                         options.properties || wants_mould_reports(options);
+                         options.properties || wants_mould_reports(options) || options.health;
     const bool all_loaded =
         add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
-    if (options.json) std::fputs(info_json(options, *store).c_str(), stdout);
-    else if (options.info) print_reports(options, *store, stdout);
-    if (!options.json && !options.info && options.properties) print_properties_report(*store, stdout);
-    if (!options.json) print_mould_reports(options, *store, stdout);
+    if (options.json) {
+        std::fputs(info_json(options, *store).c_str(), stdout);
+    } else {
+        if (options.health) print_health_report(store_health(*store), stdout);
+        if (options.info) print_reports(options, *store, stdout);
+        else if (options.properties) print_properties_report(*store, stdout);
+        print_mould_reports(options, *store, stdout);
+    }
     if (!options.section_out.empty() && !write_section_out(options, *store)) return 1;
     return all_loaded ? 0 : 1;
 }

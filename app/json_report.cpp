@@ -1,6 +1,7 @@
 #include "app/json_report.h"
 
 #include "app/mould_reports.h"
+#include "app/health_command.h"
 #include "app/reports.h"
 #include "model/model_store.h"
 #include "scene/properties.h"
@@ -92,6 +93,26 @@ void add_mould_reports_json(const Options& options, const ModelStore& store, Jso
                                  {"pressure", options.pressure},
                                  {"clamp_force_kn", clamp_force_kn(a.total, options.pressure)}};
     }
+Json health_json(const ModelStore& store) {
+    Json files = Json::array();
+    const std::vector<HealthReport> reports = store_health(store);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const HealthReport& r = reports[i];
+        files.push_back({{"file", i},
+                         {"path", store.file_paths[i]},
+                         {"facets", r.facets},
+                         {"shells", r.shells},
+                         {"open_edges", r.open_edges},
+                         {"holes", r.holes},
+                         {"non_manifold_edges", r.non_manifold_edges},
+                         {"inconsistent_edges", r.inconsistent_edges},
+                         {"flipped_facets", r.flipped_facets},
+                         {"degenerate_facets", r.degenerate_facets},
+                         {"duplicate_facets", r.duplicate_facets},
+                         {"intersecting_pairs", r.intersecting_pairs},
+                         {"closed", r.closed()}});
+    }
+    return files;
 }
 
 }  // namespace
@@ -106,6 +127,7 @@ std::string info_json(const Options& options, ModelStore& store) {
                          {"facets", store.facet_counts[f]}});
     }
     Json doc{{"files", files}};
+    if (options.health) doc["health"] = health_json(store);
     const ViewSettings& s = options.settings;
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z) doc["draft"] = draft_json(store, s.draft_axis, s.draft_inverse);
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z && s.draft_release)

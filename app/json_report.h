@@ -11,10 +11,13 @@
 //                  "thinner_percent", "unmeasured_area", "unmeasured_percent" } ... ] },
 //     "projected_area": { "axis", "inverse", "files": [ area per file ... ], "area", "pressure",
 //                  "clamp_force_kn" },
-//     "properties": [ { "volume", "area", "centre": [x, y, z] } ... ] }   one per file
+//     "properties": [ { "volume", "area", "centre": [x, y, z] } ... ],   one per file
+//     "health":  [ { "file", "path", "facets", "shells", "open_edges", "holes", "non_manifold_edges",
+//                  "inconsistent_edges", "flipped_facets", "degenerate_facets", "duplicate_facets",
+//                  "intersecting_pairs", "closed" } ... ] }
 //
-// "draft", "release", "section", "thickness", "projected_area" and "properties" appear only when
-// asked for (a thickness statistic of nothing measured is null). The numbers are those of the text reports
+// "draft", "release", "section", "thickness", "projected_area", "properties" and "health" appear
+// only when asked for (a thickness statistic of nothing measured is null). The numbers are those of the text reports
 // before rounding. Keys keep this order; a path that is not UTF-8 gets replacement characters.
 #pragma once
 

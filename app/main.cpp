@@ -5,6 +5,7 @@
 // and with the viewer (`kelto-viewer`) for everything else, keeping the process, the arguments
 // and the exit code (app/programs.h).
 #include "app/check_command.h"
+#include "app/health_command.h"
 #include "app/info_command.h"
 #include "app/mould_reports.h"
 #include "app/options.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.info || options.properties || kelto::wants_mould_reports(options)) return kelto::run_info(options);
+    if (!options.repair_out.empty()) return kelto::run_repair(options);
     // Pictures need no window: a thumbnail never, a screenshot when no display is named (the
     // viewer hands over in turn when the display it names cannot be opened).
     if (options.thumbnail_size > 0 || (!options.screenshot.empty() && !kelto::display_named()))

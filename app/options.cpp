@@ -62,6 +62,8 @@ bool parse_size(const std::string& s, int& w, int& h) {
 std::string usage_text() {
     return "usage: kelto [options] [FILE.stl...]\n"
            "       kelto --thumbnail SIZE IN.stl OUT.png\n"
+           "       kelto --health [--json] FILE.stl...\n"
+           "       kelto --repair OUT.stl IN.stl\n"
            "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release]]\n"
            "                    [--section xy|yz|zx[:POS] [--section-out FILE.svg|FILE.dxf]] FILE.stl...\n"
            "       kelto [--info] [--json] --thickness LIMIT FILE.stl...\n"
@@ -72,6 +74,11 @@ std::string usage_text() {
            "  --info                     load the files without a window, print status lines and reports\n"
            "  --json                     with --info: print one JSON document instead of text\n"
            "  --properties               no window: each file's enclosed volume, surface area and centre of volume\n"
+           "  --health                   like --info, and a line per file: shells, open edges, holes,\n"
+           "                             non-manifold, inconsistent edges, flipped, degenerate, duplicate\n"
+           "                             facets, intersecting facet pairs, closed or open\n"
+           "  --repair OUT.stl IN.stl    mend IN (degenerate and duplicate facets out, facets turned\n"
+           "                             outwards, simple holes filled) and write it to OUT as binary STL\n"
            "  --display MODE             wireframe, hlr, shading (default) or shading-wire\n"
            "  --backface MODE            hidden (default), model or red\n"
            "  --no-coordinate            hide the coordinate triad\n"
@@ -198,6 +205,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             pressure_given = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--health") {
+            o.health = true;
+        } else if (a == "--repair") {
+            if (!value(o.repair_out) || o.repair_out.empty()) return fail("--repair takes the file to write and the STL file to mend");
         } else if (a == "--section-inverse") {
             o.settings.section_inverse = true;
         } else if (a == "--size") {
@@ -214,6 +225,13 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else {
             o.files.push_back(a);
         }
+    }
+    // The health report is a report of the window-less run.
+    if (o.health) o.info = true;
+    if (!o.repair_out.empty()) {
+        if (o.info || o.files.size() != 1 || !o.screenshot.empty() || o.thumbnail_size > 0)
+            return fail("--repair takes the file to write and one STL file to mend, and no other command");
+        if (o.repair_out == o.files.front()) return fail("--repair never writes over the file it mends: name another file");
     }
     if (!o.section_out.empty() && (!o.info || o.settings.section_axis == SECTION_NONE))
         return fail("--section-out goes with --info and --section");

@@ -9,6 +9,8 @@
 //   kelto --thickness LIMIT FILE...  no window: the wall thickness report (also with --info)
 //   kelto --draft AXIS --projected-area [--pressure MPA] FILE...
 //                                    no window: the projected area report (also with --info)
+//   kelto --health FILE...           no window: status lines and each file's health line
+//   kelto --repair OUT IN            no window: IN mended and written to OUT as binary STL
 #pragma once
 
 #include "interact/camera.h"
@@ -36,6 +38,8 @@ struct Options {
     std::string section_out;                     // --section-out FILE.svg|FILE.dxf (with --info)
     bool json = false;                           // --json: --info prints one JSON document
     bool properties = false;                     // --properties: volume, area and centre per file
+    bool health = false;                         // --health: the --info run with the health report
+    std::string repair_out;                      // --repair OUT.stl IN.stl: the mended file to write
     int thumbnail_size = 0;                      // --thumbnail SIZE IN OUT; 0 = no thumbnail
     std::string thumbnail_in, thumbnail_out;
     std::optional<double> thickness_limit;       // --thickness LIMIT: the wall thickness report

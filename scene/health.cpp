@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 namespace kelto {
 namespace {
@@ -248,6 +249,11 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count) {
 
 HealthReport analyse_health(const float* facets, std::int64_t facet_count, const std::atomic<bool>* cancel,
                             std::atomic<int>* done) {
+    return analyse_health(facets, facet_count, cancel, done, nullptr);
+}
+
+HealthReport analyse_health(const float* facets, std::int64_t facet_count, const std::atomic<bool>* cancel,
+                            std::atomic<int>* done, std::vector<std::int32_t>* orientation_groups) {
     const Stage stage{cancel, done};
     HealthReport report;
     report.facets = std::max<std::int64_t>(0, facet_count);
@@ -392,6 +398,8 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
         std::vector<std::uint8_t> side_of(n, 2);  // 2: not reached yet
         std::vector<std::uint32_t> queue;
         std::vector<std::int64_t> flipped_here;
+        if (orientation_groups) orientation_groups->assign(n, -1);
+        std::int32_t group = 0;
         for (std::size_t start = 0; start < n; ++start) {
             if (state[start] != KEPT || side_of[start] != 2) continue;
             queue.clear();
@@ -409,6 +417,9 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
                     queue.push_back(g);
                 }
             }
+            if (orientation_groups)
+                for (const std::uint32_t f : queue) (*orientation_groups)[f] = group;
+            ++group;
             const std::uint8_t smaller = counts[1] <= counts[0] ? 1 : 0;
             if (counts[smaller] == 0) continue;
             flipped_here.clear();
@@ -427,7 +438,7 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
 
     // Crossings, among the kept facets.
     for (std::uint8_t& s : state) s = s == KEPT ? 0 : 1;
-    report.intersecting = crossing_facet_pairs(facets, report.facets, ids.data(), state.data(), cancel);
+    report.intersecting = crossing_facet_pairs(facets, report.facets, std::move(ids), state.data(), cancel);
 
     report.open_edges = static_cast<std::int64_t>(report.open.size());
     report.non_manifold_edges = static_cast<std::int64_t>(report.non_manifold.size());

@@ -79,4 +79,10 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count);
 HealthReport analyse_health(const float* facets, std::int64_t facet_count, const std::atomic<bool>* cancel,
                             std::atomic<int>* done);
 
+// The same, also giving every facet's orientation group (the facets joined through edges of
+// exactly two facets, numbered from 0 in the order of their first facets; -1 for degenerate
+// facets and duplicates).
+HealthReport analyse_health(const float* facets, std::int64_t facet_count, const std::atomic<bool>* cancel,
+                            std::atomic<int>* done, std::vector<std::int32_t>* orientation_groups);
+
 }  // namespace kelto

@@ -99,65 +99,80 @@ std::uint32_t spread(std::uint32_t x) {
     return x;
 }
 
-struct Box {
-    float lo[3], hi[3];
+// Eight lanes of floats and of comparison results (GCC's and Clang's vector extensions; split
+// into the machine's vector width by the compiler).
+using Lanes = float __attribute__((vector_size(4 * CLUSTER)));
+using LaneMask = std::int32_t __attribute__((vector_size(4 * CLUSTER)));
+
+// The boxes of one cluster's facets, one lane a facet; lanes past the last facet hold empty
+// boxes (low +inf, high -inf) that overlap nothing.
+struct ClusterBoxes {
+    Lanes lo[3];
+    Lanes hi[3];
 };
 
 struct Search {
     const float* facets = nullptr;
-    const std::uint32_t* vertex_ids = nullptr;
-    std::vector<std::uint32_t> order;  // kept facets along the Morton curve
-    std::vector<Box> boxes;             // their boxes, in that order
+    std::vector<std::uint32_t> order;                 // kept facets along the Morton curve
+    std::vector<std::array<std::uint32_t, 3>> ids;    // their vertex numbers, in that order
+    std::vector<ClusterBoxes> boxes;                  // their boxes, CLUSTER to an entry
     const std::atomic<bool>* cancel = nullptr;
     tbb::enumerable_thread_specific<std::vector<std::array<std::int64_t, 2>>> found;
 
-    std::size_t cluster_end(std::size_t c) const { return std::min(order.size(), (c + 1) * CLUSTER); }
-
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
-    // Positions i and j of the order: overlapping boxes, no common vertex, interiors crossing.
+    // Positions i and j of the order, whose boxes overlap: no common vertex, interiors crossing.
     void judge(std::size_t i, std::size_t j) {
-        const Box& a = boxes[i];
-        const Box& b = boxes[j];
-        for (int k = 0; k < 3; ++k)
-            if (a.hi[k] < b.lo[k] || b.hi[k] < a.lo[k]) return;
-        const std::uint32_t f = order[i], g = order[j];
-        const std::uint32_t* vf = vertex_ids + 3 * std::size_t{f};
-        const std::uint32_t* vg = vertex_ids + 3 * std::size_t{g};
+        const std::array<std::uint32_t, 3>& vi = ids[i];
+        const std::array<std::uint32_t, 3>& vj = ids[j];
         for (int x = 0; x < 3; ++x)
             for (int y = 0; y < 3; ++y)
-                if (vf[x] == vg[y]) return;
+                if (vi[static_cast<std::size_t>(x)] == vj[static_cast<std::size_t>(y)]) return;
+        const std::uint32_t f = order[i], g = order[j];
         if (!interiors_cross(triangle_of(facets + 18 * std::size_t{f}), triangle_of(facets + 18 * std::size_t{g})))
             return;
         found.local().push_back({std::min<std::int64_t>(f, g), std::max<std::int64_t>(f, g)});
     }
 
-    void judge_clusters(std::size_t c, std::size_t d) {
-        const std::size_t ce = cluster_end(c), de = cluster_end(d);
-        for (std::size_t i = c * CLUSTER; i < ce; ++i)
-            for (std::size_t j = d * CLUSTER; j < de; ++j) judge(i, j);
+    // Lane i of cluster c against every lane of cluster d: a bit per overlapping box.
+    static unsigned overlaps(const ClusterBoxes& c, std::size_t i, const ClusterBoxes& d) {
+        LaneMask o = (d.lo[0] <= c.hi[0][i]) & (d.hi[0] >= c.lo[0][i]);
+        for (int k = 1; k < 3; ++k) o &= (d.lo[k] <= c.hi[k][i]) & (d.hi[k] >= c.lo[k][i]);
+        unsigned mask = 0;
+        for (std::size_t j = 0; j < CLUSTER; ++j) mask |= static_cast<unsigned>(o[j] & 1) << j;
+        return mask;
     }
 
-    void judge_within(std::size_t c) {
-        const std::size_t ce = cluster_end(c);
-        for (std::size_t i = c * CLUSTER; i < ce; ++i)
-            for (std::size_t j = i + 1; j < ce; ++j) judge(i, j);
+    // Every facet of cluster c against every facet of cluster d; within one cluster (c == d)
+    // every pair once.
+    void judge_clusters(std::size_t c, std::size_t d) {
+        for (std::size_t i = 0; i < CLUSTER; ++i) {
+            unsigned mask = overlaps(boxes[c], i, boxes[d]);
+            if (c == d) mask &= ~((2u << i) - 1);
+            while (mask) {
+                const auto j = static_cast<std::size_t>(__builtin_ctz(mask));
+                mask &= mask - 1;
+                judge(c * CLUSTER + i, d * CLUSTER + j);
+            }
+        }
     }
 };
 
 void cluster_bounds(const RTCBoundsFunctionArguments* args) {
     const auto* search = static_cast<const Search*>(args->geometryUserPtr);
-    const std::size_t c = args->primID;
-    Box b = search->boxes[c * CLUSTER];
-    for (std::size_t i = c * CLUSTER + 1; i < search->cluster_end(c); ++i) {
-        for (int k = 0; k < 3; ++k) {
-            b.lo[k] = std::min(b.lo[k], search->boxes[i].lo[k]);
-            b.hi[k] = std::max(b.hi[k], search->boxes[i].hi[k]);
+    const ClusterBoxes& b = search->boxes[args->primID];
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = b.lo[k][0];
+        hi[k] = b.hi[k][0];
+        for (std::size_t lane = 1; lane < CLUSTER; ++lane) {
+            lo[k] = std::min(lo[k], b.lo[k][lane]);
+            hi[k] = std::max(hi[k], b.hi[k][lane]);
         }
     }
     RTCBounds* o = args->bounds_o;
-    o->lower_x = b.lo[0], o->lower_y = b.lo[1], o->lower_z = b.lo[2];
-    o->upper_x = b.hi[0], o->upper_y = b.hi[1], o->upper_z = b.hi[2];
+    o->lower_x = lo[0], o->lower_y = lo[1], o->lower_z = lo[2];
+    o->upper_x = hi[0], o->upper_y = hi[1], o->upper_z = hi[2];
 }
 
 void clusters_collide(void* user, RTCCollision* collisions, unsigned int count) {
@@ -184,12 +199,11 @@ bool facet_interiors_cross(const std::array<float, 9>& a, const std::array<float
 }
 
 std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facets, std::int64_t facet_count,
-                                                              const std::uint32_t* vertex_ids,
+                                                              std::vector<std::uint32_t>&& vertex_ids,
                                                               const std::uint8_t* skip,
                                                               const std::atomic<bool>* cancel) {
     Search search;
     search.facets = facets;
-    search.vertex_ids = vertex_ids;
     search.cancel = cancel;
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(0, facet_count));
 
@@ -229,21 +243,34 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
         search.order.resize(kept);
         for (std::size_t i = 0; i < kept; ++i) search.order[i] = static_cast<std::uint32_t>(keys[i]);
     }
-    search.boxes.resize(kept);
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, kept), [&](const tbb::blocked_range<std::size_t>& r) {
-        for (std::size_t i = r.begin(); i < r.end(); ++i) {
-            const float* p = facets + 18 * std::size_t{search.order[i]};
-            Box& b = search.boxes[i];
-            for (int k = 0; k < 3; ++k) {
-                b.lo[k] = std::min({p[k], p[6 + k], p[12 + k]});
-                b.hi[k] = std::max({p[k], p[6 + k], p[12 + k]});
+    const std::size_t clusters = (kept + CLUSTER - 1) / CLUSTER;
+    search.boxes.resize(clusters);
+    search.ids.resize(kept);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t c = r.begin(); c < r.end(); ++c) {
+            ClusterBoxes& b = search.boxes[c];
+            for (std::size_t lane = 0; lane < CLUSTER; ++lane) {
+                const std::size_t i = c * CLUSTER + lane;
+                if (i >= kept) {
+                    for (int k = 0; k < 3; ++k) {
+                        b.lo[k][lane] = std::numeric_limits<float>::infinity();
+                        b.hi[k][lane] = -std::numeric_limits<float>::infinity();
+                    }
+                    continue;
+                }
+                const std::size_t f = search.order[i];
+                const float* p = facets + 18 * f;
+                for (int k = 0; k < 3; ++k) {
+                    b.lo[k][lane] = std::min({p[k], p[6 + k], p[12 + k]});
+                    b.hi[k][lane] = std::max({p[k], p[6 + k], p[12 + k]});
+                }
+                search.ids[i] = {vertex_ids[3 * f], vertex_ids[3 * f + 1], vertex_ids[3 * f + 2]};
             }
         }
     });
-
-    const std::size_t clusters = (kept + CLUSTER - 1) / CLUSTER;
+    vertex_ids = {};
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
-        for (std::size_t c = r.begin(); c < r.end() && !search.cancelled(); ++c) search.judge_within(c);
+        for (std::size_t c = r.begin(); c < r.end() && !search.cancelled(); ++c) search.judge_clusters(c, c);
     });
 
     RTCDevice device = rtcNewDevice(nullptr);

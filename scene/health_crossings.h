@@ -3,9 +3,9 @@
 // Candidates come from Embree's bounding-volume hierarchy (a collision query of the facets
 // against themselves), built over small clusters of facets that lie together along a Morton
 // curve of their centres; each candidate pair whose boxes overlap and that shares no vertex is
-// judged by an exact test (CGAL's filtered predicates on the stored floats). The only file that
-// includes Embree or CGAL, so their heavy headers compile once. Pure logic, several threads;
-// the result does not depend on their number.
+// judged by an exact test (CGAL's filtered predicates on the stored floats). With the repair, the
+// only file that includes CGAL, and the only one that includes Embree. Pure logic, several
+// threads; the result does not depend on their number.
 #pragma once
 
 #include <array>
@@ -22,9 +22,10 @@ bool facet_interiors_cross(const std::array<float, 9>& a, const std::array<float
 
 // Every pair of the facets (18 floats each) with `skip[f] == 0` whose interiors cross and that
 // share no vertex (`vertex_ids`, three per facet), smaller facet number first, ascending.
+// `vertex_ids` is let go of on the way (emptied), to keep the memory the search takes small.
 // Stops early, with what it found so far, when `cancel` becomes true.
 std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facets, std::int64_t facet_count,
-                                                              const std::uint32_t* vertex_ids,
+                                                              std::vector<std::uint32_t>&& vertex_ids,
                                                               const std::uint8_t* skip,
                                                               const std::atomic<bool>* cancel);
 
