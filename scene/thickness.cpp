@@ -62,7 +62,8 @@ FacetShape facet_shape(const float* f) {
 
 int pieces_along_edge(const FacetShape& s, double spacing, int max_subdivision) {
     if (!s.sampled) return 0;
-    const double n = std::ceil(s.longest_edge / spacing);
+    // Along the longest edge, but no finer than the area asks: a sliver keeps its centroid alone.
+    const double n = std::min(std::ceil(s.longest_edge / spacing), std::ceil(std::sqrt(2.0 * s.area) / spacing));
     return int(std::clamp(n, 1.0, double(std::max(1, max_subdivision))));
 }
 
