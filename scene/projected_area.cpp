@@ -21,7 +21,7 @@ constexpr int FLOATS_PER_CORNER = 6;
 // The largest extent across the axis spans this many integer units; the points lie within
 // ±SPAN / 2, inside the range Clipper computes in 64 bits.
 constexpr double SPAN = double(1 << 30);
-constexpr std::int64_t FACETS_PER_BATCH = 256;
+constexpr std::int64_t FACETS_PER_BATCH = 1 << 14;
 
 std::array<int, 2> plane_axes_of(int axis) {
     switch (axis) {
@@ -69,14 +69,32 @@ Grid make_grid(const float* facets, std::int64_t count, int axis) {
     return grid;
 }
 
-// One batch's facets as counter-clockwise integer triangles; edge-on ones left out.
-Paths batch_triangles(const float* facets, std::int64_t first, std::int64_t end, const Grid& grid) {
-    Paths triangles;
-    triangles.reserve(std::size_t(end - first));
+// A directed edge between two grid points, each packed into 64 bits (x high, y low, both
+// offset to be non-negative), stored from the lower to the higher point with the direction's sign.
+struct Edge {
+    std::uint64_t lo = 0, hi = 0;
+    int sign = 0;  // +1: runs lo → hi, -1: hi → lo
+};
+
+std::uint64_t pack(const IntPoint& p) {
+    return (std::uint64_t(p.X + cInt(SPAN)) << 32) | std::uint64_t(p.Y + cInt(SPAN));
+}
+IntPoint unpack(std::uint64_t k) {
+    return IntPoint(cInt(k >> 32) - cInt(SPAN), cInt(k & 0xFFFFFFFFu) - cInt(SPAN));
+}
+
+// One batch's shadow as closed cycles whose winding number is the number of the batch's facets
+// over each point. Every facet is a counter-clockwise triangle on the grid (edge-on ones left
+// out); an edge two facets share in opposite directions cancels, so only the outline of each
+// patch of neighbouring facets is left, and the cycles are walked from what is left (every point
+// has as many edges leaving as arriving, and any walk into cycles keeps the winding numbers).
+Paths batch_cycles(const float* facets, std::int64_t first, std::int64_t end, const Grid& grid) {
+    std::vector<Edge> edges;
+    edges.reserve(std::size_t(end - first) * 3);
     for (std::int64_t i = first; i < end; ++i) {
         const float* f = facets + i * FLOATS_PER_FACET;
         if (!finite_corners(f)) continue;
-        Path t(3);
+        IntPoint t[3];
         for (int c = 0; c < 3; ++c) {
             const float* p = f + c * FLOATS_PER_CORNER;
             t[c].X = cInt(std::llround((p[grid.axes[0]] - grid.centre_u) * grid.scale));
@@ -85,9 +103,49 @@ Paths batch_triangles(const float* facets, std::int64_t first, std::int64_t end,
         const cInt cross = (t[1].X - t[0].X) * (t[2].Y - t[0].Y) - (t[1].Y - t[0].Y) * (t[2].X - t[0].X);
         if (cross == 0) continue;
         if (cross < 0) std::swap(t[1], t[2]);
-        triangles.push_back(std::move(t));
+        for (int c = 0; c < 3; ++c) {
+            const std::uint64_t a = pack(t[c]), b = pack(t[(c + 1) % 3]);
+            edges.push_back(a < b ? Edge{a, b, 1} : Edge{b, a, -1});
+        }
     }
-    return triangles;
+    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
+    // What is left of each edge, as directed edges from → to.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> left;
+    for (std::size_t i = 0; i < edges.size();) {
+        std::size_t j = i;
+        int net = 0;
+        for (; j < edges.size() && edges[j].lo == edges[i].lo && edges[j].hi == edges[i].hi; ++j) net += edges[j].sign;
+        for (int k = 0; k < std::abs(net); ++k)
+            left.push_back(net > 0 ? std::pair{edges[i].lo, edges[i].hi} : std::pair{edges[i].hi, edges[i].lo});
+        i = j;
+    }
+    edges = {};
+    // Walk the cycles: edges by their start, each point's next unused edge kept in `cursor`.
+    std::sort(left.begin(), left.end());
+    std::vector<bool> used(left.size(), false);
+    std::vector<std::size_t> cursor(left.size());
+    for (std::size_t i = 0; i < left.size(); ++i) cursor[i] = i;  // read only at the first edge of each point
+    auto next_from = [&](std::uint64_t point) -> std::size_t {
+        auto it = std::lower_bound(left.begin(), left.end(), std::pair{point, std::uint64_t(0)});
+        if (it == left.end() || it->first != point) return left.size();
+        std::size_t& c = cursor[std::size_t(it - left.begin())];
+        while (c < left.size() && left[c].first == point && used[c]) ++c;
+        return c < left.size() && left[c].first == point ? c : left.size();
+    };
+    Paths cycles;
+    for (std::size_t start = 0; start < left.size(); ++start) {
+        if (used[start]) continue;
+        Path cycle;
+        std::size_t e = start;
+        while (e < left.size() && !used[e]) {
+            used[e] = true;
+            cycle.push_back(unpack(left[e].first));
+            if (left[e].second == left[start].first) break;
+            e = next_from(left[e].second);
+        }
+        if (cycle.size() >= 3) cycles.push_back(std::move(cycle));
+    }
+    return cycles;
 }
 
 Paths unite(const Paths& a, const Paths& b = {}) {
@@ -121,7 +179,7 @@ Paths file_shadow(const float* facets, std::int64_t count, const Grid& grid) {
     std::vector<Paths> pieces(static_cast<std::size_t>(batches));
     tbb::parallel_for(std::int64_t(0), batches, [&](std::int64_t b) {
         const std::int64_t first = b * FACETS_PER_BATCH;
-        pieces[std::size_t(b)] = unite(batch_triangles(facets, first, std::min(count, first + FACETS_PER_BATCH), grid));
+        pieces[std::size_t(b)] = unite(batch_cycles(facets, first, std::min(count, first + FACETS_PER_BATCH), grid));
     });
     return unite_all(std::move(pieces));
 }

@@ -5,8 +5,10 @@
 // Exact polygon union (Clipper) over integer coordinates: the points are scaled so that the
 // largest extent across the axis spans 2^30 units, so the area is exact to about 1e-8 of the
 // outline's extent times its length — far inside 0.1 %. Facets seen edge-on (no area after the
-// scaling) and facets with a corner that is not a finite number are left out. The union is taken
-// in batches of neighbouring facets on every core, and the batches' outlines joined pairwise.
+// scaling) and facets with a corner that is not a finite number are left out. The facets are
+// taken in batches (in file order, where neighbours mostly follow each other) on every core: in
+// a batch the edges two facets share in opposite directions cancel, the outline left over is
+// united by Clipper, and the batches' shadows are joined pairwise.
 // The plane's axes: x → (y, z), y → (z, x), z → (x, y) (right-handed with the axis, so the
 // outline is seen from the positive side of the axis); points in model units.
 // Limits: pure logic, no toolkit, no GPU.

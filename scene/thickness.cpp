@@ -4,11 +4,11 @@
 #include <embree3/rtcore.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -62,7 +62,8 @@ FacetShape facet_shape(const float* f) {
 
 int pieces_along_edge(const FacetShape& s, double spacing, int max_subdivision) {
     if (!s.sampled) return 0;
-    const double n = std::ceil(s.longest_edge / spacing);
+    // Along the longest edge, but no finer than the area asks: a sliver keeps its centroid alone.
+    const double n = std::min(std::ceil(s.longest_edge / spacing), std::ceil(std::sqrt(2.0 * s.area) / spacing));
     return int(std::clamp(n, 1.0, double(std::max(1, max_subdivision))));
 }
 
@@ -107,34 +108,73 @@ bool build_scene(EmbreeScene& e, const float* facets, std::int64_t count) {
     return rtcGetDeviceError(e.device) == RTC_ERROR_NONE;
 }
 
-// The distance along `dir` from `origin` to the first facet, when that facet is met from the
-// inside of the part (its outward normal along the ray); NaN otherwise.
-float cast(RTCScene scene, const float* facets, const Vec& origin, const Vec& dir, float near) {
-    RTCIntersectContext context;
-    rtcInitIntersectContext(&context);
-    RTCRayHit rh{};
-    rh.ray.org_x = float(origin[0]);
-    rh.ray.org_y = float(origin[1]);
-    rh.ray.org_z = float(origin[2]);
-    rh.ray.dir_x = float(dir[0]);
-    rh.ray.dir_y = float(dir[1]);
-    rh.ray.dir_z = float(dir[2]);
-    rh.ray.tnear = near;
-    rh.ray.tfar = std::numeric_limits<float>::infinity();
-    rh.ray.mask = ~0u;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    rtcIntersect1(scene, &context, &rh);
-    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return NOT_MEASURED;
-    const float* hit = facets + std::int64_t(rh.hit.primID) * FLOATS_PER_FACET;
-    const Vec a = corner(hit, 0);
-    const Vec n = cross(sub(corner(hit, 1), a), sub(corner(hit, 2), a));
-    return dot(n, dir) > 0.0 ? rh.ray.tfar : NOT_MEASURED;
-}
+// A run of rays cast together: Embree traces neighbouring facets' rays as packets.
+constexpr std::size_t RAYS_PER_STREAM = 256;
+
+struct RayStream {
+    alignas(64) std::array<RTCRayHit, RAYS_PER_STREAM> rays{};
+    std::size_t size = 0;
+
+    void add(const Vec& origin, const Vec& dir, float near) {
+        RTCRayHit& rh = rays[size++];
+        rh.ray.org_x = float(origin[0]);
+        rh.ray.org_y = float(origin[1]);
+        rh.ray.org_z = float(origin[2]);
+        rh.ray.dir_x = float(dir[0]);
+        rh.ray.dir_y = float(dir[1]);
+        rh.ray.dir_z = float(dir[2]);
+        rh.ray.tnear = near;
+        rh.ray.tfar = std::numeric_limits<float>::infinity();
+        rh.ray.mask = ~0u;
+        rh.ray.flags = 0;
+        rh.ray.time = 0.0f;
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    }
+    // Casts the rays; each one's thickness goes to `out` in order: the distance to the first
+    // facet when that facet is met from the inside of the part (its outward normal, by the
+    // corners' order, along the ray), NaN otherwise.
+    void cast(RTCScene scene, float* out) {
+        if (size == 0) return;
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+        rtcIntersect1M(scene, &context, rays.data(), unsigned(size), sizeof(RTCRayHit));
+        for (std::size_t k = 0; k < size; ++k) {
+            const RTCRayHit& rh = rays[k];
+            // Embree's geometric normal is the corners' counter-clockwise normal (not of unit length).
+            const double along = double(rh.hit.Ng_x) * rh.ray.dir_x + double(rh.hit.Ng_y) * rh.ray.dir_y +
+                                 double(rh.hit.Ng_z) * rh.ray.dir_z;
+            out[k] = rh.hit.geomID != RTC_INVALID_GEOMETRY_ID && along > 0.0 ? rh.ray.tfar : NOT_MEASURED;
+        }
+        size = 0;
+    }
+};
 
 struct Sample {
     float thickness;
     float area;
 };
+
+// Sorts measured samples by thickness: a radix sort over the float's bits, which order as
+// unsigned integers do for the positive numbers every measured thickness is.
+void sort_by_thickness(std::vector<Sample>& samples) {
+    constexpr int BITS = 11, PASSES = 3;
+    constexpr std::uint32_t MASK = (1u << BITS) - 1;
+    std::vector<Sample> other(samples.size());
+    for (int pass = 0; pass < PASSES; ++pass) {
+        const int shift = pass * BITS;
+        std::vector<std::size_t> start(std::size_t(MASK) + 2, 0);
+        auto digit = [&](const Sample& s) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &s.thickness, sizeof bits);
+            return (bits >> shift) & MASK;
+        };
+        for (const Sample& s : samples) ++start[digit(s) + 1];
+        for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+        for (const Sample& s : samples) other[start[digit(s)]++] = s;
+        samples.swap(other);
+    }
+}
 
 }  // namespace
 
@@ -198,7 +238,16 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
     }
     const float near = float(extent * SELF_HIT_SHARE);
     std::vector<Sample> samples(static_cast<std::size_t>(first_sample[std::size_t(count)]));
-    tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, count, 256), [&](const tbb::blocked_range<std::int64_t>& r) {
+    tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, count, 64), [&](const tbb::blocked_range<std::int64_t>& r) {
+        RayStream stream;
+        std::array<float, RAYS_PER_STREAM> thickness{};
+        std::int64_t cast_from = first_sample[std::size_t(r.begin())];  // the first sample of the stream
+        auto flush = [&] {
+            const std::size_t cast = stream.size;
+            stream.cast(embree.scene, thickness.data());
+            for (std::size_t k = 0; k < cast; ++k) samples[std::size_t(cast_from + std::int64_t(k))].thickness = thickness[k];
+            cast_from += std::int64_t(cast);
+        };
         for (std::int64_t i = r.begin(); i < r.end(); ++i) {
             const FacetShape& s = shapes[std::size_t(i)];
             const std::int64_t first = first_sample[std::size_t(i)];
@@ -209,7 +258,6 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
             const Vec a = corner(f, 0), ab = sub(corner(f, 1), a), ac = sub(corner(f, 2), a);
             const Vec inward{-s.normal[0], -s.normal[1], -s.normal[2]};
             const float share = float(s.area / double(n2));
-            double sum = 0.0, measured = 0.0;
             std::int64_t k = first;
             // The centroids of the n × n pieces: the upright ones, then the ones upside down.
             for (int upside = 0; upside < 2; ++upside) {
@@ -217,15 +265,23 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
                 for (int u = 0; u < n; ++u)
                     for (int v = 0; u + v < n - upside; ++v) {
                         const double su = (u + offset) / n, sv = (v + offset) / n;
-                        const Vec p{a[0] + su * ab[0] + sv * ac[0], a[1] + su * ab[1] + sv * ac[1],
-                                    a[2] + su * ab[2] + sv * ac[2]};
-                        const float t = cast(embree.scene, facets, p, inward, near);
-                        samples[std::size_t(k++)] = {t, share};
-                        if (!std::isnan(t)) {
-                            sum += double(t);
-                            measured += 1.0;
-                        }
+                        samples[std::size_t(k++)].area = share;
+                        if (stream.size == RAYS_PER_STREAM) flush();
+                        stream.add({a[0] + su * ab[0] + sv * ac[0], a[1] + su * ab[1] + sv * ac[1],
+                                    a[2] + su * ab[2] + sv * ac[2]},
+                                   inward, near);
                     }
+            }
+        }
+        flush();
+        // Each facet's value: the mean of its measured samples.
+        for (std::int64_t i = r.begin(); i < r.end(); ++i) {
+            double sum = 0.0, measured = 0.0;
+            for (std::int64_t k = first_sample[std::size_t(i)]; k < first_sample[std::size_t(i) + 1]; ++k) {
+                const float t = samples[std::size_t(k)].thickness;
+                if (std::isnan(t)) continue;
+                sum += double(t);
+                measured += 1.0;
             }
             if (measured > 0.0) report.per_facet[std::size_t(i)] = float(sum / measured);
         }
@@ -240,7 +296,7 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
     }
     samples = {};
     report.unmeasured_area = unmeasured;
-    tbb::parallel_sort(kept.begin(), kept.end(), [](const Sample& a, const Sample& b) { return a.thickness < b.thickness; });
+    sort_by_thickness(kept);
     report.sample_thickness.resize(kept.size());
     report.cumulative_area.resize(kept.size());
     double running = 0.0;

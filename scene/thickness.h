@@ -2,9 +2,10 @@
 // facet's inward normal to the first facet it meets; the distance is the wall's thickness there.
 //
 // Samples: a facet is cut into n × n equal triangles (n from its longest edge over the sample
-// spacing, at least 1, at most `max_subdivision`) and sampled at each one's centroid, so a small
-// facet is sampled at its centroid and a large one across its area; every sample carries an
-// equal share of its facet's area. The inward normal is the one of the facet's corners (their
+// spacing, no more than its area asks for, so a long sliver is not cut; at least 1, at most
+// `max_subdivision`) and sampled at each one's centroid, so a small facet is sampled at its
+// centroid and a large one across its area; every sample carries an equal share of its facet's
+// area. The spacing grows while the samples would be more than `max_samples` (or the facets). The inward normal is the one of the facet's corners (their
 // order, as the file gives them), not the stored normal, so files without stored normals work.
 // A sample is unmeasured when its ray leaves the part (meets nothing, or first meets a facet
 // from its outside, as a ray from a part with the wrong way round or an open mesh does), or when
@@ -22,7 +23,7 @@ namespace kelto {
 
 struct ThicknessOptions {
     double spacing = 0.0;      // sample spacing in model units; 0: the part's largest extent / 256
-    int max_subdivision = 16;  // at most this many pieces along a facet's edge (its square samples)
+    int max_subdivision = 64;  // at most this many pieces along a facet's edge (its square samples)
     std::int64_t max_samples = 1 << 24;  // the spacing grows until the samples fit into this
 };
 
