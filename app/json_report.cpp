@@ -93,6 +93,8 @@ void add_mould_reports_json(const Options& options, const ModelStore& store, Jso
                                  {"pressure", options.pressure},
                                  {"clamp_force_kn", clamp_force_kn(a.total, options.pressure)}};
     }
+}
+
 Json health_json(const ModelStore& store) {
     Json files = Json::array();
     const std::vector<HealthReport> reports = store_health(store);

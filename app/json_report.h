@@ -16,8 +16,8 @@
 //                  "inconsistent_edges", "flipped_facets", "degenerate_facets", "duplicate_facets",
 //                  "intersecting_pairs", "closed" } ... ] }
 //
-// "draft", "release", "section", "thickness", "projected_area", "properties" and "health" appear
-// only when asked for (a thickness statistic of nothing measured is null). The numbers are those of the text reports
+// "draft", "release", "section", "thickness", "projected_area", "properties" and "health" (which
+// follows "files") appear only when asked for (a thickness statistic of nothing measured is null). The numbers are those of the text reports
 // before rounding. Keys keep this order; a path that is not UTF-8 gets replacement characters.
 #pragma once
 
