@@ -104,6 +104,8 @@ public:
         return store;
     }
     ViewSettings& view_settings() { return settings; }
+    // The scene to read, leaving a reduced copy being made alone.
+    const ModelStore& loaded_store() const { return store; }
 
     // Read-only access for the frame and the tests.
     const Context& context() const { return ctx; }

@@ -1,7 +1,9 @@
 #include "app/info_command.h"
 
 #include "app/command_line_scene.h"
+#include "app/health_command.h"
 #include "app/json_report.h"
+#include "app/mould_reports.h"
 #include "app/reports.h"
 #include "model/model_store.h"
 #include "platform/console_ui.h"
@@ -30,20 +32,29 @@ bool write_section_out(const Options& options, ModelStore& store) {
 
 int run_info(const Options& options) {
     if (options.files.empty()) {
-        std::fprintf(stderr, "kelto: --info needs at least one file\n\n%s", usage_text().c_str());
+        std::fprintf(stderr, "kelto: %s needs at least one file\n\n%s", options.info ? "--info" : "a report",
+                     usage_text().c_str());
         return 2;
     }
-    // With --json the status lines stay out of stdout: the document carries the files.
-    ConsoleUi ui(options.json ? nullptr : stdout);
+    // With --json the status lines stay out of stdout: the document carries the files. The
+    // thickness, projected-area and properties reports alone print only their own lines.
+    ConsoleUi ui(options.json || !options.info ? nullptr : stdout);
     auto store = std::make_unique<ModelStore>(ui);
     // The status lines need only the counts and bounds: the facets are kept for the draft,
-    // release and section reports alone.
+    // release, section and properties reports alone.
     const ViewSettings& s = options.settings;
-    store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty();
+    store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty() ||
+                         options.properties || wants_mould_reports(options) || options.health;
     const bool all_loaded =
         add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
-    if (options.json) std::fputs(info_json(options, *store).c_str(), stdout);
-    else print_reports(options, *store, stdout);
+    if (options.json) {
+        std::fputs(info_json(options, *store).c_str(), stdout);
+    } else {
+        if (options.health) print_health_report(store_health(*store), stdout);
+        if (options.info) print_reports(options, *store, stdout);
+        else if (options.properties) print_properties_report(*store, stdout);
+        print_mould_reports(options, *store, stdout);
+    }
     if (!options.section_out.empty() && !write_section_out(options, *store)) return 1;
     return all_loaded ? 0 : 1;
 }

@@ -1,9 +1,14 @@
 #include "app/json_report.h"
 
+#include "app/mould_reports.h"
+#include "app/health_command.h"
 #include "app/reports.h"
 #include "model/model_store.h"
+#include "scene/properties.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace kelto {
 namespace {
@@ -60,6 +65,58 @@ Json section_json(ModelStore& store, std::int32_t axis, float position) {
             {"files", files}};
 }
 
+// A number that is not one (a statistic of nothing measured) as null.
+Json number_or_null(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+// "thickness" and "projected_area", when asked for: the figures of the text lines.
+void add_mould_reports_json(const Options& options, const ModelStore& store, Json& doc) {
+    if (options.thickness_limit) {
+        Json files = Json::array();
+        for (const ThicknessFigures& f : thickness_tally(store, *options.thickness_limit))
+            files.push_back({{"min", number_or_null(f.min)},
+                             {"median", number_or_null(f.median)},
+                             {"max", number_or_null(f.max)},
+                             {"area", f.total_area},
+                             {"thinner_area", f.thinner_area},
+                             {"thinner_percent", f.thinner_percent},
+                             {"unmeasured_area", f.unmeasured_area},
+                             {"unmeasured_percent", f.unmeasured_percent}});
+        doc["thickness"] = {{"limit", *options.thickness_limit}, {"files", files}};
+    }
+    const ViewSettings& s = options.settings;
+    if (options.projected_area && s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z) {
+        const ProjectedAreas a = projected_area_tally(store, s.draft_axis);
+        doc["projected_area"] = {{"axis", draft_axis_name(s.draft_axis)},
+                                 {"inverse", s.draft_inverse},
+                                 {"files", a.per_file},
+                                 {"area", a.total},
+                                 {"pressure", options.pressure},
+                                 {"clamp_force_kn", clamp_force_kn(a.total, options.pressure)}};
+    }
+}
+
+Json health_json(const ModelStore& store) {
+    Json files = Json::array();
+    const std::vector<HealthReport> reports = store_health(store);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const HealthReport& r = reports[i];
+        files.push_back({{"file", i},
+                         {"path", store.file_paths[i]},
+                         {"facets", r.facets},
+                         {"shells", r.shells},
+                         {"open_edges", r.open_edges},
+                         {"holes", r.holes},
+                         {"non_manifold_edges", r.non_manifold_edges},
+                         {"inconsistent_edges", r.inconsistent_edges},
+                         {"flipped_facets", r.flipped_facets},
+                         {"degenerate_facets", r.degenerate_facets},
+                         {"duplicate_facets", r.duplicate_facets},
+                         {"intersecting_pairs", r.intersecting_pairs},
+                         {"closed", r.closed()}});
+    }
+    return files;
+}
+
 }  // namespace
 
 std::string info_json(const Options& options, ModelStore& store) {
@@ -72,6 +129,7 @@ std::string info_json(const Options& options, ModelStore& store) {
                          {"facets", store.facet_counts[f]}});
     }
     Json doc{{"files", files}};
+    if (options.health) doc["health"] = health_json(store);
     const ViewSettings& s = options.settings;
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z) doc["draft"] = draft_json(store, s.draft_axis, s.draft_inverse);
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z && s.draft_release)
@@ -81,6 +139,15 @@ std::string info_json(const Options& options, ModelStore& store) {
         doc["section"] =
             section_json(store, s.section_axis, section_report_position(store, s.section_axis, requested));
     }
+    if (options.properties) {
+        Json all = Json::array();
+        for (const MeshProperties& p : file_properties(store))
+            all.push_back({{"volume", p.volume},
+                           {"area", p.area},
+                           {"centre", Json::array({p.centre[0], p.centre[1], p.centre[2]})}});
+        doc["properties"] = all;
+    }
+    add_mould_reports_json(options, store, doc);
     // Paths that are not valid UTF-8 are written with replacement characters, never a throw.
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -1,17 +1,24 @@
-// kelto: the command-line front. It parses the options, answers --help, --version and --info
-// itself (the reports need neither the GUI toolkit nor Vulkan, so this executable links
-// neither and a report run loads none of their libraries), replaces itself with
+// kelto: the command-line front. It parses the options, answers --help, --version, --info, the
+// other reports and `kelto check` itself (they need neither the GUI toolkit nor Vulkan, so this
+// executable links neither and a report run loads none of their libraries), replaces itself with
 // `kelto-offscreen` for pictures without a display (--thumbnail, --screenshot with no DISPLAY)
 // and with the viewer (`kelto-viewer`) for everything else, keeping the process, the arguments
 // and the exit code (app/programs.h).
+#include "app/check_command.h"
+#include "app/health_command.h"
 #include "app/info_command.h"
+#include "app/mould_reports.h"
 #include "app/options.h"
 #include "app/programs.h"
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "check")
+        return kelto::run_check(std::vector<std::string>(argv + 2, argv + argc));
     const std::optional<kelto::Options> read = kelto::read_command_line(argc, argv);
     if (!read) return 2;
     const kelto::Options& options = *read;
@@ -23,7 +30,8 @@ int main(int argc, char** argv) {
         std::puts("Kelto version 0.80");
         return 0;
     }
-    if (options.info) return kelto::run_info(options);
+    if (options.info || options.properties || kelto::wants_mould_reports(options)) return kelto::run_info(options);
+    if (!options.repair_out.empty()) return kelto::run_repair(options);
     // Pictures need no window: a thumbnail never, a screenshot when no display is named (the
     // viewer hands over in turn when the display it names cannot be opened).
     if (options.thumbnail_size > 0 || (!options.screenshot.empty() && !kelto::display_named()))

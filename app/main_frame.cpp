@@ -6,6 +6,7 @@
 #include "app/icons.h"
 #include "app/ribbon_panel.h"
 #include "app/reports.h"
+#include "app/part_notes.h"
 #include "app/shortcuts.h"
 #include "app/status_panes.h"
 #include "app/window_layout.h"
@@ -32,6 +33,8 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStatusBar>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -218,6 +221,35 @@ void CMainFrame::build_status_bar() {
     panes_->status()->setObjectName(QStringLiteral("status_pane"));
     panes_->status()->setProperty("command_id", ID_STATUS_PANE);
     bar->addWidget(panes_, 1);
+    units_hint_ = new QLabel(bar);
+    units_hint_->setObjectName(QStringLiteral("units_hint_pane"));
+    units_hint_->setEnabled(false);  // drawn greyed: a quiet note, not a warning
+    bar->addPermanentWidget(units_hint_);
+    units_hint_->hide();
+    panes_->status()->installEventFilter(this);
+}
+
+QString CMainFrame::status_tooltip() const {
+    QString tip = panes_->status()->toolTip();
+    const ModelStore& store = view_->loaded_store();
+    const int file = store.current_file;
+    if (file >= 0 && file < store.file_count && !panes_->status()->text().trimmed().isEmpty() &&
+        store.facets.size() >= static_cast<std::size_t>(store.total_facets) * FLOATS_PER_FACET) {
+        const MeshProperties p = mesh_properties(store.facets.data() + store.first_facet(file) * FLOATS_PER_FACET,
+                                                 store.facet_counts[static_cast<std::size_t>(file)]);
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(properties_note(p));
+    }
+    return tip;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panes_->status() && event->type() == QEvent::ToolTip) {
+        const QString tip = status_tooltip();
+        if (tip.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, panes_->status());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QLabel* CMainFrame::guide_pane() const { return panes_->guide(); }
@@ -245,7 +277,18 @@ void CMainFrame::fit_to_screen(std::optional<QRect> available) {
     move(fitted.x, fitted.y);  // the frame's top left corner
 }
 
-void CMainFrame::show_status_text(const std::string& text) { panes_->set_status_text(QString::fromStdString(text)); }
+void CMainFrame::show_status_text(const std::string& text) {
+    panes_->set_status_text(QString::fromStdString(text));
+    // The hint follows the file whose line is shown.
+    std::string hint;
+    if (view_ && !text.empty()) {
+        const ModelStore& store = view_->loaded_store();
+        if (store.current_file >= 0 && store.current_file < store.file_count)
+            hint = units_hint(store.file_max_size[static_cast<std::size_t>(store.current_file)]);
+    }
+    units_hint_->setText(QString::fromStdString(hint));
+    units_hint_->setVisible(!hint.empty());
+}
 
 void CMainFrame::open_files(const std::vector<std::string>& paths) {
     for (const std::string& path : paths)

@@ -98,6 +98,12 @@ public:
     QComboBox* section_combo() const { return section_combo_; }
     QLabel* guide_pane() const;
     QLabel* status_pane() const;
+    // The quiet hint beside the status line when the current part's size suggests other units
+    // than millimetres; hidden otherwise.
+    QLabel* units_hint_pane() const { return units_hint_; }
+    // The status pane's tooltip: the whole status line when it is cut, and the current file's
+    // volume, surface area and centre of volume.
+    QString status_tooltip() const;
     // What the two panes draw now (their texts fitted to the bar).
     QString shown_guide_text() const;
     QString shown_status_text() const;
@@ -114,6 +120,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build_ribbon();
@@ -131,6 +138,7 @@ private:
     CChildView* view_ = nullptr;      // owned by its container
     QWidget* container_ = nullptr;    // the view's window inside the frame
     StatusPanes* panes_ = nullptr;    // the mouse guide and the status line
+    QLabel* units_hint_ = nullptr;    // right of the status line, shown only with a hint
     QMenu* app_menu_ = nullptr;
     QAction* recent_end_ = nullptr;   // the entry after the recent files
     QAction* forget_missing_ = nullptr;

@@ -35,6 +35,7 @@ struct Picture {
     ViewSize size;
     std::optional<glm::mat4> rotation;  // --view: the side the picture looks from
     bool product_text = true;           // false for thumbnails
+    bool gradation_bar = true;          // false for thumbnails: the colours without their scale
     std::string png_path;
 };
 
@@ -153,11 +154,12 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
     }
     const std::vector<float> bar =
         gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
-    extras.gradationbar_vertex_count = static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX);
+    extras.gradationbar_vertex_count =
+        picture.gradation_bar ? static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX) : 0;
     if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar, bar))) return f;
     const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width,
                                                             extras.gradationbar_height, settings.draft_release);
-    extras.gradationbar_glyph_count = labels.glyph_count;
+    extras.gradationbar_glyph_count = picture.gradation_bar ? labels.glyph_count : 0;
     if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar_text, labels.vertices)))
         return f;
     if (loaded && settings.section_axis != SECTION_NONE && store.section_total > 0) {
@@ -227,9 +229,13 @@ void OffscreenFrame::cleanup() {
     destroy_instance(ctx);
 }
 
-// A thumbnail: shaded, no triad, no origin axes, no bounding boxes; no draft, no section.
-ViewSettings thumbnail_settings() {
+// A thumbnail: shaded, no triad, no origin axes, no bounding boxes, no section; the draft colours
+// (and the release check's) when the command line asks for them, without the scale.
+ViewSettings thumbnail_settings(const Options& options) {
     ViewSettings s;
+    s.draft_axis = options.settings.draft_axis;
+    s.draft_inverse = options.settings.draft_inverse;
+    s.draft_release = options.settings.draft_release;
     s.display_mode = DISPLAY_SHADING;
     s.show_coordinate = false;
     s.show_origin = false;
@@ -250,9 +256,11 @@ int run_offscreen(const Options& options) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;
         }
-        settings = thumbnail_settings();
+        settings = thumbnail_settings(options);
+        refresh_analysis(*store, settings);
         picture.size.view_width = picture.size.view_height = options.thumbnail_size;
         picture.product_text = false;
+        picture.gradation_bar = false;
         // A file manager's preview shows the part's shape best from the isometric side.
         picture.rotation = view_from(standard_view_side(StandardView::iso));
         picture.png_path = options.thumbnail_out;

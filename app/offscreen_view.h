@@ -7,7 +7,8 @@
 // line, the same camera fit, vertex buffers, pipelines, frame plan and recording, in the colour
 // format a window gets, so a screenshot is byte for byte the one the window saves at that size.
 // A thumbnail is a square picture of one file, seen from the isometric side, fitted, shaded,
-// without triad, axes, labels, bounding boxes or the product text.
+// without triad, axes, labels, bounding boxes or the product text; with --draft (and --release)
+// in the draft colours (and the release check's magenta), without the scale beside them.
 //
 // Messages: start-up and upload stops as message-box texts on stderr, load failures as the
 // viewer shows them, a picture that cannot be saved as "kelto: ..."; the exit code is 0 when

@@ -30,6 +30,15 @@ bool parse_float(const std::string& s, float& out) {
     return ec == std::errc() && ptr == last;
 }
 
+// A finite number above 0 (a thickness limit, a pressure).
+bool parse_positive(const std::string& s, double& out) {
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (first != last && *first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last && std::isfinite(out) && out > 0.0;
+}
+
 // The largest side of a picture, in pixels.
 constexpr int MAX_SIDE = 16384;
 
@@ -53,11 +62,23 @@ bool parse_size(const std::string& s, int& w, int& h) {
 std::string usage_text() {
     return "usage: kelto [options] [FILE.stl...]\n"
            "       kelto --thumbnail SIZE IN.stl OUT.png\n"
+           "       kelto --health [--json] FILE.stl...\n"
+           "       kelto --repair OUT.stl IN.stl\n"
            "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release]]\n"
            "                    [--section xy|yz|zx[:POS] [--section-out FILE.svg|FILE.dxf]] FILE.stl...\n"
+           "       kelto [--info] [--json] --thickness LIMIT FILE.stl...\n"
+           "       kelto [--info] [--json] --draft x|y|z --projected-area [--pressure MPA] FILE.stl...\n"
+           "       kelto [--info] [--json] --properties FILE.stl...\n"
+           "       kelto check [checks] [--csv FILE] [--json FILE] [--html DIR] [-j N] PATH...   (kelto check --help)\n"
            "\n"
            "  --info                     load the files without a window, print status lines and reports\n"
            "  --json                     with --info: print one JSON document instead of text\n"
+           "  --properties               no window: each file's enclosed volume, surface area and centre of volume\n"
+           "  --health                   like --info, and a line per file: shells, open edges, holes,\n"
+           "                             non-manifold, inconsistent edges, flipped, degenerate, duplicate\n"
+           "                             facets, intersecting facet pairs, closed or open\n"
+           "  --repair OUT.stl IN.stl    mend IN (degenerate and duplicate facets out, facets turned\n"
+           "                             outwards, simple holes filled) and write it to OUT as binary STL\n"
            "  --display MODE             wireframe, hlr, shading (default) or shading-wire\n"
            "  --backface MODE            hidden (default), model or red\n"
            "  --no-coordinate            hide the coordinate triad\n"
@@ -70,10 +91,16 @@ std::string usage_text() {
            "  --section xy|yz|zx[:POS]   cut with a section plane (POS defaults to the centre)\n"
            "  --section-out FILE         with --info: save the section outline as SVG or DXF (by extension)\n"
            "  --section-inverse          show the other half of the section\n"
+           "  --thickness LIMIT          no window: each file's wall thickness (min, median, max) and the\n"
+           "                             share of its area thinner than LIMIT\n"
+           "  --projected-area           with --draft, no window: each file's area projected along the pull\n"
+           "                             and all files' together, with the clamp force\n"
+           "  --pressure MPA             with --projected-area: the cavity pressure (default 30)\n"
            "  --view SIDE                look from top, bottom, front, back, left, right or iso\n"
            "  --size WxH                 size of the 3-D view in pixels\n"
            "  --screenshot FILE.png      save the first frame and exit (without a display: drawn offscreen)\n"
            "  --thumbnail SIZE IN OUT    save a SIZE x SIZE shaded picture of IN as the PNG file OUT, no window\n"
+           "                             (with --draft and --release: in their colours, without the scale)\n"
            "  --help                     this text\n"
            "  --version                  the program's version\n";
 }
@@ -86,6 +113,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         return result;
     };
 
+    bool pressure_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -164,8 +192,23 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else if (a == "--section-out") {
             if (!value(o.section_out) || drawing_format(o.section_out) == DrawingFormat::none)
                 return fail("--section-out takes a file name ending in .svg or .dxf");
+        } else if (a == "--properties") {
+            o.properties = true;
+        } else if (a == "--thickness") {
+            double limit = 0.0;
+            if (!value(v) || !parse_positive(v, limit)) return fail("--thickness takes a wall thickness above 0");
+            o.thickness_limit = limit;
+        } else if (a == "--projected-area") {
+            o.projected_area = true;
+        } else if (a == "--pressure") {
+            if (!value(v) || !parse_positive(v, o.pressure)) return fail("--pressure takes a pressure in MPa above 0");
+            pressure_given = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--health") {
+            o.health = true;
+        } else if (a == "--repair") {
+            if (!value(o.repair_out) || o.repair_out.empty()) return fail("--repair takes the file to write and the STL file to mend");
         } else if (a == "--section-inverse") {
             o.settings.section_inverse = true;
         } else if (a == "--size") {
@@ -183,9 +226,24 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.files.push_back(a);
         }
     }
+    // The health report is a report of the window-less run.
+    if (o.health) o.info = true;
+    if (!o.repair_out.empty()) {
+        if (o.info || o.files.size() != 1 || !o.screenshot.empty() || o.thumbnail_size > 0)
+            return fail("--repair takes the file to write and one STL file to mend, and no other command");
+        if (o.repair_out == o.files.front()) return fail("--repair never writes over the file it mends: name another file");
+    }
     if (!o.section_out.empty() && (!o.info || o.settings.section_axis == SECTION_NONE))
         return fail("--section-out goes with --info and --section");
-    if (o.json && !o.info) return fail("--json goes with --info");
+    const bool mould_reports = o.thickness_limit || o.projected_area;
+    if (o.json && !o.info && !mould_reports && !o.properties) return fail("--json goes with --info");
+    if (o.projected_area && o.settings.draft_axis == DRAFT_NONE)
+        return fail("--projected-area needs a pull direction: --draft x, y or z");
+    if (pressure_given && !o.projected_area) return fail("--pressure goes with --projected-area");
+    if (o.properties && (o.thumbnail_size > 0 || !o.screenshot.empty()))
+        return fail("--properties prints a report; it cannot go with --screenshot or --thumbnail");
+    if (mould_reports && (o.thumbnail_size > 0 || !o.screenshot.empty()))
+        return fail("--thickness and --projected-area print reports; they cannot go with --screenshot or --thumbnail");
     if (o.settings.draft_release && o.settings.draft_axis == DRAFT_NONE)
         return fail("--release needs a pull direction: --draft x, y or z");
     if (o.thumbnail_size > 0 && (o.info || !o.screenshot.empty() || !o.files.empty()))

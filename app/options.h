@@ -4,6 +4,13 @@
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
 //                                    (one JSON document with --json)
 //   kelto --thumbnail SIZE IN OUT    no window: a SIZE x SIZE shaded picture of IN, saved as OUT
+//   kelto --properties FILE...       no window: each file's volume, area and centre (also with --info)
+//   kelto check [checks] PATH...     no window: every STL file under PATH checked (app/check_command.h)
+//   kelto --thickness LIMIT FILE...  no window: the wall thickness report (also with --info)
+//   kelto --draft AXIS --projected-area [--pressure MPA] FILE...
+//                                    no window: the projected area report (also with --info)
+//   kelto --health FILE...           no window: status lines and each file's health line
+//   kelto --repair OUT IN            no window: IN mended and written to OUT as binary STL
 #pragma once
 
 #include "interact/camera.h"
@@ -30,8 +37,14 @@ struct Options {
     std::optional<StandardView> view;            // --view NAME: the side the first frame looks from
     std::string section_out;                     // --section-out FILE.svg|FILE.dxf (with --info)
     bool json = false;                           // --json: --info prints one JSON document
+    bool properties = false;                     // --properties: volume, area and centre per file
+    bool health = false;                         // --health: the --info run with the health report
+    std::string repair_out;                      // --repair OUT.stl IN.stl: the mended file to write
     int thumbnail_size = 0;                      // --thumbnail SIZE IN OUT; 0 = no thumbnail
     std::string thumbnail_in, thumbnail_out;
+    std::optional<double> thickness_limit;       // --thickness LIMIT: the wall thickness report
+    bool projected_area = false;                 // --projected-area (with --draft): the projected area report
+    double pressure = 30.0;                      // --pressure MPA: the cavity pressure of the clamp force
     std::vector<std::string> files;
 };
 

@@ -2,6 +2,7 @@
 
 #include "model/model_store.h"
 #include "scene/draft.h"
+#include "scene/properties.h"
 #include "scene/release.h"
 #include "scene/section.h"
 #include "scene/section_outline.h"
@@ -156,6 +157,23 @@ void print_section_report(ModelStore& store, std::int32_t axis, float position, 
     }
 }
 
+std::vector<MeshProperties> file_properties(const ModelStore& store) {
+    std::vector<MeshProperties> all;
+    for (int i = 0; i < store.file_count; ++i)
+        all.push_back(mesh_properties(store.facets.data() + store.first_facet(i) * FLOATS_PER_FACET,
+                                      store.facet_counts[static_cast<std::size_t>(i)]));
+    return all;
+}
+
+void print_properties_report(const ModelStore& store, std::FILE* out) {
+    const std::vector<MeshProperties> all = file_properties(store);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const MeshProperties& p = all[i];
+        std::fprintf(out, "properties file %zu: volume %f, area %f, centre (%f, %f, %f)\n", i, p.volume, p.area,
+                     p.centre[0], p.centre[1], p.centre[2]);
+    }
+}
+
 void print_reports(const Options& options, ModelStore& store, std::FILE* out) {
     const ViewSettings& s = options.settings;
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z)
@@ -167,6 +185,7 @@ void print_reports(const Options& options, ModelStore& store, std::FILE* out) {
         print_section_report(store, s.section_axis, section_report_position(store, s.section_axis, requested),
                              out);
     }
+    if (options.properties) print_properties_report(store, out);
 }
 
 std::optional<ReleaseTally> kept_release_tally(const ModelStore& store) {

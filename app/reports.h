@@ -8,11 +8,13 @@
 // its segments and rectangle and one with its joined outline: loops, open chains, the area the
 // loops enclose (holes subtract) and their perimeter, in the plane's own axes. Release report
 // (--release, after the draft report): "release Z: N trapped facets, P% of area" (or "-Z"), then
-// "file I: N trapped facets" per loaded file.
+// "file I: N trapped facets" per loaded file. Properties report (--properties, last): per file
+// "properties file I: volume V, area A, centre (X, Y, Z)" (scene/properties.h).
 // Limits: writes only to the given stream; prints nothing for options that ask for neither.
 #pragma once
 
 #include "app/options.h"
+#include "scene/properties.h"
 #include "scene/section_outline.h"
 
 #include <array>
@@ -80,6 +82,10 @@ struct SectionReport {
     std::vector<File> files;
 };
 SectionReport section_report(ModelStore& store, std::int32_t axis, float position);
+
+// The volume, surface area and centre of volume of every loaded file, in load order.
+std::vector<MeshProperties> file_properties(const ModelStore& store);
+void print_properties_report(const ModelStore& store, std::FILE* out);
 
 // The draft rows' labels, top of the scale first; the axis letters and plane names by value.
 extern const std::array<const char*, 19> DRAFT_ROW_LABELS;

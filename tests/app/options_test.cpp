@@ -105,5 +105,34 @@ TEST(Options, ThumbnailTakesASideAnInputAndAnOutputAndNothingElse) {
     }
 }
 
+TEST(Options, HealthIsAReportAndRepairTakesOneFileToAnother) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--health", "a.stl", "b.stl"}, ""},
+        {{"--health", "--json", "a.stl"}, ""},
+        {{"--repair", "out.stl", "in.stl"}, ""},
+        {{"--repair", "out.stl"}, "--repair takes the file to write and one STL file to mend, and no other command"},
+        {{"--repair", "out.stl", "a.stl", "b.stl"},
+         "--repair takes the file to write and one STL file to mend, and no other command"},
+        {{"--repair", "out.stl", "--info", "a.stl"},
+         "--repair takes the file to write and one STL file to mend, and no other command"},
+        {{"--repair", "a.stl", "a.stl"}, "--repair never writes over the file it mends: name another file"},
+        {{"--repair"}, "--repair takes the file to write and the STL file to mend"},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parse_options(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args[0] << " ... " << c.args.back();
+    }
+    const ParseResult h = parse_options({"--health", "a.stl"});
+    EXPECT_TRUE(h.options.health);
+    EXPECT_TRUE(h.options.info);
+    const ParseResult r = parse_options({"--repair", "out.stl", "in.stl"});
+    EXPECT_EQ(r.options.repair_out, "out.stl");
+    EXPECT_EQ(r.options.files, std::vector<std::string>{"in.stl"});
+}
+
 }  // namespace
 }  // namespace kelto

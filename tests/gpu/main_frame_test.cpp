@@ -362,5 +362,40 @@ TEST(ProgressDialog, ShowsTheCountMovesTheBarAndHasNoCloseButton) {
     ui.progress_set(50);  // after the close: nothing to move
 }
 
+// The units hint and the properties in the status pane's tooltip follow the current file: a part
+// under 1 mm or over 10 m gets the hint, a millimetre part none, an empty view neither.
+TEST(MainFrame, UnitsHintAndPropertiesFollowTheCurrentFile) {
+    start_application();
+    const TempDir dir;
+    const std::string tiny = dir.write("tiny.stl", binary_stl(box({0, 0, 0}, {0.4f, 0.2f, 0.3f})));
+    const std::string part = dir.write("part.stl", binary_stl(box({0, 0, 0}, {10, 20, 30})));
+    const std::string huge = dir.write("huge.stl", binary_stl(box({0, 0, 0}, {20000, 100, 100})));
+    QtUi ui;
+    CMainFrame frame(ui);
+    frame.resize_view(320, 240);
+    frame.show();
+    ASSERT_TRUE(pump_until([&] { return frame.view().is_prepared(); }));
+    const struct {
+        std::string path;
+        const char* hint;
+        const char* properties;
+    } files[] = {
+        {tiny, "最大寸法1mm未満：単位はm/inch？", "体積 0.024000 mm³   表面積 0.520000 mm²   重心 (0.200000, 0.100000, 0.150000)"},
+        {part, "", "体積 6000.000000 mm³   表面積 2200.000000 mm²   重心 (5.000000, 10.000000, 15.000000)"},
+        {huge, "最大寸法10,000mm超：単位はµm？", "体積 200000000.000000 mm³"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.path);
+        frame.open_files({f.path});
+        EXPECT_EQ(frame.units_hint_pane()->text().toStdString(), f.hint);
+        EXPECT_EQ(frame.units_hint_pane()->isHidden(), *f.hint == 0);
+        EXPECT_NE(frame.status_tooltip().toStdString().find(f.properties), std::string::npos)
+            << frame.status_tooltip().toStdString();
+    }
+    frame.run_command(ID_VIEW_CLEAR);
+    EXPECT_TRUE(frame.units_hint_pane()->isHidden());
+    EXPECT_EQ(frame.status_tooltip().toStdString(), "");
+}
+
 }  // namespace
 }  // namespace kelto::test

@@ -169,5 +169,35 @@ TEST(InfoCommand, JsonDocumentCarriesWhatTheTextReportSays) {
     }
 }
 
+TEST(InfoCommand, PropertiesPerFileInTextAndJson) {
+    TempDir dir;
+    const std::string a = dir.write("a.stl", binary_stl(box({1, 2, 3}, {11, 22, 33})));
+    const std::string b = dir.write("b.stl", text_stl(box({-4, 0, 0}, {4, 1, 0.5f})));
+    const ParseResult parsed = parse_options({"--properties", a, b});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_FALSE(parsed.options.info);
+    const InfoRun text = run_options(parsed.options);
+    EXPECT_EQ(text.exit_code, 0);
+    const std::string lines = "properties file 0: volume 6000.000000, area 2200.000000, centre (6.000000, "
+                              "12.000000, 18.000000)\n"
+                              "properties file 1: volume 4.000000, area 25.000000, centre (0.000000, 0.500000, "
+                              "0.250000)\n";
+    EXPECT_EQ(text.out, lines);
+    // With --info the status lines come first.
+    Options info = parsed.options;
+    info.info = true;
+    const std::string both = run_options(info).out;
+    EXPECT_EQ(both.find("[ 選択ファイル ]"), 0u);
+    EXPECT_EQ(both.substr(both.size() - lines.size()), lines);
+
+    Options o = parsed.options;
+    o.json = true;
+    const Json doc = Json::parse(run_options(o).out);
+    ASSERT_EQ(doc.at("properties").size(), 2u);
+    EXPECT_DOUBLE_EQ(doc["properties"][0].at("volume").get<double>(), 6000);
+    EXPECT_DOUBLE_EQ(doc["properties"][0].at("area").get<double>(), 2200);
+    EXPECT_EQ(doc["properties"][1].at("centre"), Json::parse("[0, 0.5, 0.25]"));
+}
+
 }  // namespace
 }  // namespace kelto::test
