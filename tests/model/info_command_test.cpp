@@ -9,6 +9,10 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kelto::test {
@@ -167,6 +171,39 @@ TEST(InfoCommand, JsonDocumentCarriesWhatTheTextReportSays) {
         EXPECT_EQ(doc.contains("section"), c.section != 0);
         EXPECT_EQ(text_from_json(doc), text.out);
     }
+}
+
+
+// --section-out writes only a regular file or a new one: a FIFO nobody reads does not hold the
+// run up and a device node is not written, let alone removed; a drawing that was there before
+// a refused write stays.
+TEST(InfoCommand, SectionOutRefusesWhatIsNoRegularFileAndLeavesIt) {
+    TempDir dir;
+    const std::string part = dir.write("part.stl", binary_stl(box({0, 0, 0}, {10, 10, 10})));
+    const std::string fifo = (dir.path() / "fifo.svg").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string old = dir.write("old.svg", "the old drawing");
+    const std::string link = (dir.path() / "link.dxf").string();
+    ASSERT_EQ(symlink(old.c_str(), link.c_str()), 0);
+    std::vector<std::pair<std::string, mode_t>> targets = {{fifo, S_IFIFO}, {link, S_IFLNK}};
+    const std::string device = (dir.path() / "device.dxf").string();
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) targets.push_back({device, S_IFCHR});
+    for (const auto& [target, type] : targets) {
+        SCOPED_TRACE(target);
+        Options o;
+        o.info = true;
+        o.files = {part};
+        o.settings.section_axis = SECTION_XY;
+        o.section_out = target;
+        const InfoRun r = run_options(o);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("kelto: cannot write " + target + ": not a regular file"), std::string::npos) << r.err;
+        struct stat st {};
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, type);
+    }
+    std::ifstream in(old);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old drawing");
 }
 
 }  // namespace
