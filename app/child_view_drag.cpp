@@ -4,6 +4,8 @@
 // (app/child_view.h, app/drag_frames.h); UI thread only, but for the worker's clustering.
 #include "app/child_view.h"
 
+#include "app/analysis_guard.h"
+
 #include "render/frame_submit.h"
 #include "scene/section.h"
 
@@ -83,7 +85,7 @@ void CChildView::draw_step() {
 void CChildView::move_section(bool on_copy) {
     ModelStore& scene = on_copy ? drag.copy_store : store;
     VertexBuffers& slots = on_copy ? drag.copy_buffers : buffers;
-    if (settings.section_axis != SECTION_NONE) compute_section(scene, settings.section_axis, settings.section_position);
+    if (settings.section_axis != SECTION_NONE) run_section_analysis(scene, settings);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section]);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section__picsurface]);
     if (!on_copy) {

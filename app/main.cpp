@@ -8,7 +8,9 @@
 #include "app/options.h"
 #include "app/programs.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 int main(int argc, char** argv) {
@@ -23,7 +25,15 @@ int main(int argc, char** argv) {
         std::puts("Kelto version 0.80");
         return 0;
     }
-    if (options.info) return kelto::run_info(options);
+    if (options.info) {
+        const int code = kelto::run_info(options);
+        // The report is only delivered once stdout is closed without an error.
+        if (std::fclose(stdout) != 0) {
+            std::fprintf(stderr, "kelto: cannot write the report: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return code;
+    }
     // Pictures need no window: a thumbnail never, a screenshot when no display is named (the
     // viewer hands over in turn when the display it names cannot be opened).
     if (options.thumbnail_size > 0 || (!options.screenshot.empty() && !kelto::display_named()))
