@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -204,6 +206,34 @@ TEST(InfoCommand, SectionOutRefusesWhatIsNoRegularFileAndLeavesIt) {
     }
     std::ifstream in(old);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old drawing");
+}
+
+// A report that cannot reach its reader is no success: stdout here is a pipe whose reading end is
+// closed, so every write fails (as on a full disk).
+TEST(InfoCommand, AReportThatCannotBeWrittenExitsWithOne) {
+    TempDir dir;
+    const std::string part = dir.write("part.stl", binary_stl(box({0, 0, 0}, {10, 10, 10})));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const auto old_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    Options o;
+    o.info = true;
+    o.json = true;
+    o.files = {part};
+    ::testing::internal::CaptureStderr();
+    const int code = run_info(o);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::clearerr(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::signal(SIGPIPE, old_pipe_handler);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("kelto: cannot write the report: "), std::string::npos) << err;
 }
 
 }  // namespace
