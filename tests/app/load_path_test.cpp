@@ -29,7 +29,7 @@ TEST(LoadPath, EachOutcomeShowsItsMessages) {
         {good, RefusalBox::shown, LoadOutcome::added, {}},
         {good, RefusalBox::shown, LoadOutcome::refused, {"すでにロード済みです。", LOAD_FAILURE_MESSAGE}},
         {good, RefusalBox::silent, LoadOutcome::refused, {"すでにロード済みです。"}},
-        {text, RefusalBox::shown, LoadOutcome::refused, {LOAD_FAILURE_MESSAGE}},  // a malformed text file
+        {text, RefusalBox::shown, LoadOutcome::refused, {"", LOAD_FAILURE_MESSAGE}},  // malformed text: its line
         {missing, RefusalBox::shown, LoadOutcome::unreadable, {""}},
     };
     RecordingUi ui;
