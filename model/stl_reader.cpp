@@ -353,7 +353,7 @@ TextOutcome read_text(ModelStore& store, int index, const ByteSource& file) {
     TextOutcome outcome;
     const auto refuse = [&](const std::string& what) {
         outcome.kind = TextOutcome::Kind::refused;
-        outcome.reason = std::to_string(tokens.line_number()) + " 行目: " + what;
+        outcome.reason = std::to_string(std::max<std::uint64_t>(tokens.line_number(), 1)) + " 行目: " + what;
         return outcome;
     };
     const auto ended_early = [&] {
