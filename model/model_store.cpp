@@ -1,5 +1,6 @@
 #include "model/model_store.h"
 
+#include "model/printable_text.h"
 #include "model/stl_reader.h"
 #include "platform/ui.h"
 
@@ -226,7 +227,7 @@ void ModelStore::update_bounds() {
 std::string ModelStore::status_line(int file) const {
     const Vec3& size = file_size[static_cast<std::size_t>(file)];
     return format("[ 選択ファイル ]  :  %s      [  %f   x   %f   x   %f  ]      %s  facets",
-                  current_path.c_str(), static_cast<double>(size.x), static_cast<double>(size.y),
+                  printable_text(current_path).c_str(), static_cast<double>(size.x), static_cast<double>(size.y),
                   static_cast<double>(size.z),
                   format_thousands(facet_counts[static_cast<std::size_t>(file)]).c_str());
 }

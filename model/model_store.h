@@ -83,7 +83,7 @@ struct ModelStore {
     void update_bounds();
     // First facet number of file i in the shared arrays.
     std::int64_t first_facet(int file) const;
-    // The status line of file n, as add_file shows it.
+    // The status line of file n, as add_file shows it (its path printable: model/printable_text.h).
     std::string status_line(int file) const;
 
     Ui& ui;

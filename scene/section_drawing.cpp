@@ -1,6 +1,7 @@
 #include "scene/section_drawing.h"
 
 #include "model/output_file.h"
+#include "model/printable_text.h"
 
 #include <dl_codes.h>
 #include <dl_dxf.h>
@@ -42,7 +43,10 @@ std::string layer_name(int index, const std::string& path) {
     return std::to_string(index + 1) + (stem.empty() ? "" : "_" + stem);
 }
 
-std::string xml_escaped(std::string_view s) {
+// XML text: the markup characters escaped, and a file name's control characters and bytes that
+// are no UTF-8 written as "\xNN" (model/printable_text.h), so the document stays well formed.
+std::string xml_escaped(std::string_view text) {
+    const std::string s = printable_text(text);
     std::string out;
     for (char c : s) {
         switch (c) {
