@@ -1,5 +1,7 @@
 #include "app/child_view.h"
 
+#include <system_error>
+
 #include "interact/camera_vk.h"
 #include "render/frame_submit.h"
 #include "render/trace.h"
@@ -130,10 +132,16 @@ void CChildView::start_up() {
     stop_if_failed(prepare_device_objects(ctx, device_objects()));
     // The worker's pipelines, then those it made for another pass or backface mode, made again,
     // while the scene is uploaded; the first recording waits for them.
-    pipeline_worker = std::jthread([this, worker = std::move(startup_worker), in = pipeline_inputs()] {
-        if (worker) worker->take_pipelines(pipelines);
-        update_pipelines(in, pipelines);
-    });
+    // Without a thread to spare (no memory for its stack) they are made here instead; the
+    // start-up worker went with the thread that could not start, so all of them are made.
+    try {
+        pipeline_worker = std::jthread([this, worker = std::move(startup_worker), in = pipeline_inputs()] {
+            if (worker) worker->take_pipelines(pipelines);
+            update_pipelines(in, pipelines);
+        });
+    } catch (const std::system_error&) {
+        update_pipelines(pipeline_inputs(), pipelines);
+    }
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
     buffers.path = choose_upload_path(ctx.memory_properties);

@@ -4,6 +4,11 @@
 // (app/child_view.h, app/drag_frames.h); UI thread only, but for the worker's clustering.
 #include "app/child_view.h"
 
+#include "app/analysis_guard.h"
+
+#include <new>
+#include <system_error>
+
 #include "render/frame_submit.h"
 #include "scene/section.h"
 
@@ -83,7 +88,7 @@ void CChildView::draw_step() {
 void CChildView::move_section(bool on_copy) {
     ModelStore& scene = on_copy ? drag.copy_store : store;
     VertexBuffers& slots = on_copy ? drag.copy_buffers : buffers;
-    if (settings.section_axis != SECTION_NONE) compute_section(scene, settings.section_axis, settings.section_position);
+    if (settings.section_axis != SECTION_NONE) run_section_analysis(scene, settings);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section]);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section__picsurface]);
     if (!on_copy) {
@@ -160,15 +165,24 @@ void CChildView::start_reduced_copy() {
     drag.copy_wanted = false;
     const ReduceSource source = reduce_source(store);
     const std::int64_t limit = drag.policy.facet_limit;
-    drag.worker = std::jthread([this, source, limit](std::stop_token stop) {
-        std::optional<ReducedCopy> copy = reduce_by_clustering(source, limit, stop);
-        if (!copy) return;
-        {
-            std::lock_guard lock(drag.result_mutex);
-            drag.result = std::move(copy);
-        }
-        QMetaObject::invokeMethod(this, [this] { take_reduced_copy(); }, Qt::QueuedConnection);
-    });
+    // Without a thread to spare (no memory for its stack) drags draw the full scene.
+    try {
+        drag.worker = std::jthread([this, source, limit](std::stop_token stop) {
+            std::optional<ReducedCopy> copy;
+            try {
+                copy = reduce_by_clustering(source, limit, stop);
+            } catch (const std::bad_alloc&) {
+                return;  // no memory for the copy: drags draw the full scene
+            }
+            if (!copy) return;
+            {
+                std::lock_guard lock(drag.result_mutex);
+                drag.result = std::move(copy);
+            }
+            QMetaObject::invokeMethod(this, [this] { take_reduced_copy(); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+    }
 }
 
 // Gives up a copy being made; a later press starts it again. The store is free to change.

@@ -4,14 +4,32 @@
 #include "scene/section.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace kelto {
 
+namespace {
+
+bool same_file(const struct stat& a, const std::string& path) {
+    struct stat b {};
+    return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 std::string command_line_path(const std::string& arg) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(arg, ec);
-    return ec ? arg : absolute.lexically_normal().string();
+    if (ec) return arg;
+    const std::string normal = absolute.lexically_normal().string();
+    // The file is the one the system opens for the argument; the normal text only names it
+    // where it opens that very file (a ".." after a link goes up from the link's target).
+    struct stat named {};
+    if (::stat(arg.c_str(), &named) != 0) return normal;  // nothing to open: the message names it
+    if (same_file(named, normal)) return normal;
+    if (same_file(named, absolute.string())) return absolute.string();
+    return arg;  // as given: its absolute form is more than the system takes
 }
 
 int add_command_line_files(ModelStore& store, const std::vector<std::string>& files) {

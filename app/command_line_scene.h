@@ -20,7 +20,9 @@
 namespace kelto {
 
 // A path named on the command line as the store takes it: made absolute and lexically normal
-// ("." and ".." removed), as the open dialog's paths are, so one file named twice is one file.
+// ("." and ".." removed), as the open dialog's paths are — where that text opens the very file
+// the system opens for the argument. Where it does not (a ".." after a link), the absolute form
+// as the system resolves it; where that is too long for the system, the argument as given.
 std::string command_line_path(const std::string& arg);
 
 // Adds every file in order; returns how many were added.

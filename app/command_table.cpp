@@ -1,5 +1,7 @@
 #include "app/command_table.h"
 
+#include "app/analysis_guard.h"
+
 #include "scene/draft.h"
 #include "scene/release.h"
 #include "scene/section.h"
@@ -176,7 +178,7 @@ void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis)
         settings.draft_axis = DRAFT_NONE;
     } else {
         settings.draft_axis = axis;
-        if (store.file_count > 0) draft_release_pass(store, axis, settings.draft_release);
+        if (store.file_count > 0) run_draft_analysis(store, settings);
     }
     if (settings.draft_axis == DRAFT_NONE) store.release_classes.clear();
     store.picked_file = -1;
@@ -186,7 +188,7 @@ void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis)
 void release_command(ModelStore& store, ViewSettings& settings) {
     if (settings.draft_axis == DRAFT_NONE) return;
     settings.draft_release = !settings.draft_release;
-    draft_release_pass(store, settings.draft_axis, settings.draft_release);
+    run_draft_analysis(store, settings);
 }
 
 std::optional<glm::mat4> view_command_rotation(std::int32_t id, const ViewSettings& settings) {
@@ -224,8 +226,7 @@ bool section_command(ModelStore& store, ViewSettings& settings, std::int32_t axi
     settings.section_axis = axis;
     if (store.file_count == 0) return false;
     settings.section_position = store.sel_centre[section_position_component(axis)];
-    compute_section(store, axis, settings.section_position);
-    return true;
+    return run_section_analysis(store, settings);
 }
 
 SectionEntry section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text) {
@@ -234,7 +235,7 @@ SectionEntry section_combo_command(ModelStore& store, ViewSettings& settings, st
     if (!v) return SectionEntry::refused;
     const PositionRange range = section_position_range(store, settings.section_axis);
     settings.section_position = clamp_position(*v, range.lo, range.hi);
-    compute_section(store, settings.section_axis, settings.section_position);
+    run_section_analysis(store, settings);  // the scene is rebuilt also when it went off
     return SectionEntry::cut;
 }
 

@@ -4,14 +4,17 @@
 #include "app/file_lists.h"
 #include "app/last_path.h"
 #include "app/load_path.h"
+#include "app/settings_file.h"
 #include "platform/qt_ui.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <system_error>
@@ -19,24 +22,40 @@
 namespace kelto {
 namespace {
 
-// The settings file where QSettings keeps this application's per-user settings (its user path,
-// as QSettings::setPath or the XDG variables set it). Found through a settings object of a name
-// nobody uses, which has no file to read.
-QString settings_file_path() {
-    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope,
-                          QStringLiteral("kelto-settings-path-probe"), QStringLiteral("probe"));
-    QDir folder = QFileInfo(probe.fileName()).dir();
-    folder.cdUp();
-    return folder.filePath(QString::fromUtf8(SETTINGS_ORGANISATION) + QLatin1Char('/') +
-                           QString::fromUtf8(SETTINGS_APPLICATION) + QStringLiteral(".conf"));
-}
+// The settings as QSettings reads and writes them, over a private copy of the settings file's
+// bytes (app/settings_file.h): the file itself is only ever read without following links and
+// replaced whole, never opened by the toolkit. Empty (no settings) when the file is unusable.
+class SettingsCopy {
+public:
+    SettingsCopy() : path_(settings_file_path()) {
+        const std::optional<std::string> bytes = read_settings_bytes(path_);
+        if (!bytes || !folder_.isValid()) return;
+        const QString copy = folder_.filePath(QStringLiteral("settings.conf"));
+        QFile file(copy);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(bytes->data(), static_cast<qint64>(bytes->size())) != static_cast<qint64>(bytes->size()))
+            return;
+        file.close();
+        settings_.emplace(copy, QSettings::IniFormat);
+    }
+    QSettings* operator->() { return &*settings_; }
+    explicit operator bool() const { return settings_.has_value(); }
 
-// The settings file alone (no fallback files), or nothing when it is not a regular file.
-std::optional<QSettings> settings_store() {
-    const QString path = settings_file_path();
-    if (!settings_file_usable(path.toStdString())) return std::nullopt;
-    return std::optional<QSettings>(std::in_place, path, QSettings::IniFormat);
-}
+    // Writes the copy's settings back as the settings file.
+    void save() {
+        if (!settings_) return;
+        settings_->sync();
+        QFile file(settings_->fileName());
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QByteArray bytes = file.readAll();
+        write_settings_bytes(path_, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+
+private:
+    std::string path_;
+    QTemporaryDir folder_;
+    std::optional<QSettings> settings_;
+};
 
 QString settings_key(const char* entry) {
     return QString::fromUtf8(SETTINGS_SECTION) + QLatin1Char('/') + QString::fromUtf8(entry);
@@ -62,33 +81,35 @@ bool entry_exists(const std::string& path) {
 }  // namespace
 
 std::string read_last_path() {
-    const std::optional<QSettings> settings = settings_store();
+    SettingsCopy settings;
     return settings ? settings->value(settings_key(SETTINGS_LAST_PATH)).toString().toStdString() : std::string();
 }
 
 void write_last_path(const std::string& folder) {
-    std::optional<QSettings> settings = settings_store();
+    SettingsCopy settings;
     if (!settings) return;
     settings->setValue(settings_key(SETTINGS_LAST_PATH), QString::fromStdString(folder));
-    settings->sync();
+    settings.save();
 }
 
 std::vector<std::string> read_recent_files() {
     std::vector<std::string> paths;
-    const std::optional<QSettings> settings = settings_store();
+    SettingsCopy settings;
     if (!settings) return paths;
-    for (const QString& path : settings->value(settings_key(SETTINGS_RECENT_FILES)).toStringList())
+    for (const QString& path : settings->value(settings_key(SETTINGS_RECENT_FILES)).toStringList()) {
+        if (paths.size() == RECENT_FILE_COUNT) break;  // the list the settings hold may be longer
         paths.push_back(path.toStdString());
+    }
     return paths;
 }
 
 void write_recent_files(const std::vector<std::string>& paths) {
     QStringList list;
     for (const std::string& path : paths) list.append(QString::fromStdString(path));
-    std::optional<QSettings> settings = settings_store();
+    SettingsCopy settings;
     if (!settings) return;
     settings->setValue(settings_key(SETTINGS_RECENT_FILES), list);
-    settings->sync();
+    settings.save();
 }
 
 bool read_wheel_forward_zooms_out() {

@@ -6,8 +6,9 @@
 // camera re-fitted and everything rebuilt.
 //
 // The folder is written before the file is read, so it changes even when the read fails. Only
-// the settings file itself is read (no fallback files); when it is not a regular file (a FIFO,
-// a device, a link to one) it is neither read nor written and the remembered folder is empty. The
+// the settings file itself is read (no fallback files, app/settings_file.h); when it is not a
+// regular file itself (a FIFO, a device, a link) it is neither read nor written and the
+// remembered folder is empty. The recent-file list is read at most RECENT_FILE_COUNT long. The
 // chooser is a seam: tests pass the path instead of showing the dialog, and with
 // KELTO_NONINTERACTIVE=1 the dialog never opens. UI thread only.
 #pragma once

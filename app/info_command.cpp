@@ -1,16 +1,20 @@
 #include "app/info_command.h"
 
+#include "app/analysis_guard.h"
 #include "app/command_line_scene.h"
 #include "app/health_command.h"
 #include "app/json_report.h"
 #include "app/mould_reports.h"
 #include "app/reports.h"
 #include "model/model_store.h"
+#include "model/stl_reader.h"
 #include "platform/console_ui.h"
 #include "scene/section.h"
 #include "scene/section_drawing.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace kelto {
@@ -47,15 +51,27 @@ int run_info(const Options& options) {
                          options.properties || wants_mould_reports(options) || options.health;
     const bool all_loaded =
         add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
-    if (options.json) {
-        std::fputs(info_json(options, *store).c_str(), stdout);
-    } else {
-        if (options.health) print_health_report(store_health(*store), stdout);
-        if (options.info) print_reports(options, *store, stdout);
-        else if (options.properties) print_properties_report(*store, stdout);
-        print_mould_reports(options, *store, stdout);
+    try {
+        if (options.json) {
+            std::fputs(info_json(options, *store).c_str(), stdout);
+        } else {
+            if (options.health) print_health_report(store_health(*store), stdout);
+            if (options.info) print_reports(options, *store, stdout);
+            else if (options.properties) print_properties_report(*store, stdout);
+            print_mould_reports(options, *store, stdout);
+        }
+        if (!options.section_out.empty() && !write_section_out(options, *store)) return 1;
+    } catch (const std::exception& e) {
+        if (!out_of_memory(e)) throw;
+        std::fflush(stdout);
+        ui.message_box(OUT_OF_MEMORY_MESSAGE);
+        return 1;
     }
-    if (!options.section_out.empty() && !write_section_out(options, *store)) return 1;
+    // A report that did not reach its reader (a full disk, a closed pipe) is no success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kelto: cannot write the report: %s\n", std::strerror(errno));
+        return 1;
+    }
     return all_loaded ? 0 : 1;
 }
 

@@ -3,8 +3,9 @@
 // '/'-separated (no backslash on this platform). Pure, no toolkit.
 #pragma once
 
+#include "model/output_file.h"
+
 #include <string>
-#include <sys/stat.h>
 
 namespace kelto {
 
@@ -28,12 +29,8 @@ inline std::string open_dialog_folder(const std::string& last_path, bool last_pa
 }
 
 // The settings file may be read and written when it does not exist yet or is a regular file
-// (through links). Anything else — a FIFO, a device, a folder, a link to one or a dangling link —
-// is never opened: the defaults stay in force and nothing is written through it.
-inline bool settings_file_usable(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return true;  // not there: it will be a new file
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// itself. Anything else — a FIFO, a device, a folder, or a link, whatever it points to — is never
+// opened: the defaults stay in force and nothing is written through or over it.
+inline bool settings_file_usable(const std::string& path) { return writable_target(path); }
 
 }  // namespace kelto

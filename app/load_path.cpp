@@ -1,5 +1,7 @@
 #include "app/load_path.h"
 
+#include "app/analysis_guard.h"
+
 #include "app/load_failure.h"
 #include "platform/ui.h"
 #include "scene/draft.h"
@@ -21,9 +23,9 @@ LoadOutcome load_file(ModelStore& store, const std::string& path, RefusalBox ref
     return LoadOutcome::refused;
 }
 
-void refresh_analysis(ModelStore& store, const ViewSettings& settings) {
-    if (settings.draft_axis != DRAFT_NONE) draft_release_pass(store, settings.draft_axis, settings.draft_release);
-    if (settings.section_axis != SECTION_NONE) compute_section(store, settings.section_axis, settings.section_position);
+void refresh_analysis(ModelStore& store, ViewSettings& settings) {
+    if (settings.draft_axis != DRAFT_NONE) run_draft_analysis(store, settings);
+    if (settings.section_axis != SECTION_NONE) run_section_analysis(store, settings);
 }
 
 }  // namespace kelto

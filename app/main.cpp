@@ -11,7 +11,9 @@
 #include "app/options.h"
 #include "app/programs.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +32,15 @@ int main(int argc, char** argv) {
         std::puts("Kelto version 0.80");
         return 0;
     }
-    if (options.info || options.properties || kelto::wants_mould_reports(options)) return kelto::run_info(options);
+    if (options.info || options.properties || kelto::wants_mould_reports(options)) {
+        const int code = kelto::run_info(options);
+        // The report is only delivered once stdout is closed without an error.
+        if (std::fclose(stdout) != 0) {
+            std::fprintf(stderr, "kelto: cannot write the report: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return code;
+    }
     if (!options.repair_out.empty()) return kelto::run_repair(options);
     // Pictures need no window: a thumbnail never, a screenshot when no display is named (the
     // viewer hands over in turn when the display it names cannot be opened).

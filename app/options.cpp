@@ -188,6 +188,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                     return fail("--section position is not a number: " + v.substr(colon + 1));
                 // "nan" is no number: 0, clamped later like any position, as the box does.
                 o.section_position = std::isnan(pos) ? 0.0f : pos;
+            } else {
+                o.section_position.reset();  // each --section's own plane's centre
             }
         } else if (a == "--section-out") {
             if (!value(o.section_out) || drawing_format(o.section_out) == DrawingFormat::none)

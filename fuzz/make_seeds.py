@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz harnesses into fuzz/corpus/{store,options}.
+"""Writes the seed corpus of the fuzz harnesses into fuzz/corpus/{store,options,analyses,text}.
 
 Run again after changing a case; the files are kept in the repository so that `make test`
 replays them without this script.
@@ -84,8 +84,77 @@ OPTIONS = {
 }
 
 
+def mesh(flags, values):
+    """An analyses input: the flags byte, then per value a selector byte (below 72: one of the
+    harness's extreme values, by its index modulo 18) or 255 followed by the float."""
+    out = bytes([flags])
+    for v in values:
+        if isinstance(v, int):
+            out += bytes([v])
+        else:
+            out += b"\xff" + struct.pack("<f", v)
+    return out
+
+
+def box_values(lo, hi):
+    """Twelve facets of the box [lo, hi]: normal, then three corners each."""
+    values = []
+    for axis in range(3):
+        for side, n in ((lo, -1.0), (hi, 1.0)):
+            for tri in ((0, 1, 2), (0, 2, 3)):
+                quad = []
+                for a, b in ((0, 0), (1, 0), (1, 1), (0, 1)):
+                    p = [0.0, 0.0, 0.0]
+                    p[axis] = side[axis]
+                    u, w = (axis + 1) % 3, (axis + 2) % 3
+                    p[u] = (lo, hi)[a][u]
+                    p[w] = (lo, hi)[b][w]
+                    quad.append(p)
+                normal = [0.0, 0.0, 0.0]
+                normal[axis] = n
+                values += normal
+                for k in tri:
+                    values += quad[k]
+    return values
+
+
+# Selector bytes of the harness's extreme values (see EXTREMES in analyses_fuzz.cpp).
+ZERO, MAX, NMAX, BIG, NBIG, E19, NE19, E30, TINY, INF, NINF, NAN = 0, 4, 5, 6, 7, 8, 9, 10, 12, 15, 16, 17
+
+ANALYSES = {
+    "box-release": mesh(1, box_values((0.0, 0.0, 0.0), (10.0, 20.0, 30.0))),
+    "box-inverse": mesh(2, box_values((-5.0, -5.0, -5.0), (5.0, 5.0, 5.0))),
+    "tilted-facet": mesh(0, [0.0, 0.6, 0.8, 0.0, 0.0, 0.0, 2.0, 0.0, -1.0, 0.0, 2.0, 3.0]),
+    "non-finite-vertices": mesh(0, [ZERO, ZERO, 1.0, NAN, ZERO, ZERO, INF, 1.0, ZERO, ZERO, NINF, ZERO]),
+    "extent-1e19": mesh(0, [ZERO, ZERO, 1.0, ZERO, ZERO, ZERO, E19, ZERO, ZERO, ZERO, E19, ZERO]
+                        + [ZERO, ZERO, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 1.0, 0.0, 1.0, 1.0]),
+    "subnormal-facet": mesh(0, [ZERO, ZERO, 1.0, ZERO, ZERO, ZERO, TINY, ZERO, ZERO, ZERO, TINY, TINY]),
+    "degenerate-facets": mesh(0, [ZERO] * 24),
+}
+
+TEXT = {
+    "usual": ("\n".join(text([TRI, TILT])) + "\n").encode(),
+    "upper-case": ("\n".join(text([TRI, TILT])).upper() + "\n").encode(),
+    "facet-a-line": (" ".join(text([TRI])) + "\n").encode(),
+    "body-on-one-line": " ".join(text([TRI, TILT])).encode(),
+    "two-solids": ("\n".join(text([TRI]) + text([TILT])) + "\n").encode(),
+    "empty-solid-between": ("\n".join(text([TRI]) + ["solid e", "endsolid e"] + text([TILT]))).encode(),
+    "utf8-bom-crlf": b"\xef\xbb\xbf" + "\r\n".join(text([TRI])).encode(),
+    "blank-lines-tabs": "\n\n\t".join(text([TRI])).encode(),
+    "no-endsolid": "\n".join(text([TRI, TILT], closing=False)).encode(),
+    "cut-mid-facet": ("\n".join(text([TRI, TILT])).encode())[:200],
+    "comma-decimal": "\n".join(text([TRI], ["1,5"] * 9)).encode(),
+    "hexadecimal": "\n".join(text([TRI], ["0x10"] * 9)).encode(),
+    "extremes": "\n".join(text([TRI], ["1e39", "-1e39", "1e-38", "1e-46", "inf", "nan", "3.4028235e38", "-0", "+.5"])).encode(),
+    "word-out-of-place": "\n".join(text([TRI])).replace("endloop", "endloop junk").encode(),
+    "utf16-body-on-one-line": utf16([" ".join(text([TRI, TILT]))], bom=True),
+    "utf16-two-solids": utf16(text([TRI]) + text([TILT])),
+    "no-solid": b"facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet",
+}
+
+
 def main():
-    for name, cases in (("store", STORE), ("options", OPTIONS)):
+    for name, cases in (("store", STORE), ("options", OPTIONS), ("analyses", ANALYSES), ("text", TEXT)):
         folder = os.path.join(HERE, "corpus", name)
         os.makedirs(folder, exist_ok=True)
         for case, value in cases.items():

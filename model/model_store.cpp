@@ -1,11 +1,13 @@
 #include "model/model_store.h"
 
+#include "model/printable_text.h"
 #include "model/stl_reader.h"
 #include "platform/ui.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace kelto {
 namespace {
@@ -48,6 +50,7 @@ void ModelStore::clear() {
     file_paths.fill(std::string());
     facet_counts.fill(0);
     file_selected.fill(false);
+    file_ids.fill(FileId{});
     file_min.fill(HIGHEST);
     file_max.fill(LOWEST);
     file_centre.fill(Vec3{});
@@ -75,8 +78,14 @@ bool ModelStore::add_file(const std::string& path) {
         ui.message_box("ファイル数が制限値を超えています。");
         return false;
     }
+    // The same file under any name (a link, a hard link, another spelling) is loaded once.
+    struct stat st {};
+    const FileId id = ::stat(path.c_str(), &st) == 0
+                          ? FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}
+                          : FileId{};
     for (int i = 0; i < file_count; ++i) {
-        if (file_paths[static_cast<std::size_t>(i)] == path) {
+        const auto slot = static_cast<std::size_t>(i);
+        if (id == FileId{} ? file_paths[slot] == path : file_ids[slot] == id) {
             ui.message_box("すでにロード済みです。");
             return false;
         }
@@ -87,6 +96,7 @@ bool ModelStore::add_file(const std::string& path) {
     const auto slot = static_cast<std::size_t>(n);
     file_selected[slot] = true;
     file_paths[slot] = path;
+    file_ids[slot] = id;
     current_path = path;
     current_file = n;
     file_count = n + 1;
@@ -149,6 +159,7 @@ void ModelStore::remove_file(int file) {
     remove_entry(file_size, file, n, Vec3{});
     remove_entry(file_max_size, file, n, 0.0f);
     remove_entry(file_selected, file, n, false);
+    remove_entry(file_ids, file, n, FileId{});
     remove_entry(draft_done, file, n, false);
     remove_entry(section_counts, file, n, 0);
     remove_entry(section_segments, file, n, std::vector<float>());
@@ -216,7 +227,7 @@ void ModelStore::update_bounds() {
 std::string ModelStore::status_line(int file) const {
     const Vec3& size = file_size[static_cast<std::size_t>(file)];
     return format("[ 選択ファイル ]  :  %s      [  %f   x   %f   x   %f  ]      %s  facets",
-                  current_path.c_str(), static_cast<double>(size.x), static_cast<double>(size.y),
+                  printable_text(current_path).c_str(), static_cast<double>(size.x), static_cast<double>(size.y),
                   static_cast<double>(size.z),
                   format_thousands(facet_counts[static_cast<std::size_t>(file)]).c_str());
 }

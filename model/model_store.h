@@ -84,7 +84,7 @@ struct ModelStore {
     void update_bounds();
     // First facet number of file i in the shared arrays.
     std::int64_t first_facet(int file) const;
-    // The status line of file n, as add_file shows it.
+    // The status line of file n, as add_file shows it (its path printable: model/printable_text.h).
     std::string status_line(int file) const;
 
     Ui& ui;
@@ -117,6 +117,13 @@ struct ModelStore {
     std::array<Vec3, MAX_FILES> file_min, file_max, file_centre, file_size;
     std::array<float, MAX_FILES> file_max_size{};
     std::array<bool, MAX_FILES> file_selected{};
+    // Which file each slot holds (device and inode as the path named it when it was added): the
+    // same file is the same whatever path, link or hard link names it. {0, 0} when unknown.
+    struct FileId {
+        std::uint64_t device = 0, inode = 0;
+        friend bool operator==(const FileId&, const FileId&) = default;
+    };
+    std::array<FileId, MAX_FILES> file_ids{};
 
     struct Rgba {
         std::int32_t r, g, b, a;

@@ -212,112 +212,287 @@ FileBounds convert_records(const unsigned char* in, float* out, std::size_t step
     return bounds;
 }
 
-// Skips tokens up to `keyword`, then converts the three tokens after it.
+// True when the token is the ASCII keyword in any mix of upper- and lower-case letters.
 template <class Unit>
-bool read_keyword_and_three_numbers(std::basic_string_view<Unit> line, std::size_t& pos,
-                                    std::string_view keyword, float values[3]) {
-    for (;;) {
-        const auto token = next_token(line, pos);
-        if (token.empty()) return false;
-        if (token_is(token, keyword)) break;
+bool keyword_is(std::basic_string_view<Unit> token, std::string_view keyword) {
+    if (token.size() != keyword.size()) return false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(token[i]));
+        const std::uint32_t folded = c >= 'A' && c <= 'Z' ? c | 0x20u : c;
+        if (folded != static_cast<unsigned char>(keyword[i])) return false;
     }
-    for (int i = 0; i < 3; ++i)
-        if (!next_number(line, pos, values[i])) return false;
     return true;
 }
 
-// "facet" ... "normal" nx ny nz
+// The text as a stream of white-space separated tokens, whatever the lines: a facet on one line,
+// a body on one line and the usual layout read alike. Knows the line it is on, for messages.
 template <class Unit>
-bool parse_facet_line(std::basic_string_view<Unit> line, float normal[3]) {
-    std::size_t pos = 0;
-    for (;;) {
-        const auto token = next_token(line, pos);
-        if (token.empty()) return false;
-        if (token_is(token, "facet")) break;
-    }
-    return read_keyword_and_three_numbers(line, pos, "normal", normal);
-}
+class TextTokens {
+public:
+    using View = std::basic_string_view<Unit>;
+    explicit TextTokens(TextLines<Unit>& lines) : lines_(lines) {}
 
-// "vertex" x y z
-template <class Unit>
-bool parse_vertex_line(std::basic_string_view<Unit> line, float position[3]) {
-    std::size_t pos = 0;
-    return read_keyword_and_three_numbers(line, pos, "vertex", position);
-}
-
-// One facet of the 7-line layout, the facet line first. False when a line is missing or a
-// facet or vertex line does not hold what it must.
-template <class Unit>
-bool read_text_facet(TextLines<Unit>& lines, float normal[3], float vertices[9]) {
-    typename TextLines<Unit>::View line;
-    if (!lines.next_non_blank(line) || !parse_facet_line(line, normal)) return false;
-    if (!lines.next_non_blank(line)) return false;  // outer loop
-    for (int v = 0; v < 3; ++v)
-        if (!lines.next_non_blank(line) || !parse_vertex_line(line, vertices + v * 3)) return false;
-    return lines.next_non_blank(line) && lines.next_non_blank(line);  // end loop, end facet
-}
-
-// The text reader for either code unit: counts the lines after the first two, then parses.
-template <class Unit>
-bool read_text(ModelStore& store, int index, const ByteSource& file) {
-    TextLines<Unit> lines(file);
-    lines.skip_line();  // the solid line
-    lines.skip_line();  // the first facet line
-    const std::uint64_t n = lines.count_remaining() / TEXT_LINES_PER_FACET;
-    store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(
-        std::min<std::uint64_t>(n, std::numeric_limits<std::int32_t>::max()));
-    if (n > MAX_FILE_FACETS) return false;
-
-    LoadProgress progress(store.ui, n);
-    FacetOutput output(store, n);
-    float* out = output.first();
-
-    lines.rewind();
-    lines.skip_line();  // the solid line, whatever it holds
-    FileBounds bounds;
-    std::uint32_t k = 0;
-    for (std::uint64_t block = 0; block < progress.blocks(); ++block) {
-        progress.before_block(block);
-        const std::uint32_t block_end =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(n, (block + 1) * READ_BLOCK_FACETS));
-        for (; k < block_end; ++k) {
-            float normal[3], vertices[9];
-            if (!read_text_facet(lines, normal, vertices)) return false;
-            write_facet(out, normal, vertices, bounds);
-            out += output.step();
+    // The next token; empty at the end of the input. Valid until the next call.
+    View next() {
+        for (;;) {
+            View token = next_token(line_, pos_);
+            if (!token.empty()) {
+                if (first_) token = without_byte_order_mark(token);
+                first_ = false;
+                if (!token.empty()) return token;
+                continue;
+            }
+            if (!next_line()) return View();
         }
     }
-    typename TextLines<Unit>::View line;
-    if (!lines.next_non_blank(line)) return false;  // the closing line
+    // The next token as a number: ok, bad (a token that is no number) or end (no token left).
+    enum class Number { ok, bad, end };
+    Number number(float& value) {
+        for (;;) {
+            while (pos_ < line_.size() && is_white_space(line_[pos_])) ++pos_;
+            if (pos_ < line_.size()) break;
+            if (!next_line()) return Number::end;
+        }
+        return next_number(line_, pos_, value) ? Number::ok : Number::bad;
+    }
+    std::uint64_t line_number() const { return line_number_; }
+
+private:
+    bool next_line() {
+        if (!lines_.next(line_)) {
+            line_ = View();
+            pos_ = 0;
+            return false;
+        }
+        pos_ = 0;
+        ++line_number_;
+        return true;
+    }
+    // A byte-order mark before the first token (UTF-8's three bytes, or UTF-16's U+FEFF).
+    static View without_byte_order_mark(View token) {
+        if constexpr (sizeof(Unit) == 1) {
+            if (token.size() >= 3 && static_cast<unsigned char>(token[0]) == 0xEF &&
+                static_cast<unsigned char>(token[1]) == 0xBB && static_cast<unsigned char>(token[2]) == 0xBF)
+                return token.substr(3);
+        } else {
+            if (!token.empty() && token[0] == Unit(0xFEFF)) return token.substr(1);
+        }
+        return token;
+    }
+
+    TextLines<Unit>& lines_;
+    View line_;
+    std::size_t pos_ = 0;
+    std::uint64_t line_number_ = 0;
+    bool first_ = true;
+};
+
+// How a text read ended: read, or refused with the reason (the line named), or ended early.
+struct TextOutcome {
+    enum class Kind { read, refused, ended_early } kind = Kind::read;
+    std::string reason;             // for refused and ended_early: what the message says
+    std::uint64_t facets = 0;       // complete facets read
+};
+
+// Where the text reader puts its facets: after the store's facets, the arrays grown as facets
+// come (the count is known only at the end; `expected` sizes them at the start), or one
+// scratch facet for a store that keeps no facets. finish() cuts the arrays to the facets read.
+class GrowingFacetOutput {
+public:
+    GrowingFacetOutput(ModelStore& store, std::uint64_t expected)
+        : store_(store), base_(static_cast<std::uint64_t>(store.total_facets)) {
+        if (!store.keep_facets) return;
+        grow_to(expected);
+        prefaulter_.emplace(store, base_, expected);
+    }
+    GrowingFacetOutput(const GrowingFacetOutput&) = delete;
+    GrowingFacetOutput& operator=(const GrowingFacetOutput&) = delete;
+
+    // The 18 floats of facet k (k counts from 0 within this file, one after the other).
+    float* facet(std::uint64_t k) {
+        if (!store_.keep_facets) return scratch_;
+        if (k >= capacity_) {
+            prefaulter_.reset();  // the pages it faults may move as the arrays grow
+            grow_to(std::max<std::uint64_t>(k + 1, capacity_ + std::max<std::uint64_t>(capacity_ / 2, 4096)));
+        }
+        return store_.facets.data() + (base_ + k) * FLOATS_PER_FACET;
+    }
+    void finish(std::uint64_t n) {
+        if (!store_.keep_facets) return;
+        prefaulter_.reset();
+        size_facet_arrays(store_, base_ + n);
+        for (FloatArray* a : {&store_.facets, &store_.draft_colours, &store_.draft_colours_inv}) a->trim_storage();
+    }
+
+private:
+    void grow_to(std::uint64_t facets) {
+        size_facet_arrays(store_, base_ + facets);
+        capacity_ = facets;
+    }
+    ModelStore& store_;
+    std::uint64_t base_;
+    std::uint64_t capacity_ = 0;
+    float scratch_[FLOATS_PER_FACET] = {};
+    std::optional<Prefaulter> prefaulter_;
+};
+
+// The text grammar, over tokens in any layout, keywords in any case:
+//   solid [name...] { facet normal N N N outer loop vertex N N N vertex N N N vertex N N N
+//   endloop endfacet } [endsolid [name...]] — then another solid, or the end.
+// A name is every token up to the next keyword that can follow it. Several solids are read into
+// the one file; a missing endsolid at the end is no fault. A file that ends inside a facet ends
+// early; anything else out of place, or a number that is no number, is refused naming its line.
+template <class Unit>
+TextOutcome read_text(ModelStore& store, int index, const ByteSource& file) {
+    using View = std::basic_string_view<Unit>;
+    TextLines<Unit> lines(file);
+    // The usual layout has seven lines a facet: that many are expected, for the progress
+    // indicator and the first size of the arrays; the read itself counts what it finds.
+    const std::uint64_t expected = lines.count_remaining() / TEXT_LINES_PER_FACET;
+    lines.rewind();
+    TextTokens<Unit> tokens(lines);
+    TextOutcome outcome;
+    const auto refuse = [&](const std::string& what) {
+        outcome.kind = TextOutcome::Kind::refused;
+        outcome.reason = std::to_string(std::max<std::uint64_t>(tokens.line_number(), 1)) + " 行目: " + what;
+        return outcome;
+    };
+    const auto ended_early = [&] {
+        outcome.kind = TextOutcome::Kind::ended_early;
+        outcome.reason = "ファイルが途中で終わっています。(" + std::to_string(tokens.line_number()) + " 行目、" +
+                         format_thousands(static_cast<std::int64_t>(outcome.facets) + 1) + " 番目の facet の途中)";
+        return outcome;
+    };
+    const auto missing = [](const char* keyword) { return std::string("\"") + keyword + "\" がありません。"; };
+
+    LoadProgress progress(store.ui, std::min<std::uint64_t>(expected, MAX_FILE_FACETS));
+    GrowingFacetOutput output(store, std::min<std::uint64_t>(expected, MAX_FILE_FACETS));
+    FileBounds bounds;
+
+    View token = tokens.next();
+    if (!keyword_is(token, "solid")) return refuse(missing("solid"));
+    enum class At { name, body, end_name } at = At::name;
+    for (;;) {
+        token = tokens.next();
+        if (token.empty()) break;  // the end: after the last facet, endsolid or not
+        if (keyword_is(token, "facet")) {
+            if (at == At::end_name) return refuse(missing("solid"));
+            at = At::body;
+        } else if (keyword_is(token, "endsolid")) {
+            at = At::end_name;
+            continue;
+        } else if (keyword_is(token, "solid") && at == At::end_name) {
+            at = At::name;
+            continue;
+        } else if (at != At::body) {
+            continue;  // a word of the solid's name
+        } else {
+            return refuse(missing("facet"));
+        }
+        // One facet, its "facet" read.
+        const std::uint64_t k = outcome.facets;
+        if (k == MAX_FILE_FACETS) {
+            outcome.kind = TextOutcome::Kind::refused;
+            outcome.reason = "facet の数が上限 (" + format_thousands(MAX_FILE_FACETS) + ") を超えています。";
+            return outcome;
+        }
+        if (k % READ_BLOCK_FACETS == 0)
+            progress.before_block(std::min<std::uint64_t>(k / READ_BLOCK_FACETS, progress.blocks() - 1));
+        float normal[3], vertices[9];
+        const auto expect = [&](const char* keyword) -> int {  // 1 found, 0 something else, -1 the end
+            const View t = tokens.next();
+            return t.empty() ? -1 : keyword_is(t, keyword) ? 1 : 0;
+        };
+        const auto numbers = [&](float* out) -> int {
+            for (int i = 0; i < 3; ++i) {
+                const auto n = tokens.number(out[i]);
+                if (n != TextTokens<Unit>::Number::ok) return n == TextTokens<Unit>::Number::end ? -1 : 0;
+            }
+            return 1;
+        };
+        static constexpr const char* SHAPE[] = {"normal", nullptr, "outer", "loop", "vertex", nullptr,
+                                                "vertex", nullptr, "vertex", nullptr, "endloop", "endfacet"};
+        int vertex = 0;
+        for (const char* step : SHAPE) {
+            const int got = step ? expect(step) : numbers(vertex == 0 ? normal : vertices + (vertex - 1) * 3);
+            if (got < 0) return ended_early();
+            if (got == 0) return refuse(step ? missing(step) : std::string("数値として読めません。"));
+            if (!step) ++vertex;
+        }
+        write_facet(output.facet(k), normal, vertices, bounds);
+        outcome.facets = k + 1;
+    }
+    output.finish(outcome.facets);
+    store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(outcome.facets);
     store.set_file_bounds(index, bounds);
-    return true;
+    return outcome;
 }
 
-// The second line of the text in these units contains "facet" (in any case).
+// The prefix of the file that decides whether it is text.
+std::string detection_prefix(const ByteSource& file) {
+    std::string prefix(static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), DETECT_CHUNK_BYTES)), '\0');
+    file.read(0, prefix.data(), prefix.size());
+    return prefix;
+}
+
+// "facet" in any case among the units of the prefix.
 template <class Unit>
-bool second_line_holds_facet(const ByteSource& file) {
-    TextLines<Unit> lines(file, DETECT_CHUNK_BYTES / sizeof(Unit));
-    bool facet = false;
-    return lines.skip_line() && lines.skip_line(&facet) && facet;
+bool prefix_holds_facet(const std::string& prefix, std::size_t from) {
+    std::basic_string<Unit> units((prefix.size() - std::min(from, prefix.size())) / sizeof(Unit), Unit());
+    if (!units.empty()) std::memcpy(units.data(), prefix.data() + from, units.size() * sizeof(Unit));
+    return contains_facet_any_case(std::basic_string_view<Unit>(units));
+}
+
+// The binary reading of the file is consistent: its count's facets fill it, give or take the
+// bytes of less than one more facet.
+bool binary_reading_consistent(const ByteSource& file) {
+    if (file.size() < BINARY_HEADER_BYTES) return false;
+    std::uint32_t count = 0;
+    file.read(80, &count, sizeof count);
+    const std::uint64_t needed = BINARY_HEADER_BYTES + BINARY_FACET_BYTES * std::uint64_t{count};
+    return count > 0 && needed <= file.size() && file.size() - needed < BINARY_FACET_BYTES;
 }
 
 }  // namespace
 
 TextKind text_kind(const ByteSource& file) {
-    unsigned char head[BINARY_HEADER_BYTES];
-    if (file.size() >= sizeof head) {
-        file.read(0, head, sizeof head);
-        std::uint32_t count = 0;
-        std::memcpy(&count, head + 80, sizeof count);
+    // Only a bounded prefix is looked at, however long the file and its lines.
+    const std::string prefix = detection_prefix(file);
+    std::size_t start = 0;
+    if (prefix.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;  // a UTF-8 byte-order mark
+    if (prefix.size() >= start + 5 && keyword_is(std::string_view(prefix).substr(start, 5), "solid")) {
+        const bool binary_length = [&] {
+            if (file.size() < BINARY_HEADER_BYTES) return false;
+            std::uint32_t count = 0;
+            std::memcpy(&count, prefix.data() + 80, sizeof count);
+            return file.size() == BINARY_HEADER_BYTES + BINARY_FACET_BYTES * std::uint64_t{count};
+        }();
         // A binary header may start with "solid" too: a length that fits its count exactly
         // keeps the file binary.
-        if (std::memcmp(head, "solid", 5) == 0 &&
-            file.size() != BINARY_HEADER_BYTES + BINARY_FACET_BYTES * std::uint64_t{count} &&
-            second_line_holds_facet<char>(file))
-            return TextKind::eight_bit;
+        if (!binary_length && prefix_holds_facet<char>(prefix, start + 5)) return TextKind::eight_bit;
     }
-    return second_line_holds_facet<char16_t>(file) ? TextKind::utf16le : TextKind::none;
+    return prefix_holds_facet<char16_t>(prefix, 0) ? TextKind::utf16le : TextKind::none;
 }
+
+namespace {
+
+TextOutcome read_text_of_kind(ModelStore& store, int index, const ByteSource& file, TextKind kind) {
+    return kind == TextKind::eight_bit ? read_text<char>(store, index, file) : read_text<char16_t>(store, index, file);
+}
+
+// A text outcome as the reader reports it: true when read; a file that ended early raises
+// FileEndError, a refused one shows its reason and gives false.
+bool report_text_outcome(ModelStore& store, const ByteSource& file, const TextOutcome& outcome) {
+    switch (outcome.kind) {
+        case TextOutcome::Kind::read: return true;
+        case TextOutcome::Kind::ended_early: throw FileEndError(file.path() + "\n" + outcome.reason);
+        case TextOutcome::Kind::refused: break;
+    }
+    store.ui.message_box(file.path() + "\n" + outcome.reason);
+    return false;
+}
+
+}  // namespace
 
 bool read_stl(ModelStore& store, int index, const std::string& path) {
     if (path.empty()) return false;
@@ -330,8 +505,19 @@ bool read_stl(ModelStore& store, int index, const std::string& path) {
     }
     try {
         const TextKind kind = text_kind(file);
-        cut_back.loaded = kind == TextKind::none ? read_stl_binary(store, index, file)
-                                                 : read_stl_ascii(store, index, file, kind);
+        if (kind == TextKind::none) {
+            cut_back.loaded = read_stl_binary(store, index, file);
+        } else {
+            const TextOutcome text = read_text_of_kind(store, index, file, kind);
+            // A binary file taken for text (its header starts with "solid" and names a facet, a
+            // byte more than its facets) is read as binary when the text has no facet at all.
+            if (text.kind != TextOutcome::Kind::read && text.facets == 0 && binary_reading_consistent(file)) {
+                cut_back.cut();
+                cut_back.loaded = read_stl_binary(store, index, file);
+            } else {
+                cut_back.loaded = report_text_outcome(store, file, text);
+            }
+        }
     } catch (const std::bad_alloc&) {
         cut_back.cut();  // the memory goes back before the user is told
         store.ui.message_box(OUT_OF_MEMORY_MESSAGE);
@@ -341,8 +527,7 @@ bool read_stl(ModelStore& store, int index, const std::string& path) {
 }
 
 bool read_stl_ascii(ModelStore& store, int index, const ByteSource& file, TextKind kind) {
-    return kind == TextKind::eight_bit ? read_text<char>(store, index, file)
-                                       : read_text<char16_t>(store, index, file);
+    return report_text_outcome(store, file, read_text_of_kind(store, index, file, kind));
 }
 
 bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {

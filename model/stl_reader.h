@@ -32,11 +32,11 @@ inline constexpr std::int64_t MIN_FILE_BYTES = 100;
 // Which text a file holds, if any.
 enum class TextKind { none, eight_bit, utf16le };
 
-// 8-bit text: the file starts with "solid", its second line read as 8-bit text contains
-// "facet" in any case, and its length is not exactly 84 + 50 x the count in bytes 80..83 (a
-// binary file whose header starts with "solid"). Otherwise UTF-16LE text: the second line read
-// as UTF-16LE contains "facet" in any case. Otherwise binary. (A UTF-16LE file never starts
-// with the bytes "solid", so the order of the two tests loses no UTF-16LE file.)
+// Decided from the first 64 kB alone, however large the file. 8-bit text: the file starts with
+// "solid" in any case (after a UTF-8 byte-order mark, if any), "facet" in any case follows in
+// those bytes, and its length is not exactly 84 + 50 x the count in bytes 80..83 (a binary file
+// whose header starts with "solid"). Otherwise UTF-16LE text: those bytes read as UTF-16LE hold
+// "facet" in any case. Otherwise binary.
 TextKind text_kind(const ByteSource& file);
 
 // Entry point, called by ModelStore::add_file with index == store.file_count.
@@ -47,7 +47,13 @@ TextKind text_kind(const ByteSource& file);
 bool read_stl(ModelStore& store, int index, const std::string& path);
 
 // The readers; each starts from the beginning of the file. Both kinds of text follow the same
-// rules (model/text_lines.h).
+// rules (model/text_lines.h) and one grammar of white-space separated tokens, whatever the
+// layout: solid [name] { facet normal N N N outer loop (vertex N N N) x3 endloop endfacet }
+// [endsolid [name]], keywords in any case, as many solids as the file holds (all into the one
+// file entry), the last endsolid optional. Text cut inside a facet raises FileEndError; anything
+// else out of place, or a token that is no number, shows a message naming its line ("N 行目: ...")
+// and gives false. A text in which no facet could be read from a file whose binary reading is
+// whole (its count's facets fill it, less than one facet's bytes left over) is read as binary.
 bool read_stl_ascii(ModelStore& store, int index, const ByteSource& file, TextKind kind);
 bool read_stl_binary(ModelStore& store, int index, const ByteSource& file);
 

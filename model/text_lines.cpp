@@ -328,7 +328,14 @@ bool parse_plain_decimal(const Char*& number, const Char* end, float& value) {
 
 bool parse_float(std::string_view token, float& value) {
     const char* p = token.data();
-    if (parse_plain_decimal(p, token.data() + token.size(), value)) return true;
+    const char* const end = token.data() + token.size();
+    if (parse_plain_decimal(p, end, value)) {
+        if (p == end) return true;
+        return false;  // a plain number followed by more: "1,5", "1.5mm"
+    }
+    // Hexadecimal is no number of this format, whatever the library makes of it.
+    for (const char c : token)
+        if (c == 'x' || c == 'X') return false;
     // Everything else goes to the library conversion itself, in the classic locale.
     static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     char small[64];
@@ -341,30 +348,30 @@ bool parse_float(std::string_view token, float& value) {
         std::memcpy(small, token.data(), token.size());
         small[token.size()] = '\0';
     }
-    char* end = nullptr;
+    char* stop = nullptr;
     errno = 0;
-    const float v = strtof_l(text, &end, classic);
-    if (end == text || errno == ERANGE) return false;
+    // Out of range is still a number: beyond the float range it is infinite, below it subnormal
+    // or zero, as the library rounds it.
+    const float v = strtof_l(text, &stop, classic);
+    if (token.empty() || stop != text + token.size()) return false;
     value = v;
     return true;
 }
 
 bool parse_float(std::u16string_view token, float& value) {
-    const char16_t* p = token.data();
-    if (parse_plain_decimal(p, token.data() + token.size(), value)) return true;
-    // Only ASCII units can belong to a number, so its longest valid prefix ends before the
-    // first other unit.
-    std::size_t n = 0;
-    while (n < token.size() && token[n] < 0x80) ++n;
+    // Only ASCII units can belong to a number.
     char small[64];
     std::string large;
     char* out = small;
-    if (n > sizeof small) {
-        large.resize(n);
+    if (token.size() > sizeof small) {
+        large.resize(token.size());
         out = large.data();
     }
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(token[i]);
-    return parse_float(std::string_view(out, n), value);
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        if (token[i] >= 0x80) return false;
+        out[i] = static_cast<char>(token[i]);
+    }
+    return parse_float(std::string_view(out, token.size()), value);
 }
 
 template <class Unit>
@@ -378,13 +385,15 @@ bool next_number(std::basic_string_view<Unit> line, std::size_t& pos, float& val
         return false;
     }
     const Unit* const start = p;
-    // The common form converts on the way; what follows it in the token is skipped. The fast
-    // conversion looks only at the number's own units and the one after it, which is the same
-    // unit whether the token or the line ends there.
+    // The common form converts on the way; it is the number when the token ends right after it.
     const bool converted = parse_plain_decimal(p, end, value);
+    if (converted && (p == end || is_white_space(*p))) {
+        pos = static_cast<std::size_t>(p - begin);
+        return true;
+    }
     while (p < end && !is_white_space(*p)) ++p;
     pos = static_cast<std::size_t>(p - begin);
-    return converted || parse_float(std::basic_string_view<Unit>(start, static_cast<std::size_t>(p - start)), value);
+    return parse_float(std::basic_string_view<Unit>(start, static_cast<std::size_t>(p - start)), value);
 }
 
 template bool next_number(std::string_view, std::size_t&, float&);

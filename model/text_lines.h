@@ -8,10 +8,10 @@
 // ignored. A byte-order mark is an ordinary character of the first line.
 // White space is ASCII white space (space, tab, LF, VT, FF, CR). Only ASCII units can form a
 // keyword or a number; any other unit is an ordinary non-blank character.
-// Numbers convert as the C library's strtof does in the classic locale: the longest valid
-// prefix of the token (1.5mm gives 1.5), a sign, exponents, hexadecimal (a sign after "0x" is
-// not part of it), "inf"/"infinity"/"nan"; no valid prefix, or a value outside the float range
-// (overflow or underflow), fails.
+// Numbers: a whole token converts as the C library's strtof does in the classic locale — a
+// sign, decimals, exponents, "inf"/"infinity"/"nan" — or it is no number: a token with anything
+// after its number (1,5 or 1.5mm) and any hexadecimal token (0x10) fail. A value beyond the
+// float range is infinite and one below it subnormal or zero, as the conversion rounds it.
 //
 // The units come from a ByteSource in chunks copied into a buffer the reader owns, so nothing
 // is mapped and a file that changes while it is read cannot fault the process: bytes that are
@@ -160,8 +160,7 @@ bool token_is(std::basic_string_view<Unit> token, std::string_view keyword) {
     return true;
 }
 
-// Number conversion of one token; false when the token has no valid prefix or its value lies
-// outside the float range.
+// Number conversion of one whole token; false when it is no number (see above).
 bool parse_float(std::string_view token, float& value);
 bool parse_float(std::u16string_view token, float& value);
 

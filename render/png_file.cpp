@@ -1,5 +1,7 @@
 #include "render/png_file.h"
 
+#include "model/output_file.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -52,10 +54,8 @@ std::vector<std::uint8_t> encode_png_rgba(const std::uint8_t* rgba, std::uint32_
 
 bool write_png_rgba(const std::string& path, const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
     const std::vector<std::uint8_t> png = encode_png_rgba(rgba, width, height);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && written;
+    std::string error;
+    return write_file_whole(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error);
 }
 
 }  // namespace kelto

@@ -13,7 +13,8 @@ namespace kelto {
 // width * height * 4 bytes, top row first.
 std::vector<std::uint8_t> encode_png_rgba(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
 
-// encode_png_rgba written to `path`; false when the file cannot be written.
+// encode_png_rgba written to `path` whole or not at all (model/output_file.h); false when the
+// file cannot be written.
 bool write_png_rgba(const std::string& path, const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height);
 
 }  // namespace kelto

@@ -4,12 +4,9 @@
 #include "render/frame_submit.h"
 #include "render/png_file.h"
 #include "render/vk_check.h"
+#include "model/output_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace kelto {
 namespace {
@@ -254,27 +251,10 @@ bool write_capture(const Context& ctx, Capture& capture, const std::string& png_
 bool write_png_file(const std::string& path, const std::uint8_t* rgba, std::uint32_t width,
                     std::uint32_t height, std::string& error) {
     const std::vector<std::uint8_t> png = encode_png_rgba(rgba, width, height);
-    // Without blocking: a FIFO nobody reads fails at once instead of hanging the program.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    int failure = 0;
-    for (std::size_t done = 0; done < png.size() && failure == 0;) {
-        const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failure = n < 0 ? errno : ENOSPC;
-        else done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && failure == 0) failure = errno;
-    if (failure == 0) return true;
-    // A partial picture is no picture; only a file is removed, never what else the path names.
-    if (regular) ::unlink(path.c_str());
-    error = "cannot write " + path + ": " + std::strerror(failure);
+    std::string reason;
+    if (write_file_whole(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), reason))
+        return true;
+    error = "cannot write " + path + ": " + reason;
     return false;
 }
 

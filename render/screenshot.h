@@ -51,9 +51,9 @@ bool save_offscreen_frame(const Context& ctx, const Targets& t, VkCommandBuffer 
                           std::string& error);
 
 // Pure parts, testable without a device.
-// Writes RGBA8 pixels as a PNG file. Every write and the close are checked; on any failure
-// (a full disk, a device that takes nothing, a FIFO nobody reads) a partially written regular
-// file is removed and `error` gives the path and the reason.
+// Writes RGBA8 pixels as a PNG file, whole or not at all (model/output_file.h): on any failure
+// (a full disk, a path that names a FIFO, a device or a link) the file that was there stays as
+// it was and `error` gives the path and the reason.
 bool write_png_file(const std::string& path, const std::uint8_t* rgba, std::uint32_t width,
                     std::uint32_t height, std::string& error);
 

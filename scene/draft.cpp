@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,7 +27,8 @@ void ensure_colour_arrays(ModelStore& store) {
 
 // Runs fn(begin, end) over [0, count) in contiguous chunks, on several threads when the run
 // is large enough to pay for them. Each facet's result depends on that facet alone, so the
-// split changes nothing but the time.
+// split changes nothing but the time. A thread that cannot be started (no memory or address
+// space for its stack) leaves its chunk to the calling thread; every started one is joined.
 template <class Fn>
 void for_each_chunk(std::int64_t count, Fn fn) {
     constexpr std::int64_t MIN_CHUNK = 1 << 17;
@@ -36,16 +38,20 @@ void for_each_chunk(std::int64_t count, Fn fn) {
         fn(std::int64_t{0}, count);
         return;
     }
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
+    std::thread pool[8];
     const std::int64_t step = (count + threads - 1) / threads;
     for (unsigned k = 1; k < threads; ++k) {
         const std::int64_t begin = std::min<std::int64_t>(count, k * step);
         const std::int64_t end = std::min<std::int64_t>(count, begin + step);
-        pool.emplace_back([=] { fn(begin, end); });
+        try {
+            pool[k] = std::thread([=] { fn(begin, end); });
+        } catch (const std::system_error&) {
+            fn(begin, end);
+        }
     }
     fn(std::int64_t{0}, std::min<std::int64_t>(count, step));
-    for (std::thread& t : pool) t.join();
+    for (std::thread& t : pool)
+        if (t.joinable()) t.join();
 }
 
 Rgb lerp(const Rgb& lower, const Rgb& upper, float a) {

@@ -1,5 +1,8 @@
 #include "scene/section_drawing.h"
 
+#include "model/output_file.h"
+#include "model/printable_text.h"
+
 #include <dl_codes.h>
 #include <dl_dxf.h>
 #include <dl_writer_ascii.h>
@@ -40,7 +43,10 @@ std::string layer_name(int index, const std::string& path) {
     return std::to_string(index + 1) + (stem.empty() ? "" : "_" + stem);
 }
 
-std::string xml_escaped(std::string_view s) {
+// XML text: the markup characters escaped, and a file name's control characters and bytes that
+// are no UTF-8 written as "\xNN" (model/printable_text.h), so the document stays well formed.
+std::string xml_escaped(std::string_view text) {
+    const std::string s = printable_text(text);
     std::string out;
     for (char c : s) {
         switch (c) {
@@ -97,24 +103,6 @@ Extent extent_of(const SectionDrawing& d) {
                 e.hi_v = std::max(e.hi_v, p.v);
             }
     return e;
-}
-
-// Writes the bytes to `path` through a checked stream; removes what was written on failure.
-bool write_file(const std::string& path, const std::string& bytes, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = std::strerror(errno);
-        return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        error = errno ? std::strerror(errno) : "write failed";
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return false;
-    }
-    return true;
 }
 
 // A private temporary folder, removed with the object.
@@ -266,12 +254,12 @@ std::string svg_text(const SectionDrawing& d) {
 
 bool write_dxf(const SectionDrawing& drawing, const std::string& path, std::string& error) {
     std::string text;
-    return dxf_text(drawing, text, error) && write_file(path, text, error);
+    return dxf_text(drawing, text, error) && write_file_whole(path, text, error);
 }
 
 bool write_section_drawing(const SectionDrawing& drawing, const std::string& path, std::string& error) {
     switch (drawing_format(path)) {
-        case DrawingFormat::svg: return write_file(path, svg_text(drawing), error);
+        case DrawingFormat::svg: return write_file_whole(path, svg_text(drawing), error);
         case DrawingFormat::dxf: return write_dxf(drawing, path, error);
         default: error = "the file name ends neither in .svg nor in .dxf"; return false;
     }

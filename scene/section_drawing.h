@@ -39,8 +39,9 @@ struct SectionDrawing {
 // The drawing of the store's current section (compute_section has run for `axis`).
 SectionDrawing section_drawing(const ModelStore& store, std::int32_t axis, float position);
 
-// Writes the drawing in the format of the path's extension; on failure returns false with the
-// reason in `error` (and leaves no partial file behind).
+// Writes the drawing in the format of the path's extension, whole or not at all
+// (model/output_file.h: only a regular file or a missing path is written, and a failure leaves
+// what was there); on failure returns false with the reason in `error`.
 bool write_section_drawing(const SectionDrawing& drawing, const std::string& path, std::string& error);
 
 // The two writers on their own.

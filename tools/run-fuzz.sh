@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs libFuzzer harnesses of a `make fuzz` build, one after another:
-#   tools/run-fuzz.sh BUILD SECONDS HARNESS...      (HARNESS: store, options)
+#   tools/run-fuzz.sh BUILD SECONDS HARNESS...      (HARNESS: store, options, analyses, text)
 # Each starts from its seed corpus (fuzz/corpus/HARNESS, read only) and writes new inputs and
 # any crash only into a temporary folder, which is removed when nothing was found. Prints the
 # runs and the findings; exit code 1 when a harness found a crash.

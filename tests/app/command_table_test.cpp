@@ -291,7 +291,7 @@ TEST(CommandTable, OnlyHandledCommandsRunAndTheSectionDrawingNeedsASection) {
     EXPECT_EQ(command(ID_SECTION_EXPORT).category, CATEGORY_SECTION);
 }
 
-TEST(LastPath, TheSettingsFileIsUsedOnlyWhenItIsAFileOrNotThereYet) {
+TEST(LastPath, TheSettingsFileIsUsedOnlyWhenItIsAFileItselfOrNotThereYet) {
     // Made here, never the machine's own.
     TempDir dir;
     auto at = [&](const char* name) { return (dir.path() / name).string(); };
@@ -303,7 +303,7 @@ TEST(LastPath, TheSettingsFileIsUsedOnlyWhenItIsAFileOrNotThereYet) {
     const bool device = mknod(at("zero.conf").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
     if (device) std::filesystem::create_symlink(at("zero.conf"), at("link-to-device.conf"));
     const std::pair<const char*, bool> cases[] = {
-        {"absent.conf", true},    {"file.conf", true},       {"link-to-file.conf", true},
+        {"absent.conf", true},    {"file.conf", true},       {"link-to-file.conf", false},
         {"fifo.conf", false},     {"folder.conf", false},    {"dangling.conf", false},
         {"zero.conf", !device},   {"link-to-device.conf", !device},
     };

@@ -9,6 +9,7 @@
 #include "tests/model/stl_fixtures.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace kelto::test {
 namespace {
@@ -29,7 +30,7 @@ TEST(LoadPath, EachOutcomeShowsItsMessages) {
         {good, RefusalBox::shown, LoadOutcome::added, {}},
         {good, RefusalBox::shown, LoadOutcome::refused, {"すでにロード済みです。", LOAD_FAILURE_MESSAGE}},
         {good, RefusalBox::silent, LoadOutcome::refused, {"すでにロード済みです。"}},
-        {text, RefusalBox::shown, LoadOutcome::refused, {LOAD_FAILURE_MESSAGE}},  // a malformed text file
+        {text, RefusalBox::shown, LoadOutcome::refused, {"", LOAD_FAILURE_MESSAGE}},  // malformed text: its line
         {missing, RefusalBox::shown, LoadOutcome::unreadable, {""}},
     };
     RecordingUi ui;
@@ -76,6 +77,39 @@ TEST(LoadPath, OneFileNamedTwiceOnTheCommandLineLoadsOnce) {
     EXPECT_EQ(ui.messages,
               (std::vector<std::string>{"すでにロード済みです。", LOAD_FAILURE_MESSAGE, "すでにロード済みです。",
                                         LOAD_FAILURE_MESSAGE}));
+}
+
+// The file opened is the one the shell opens: "link/../x.stl" goes up from the link's target,
+// and a relative path whose absolute form is longer than the system takes still opens.
+TEST(LoadPath, CommandLinePathsOpenWhatTheSystemOpens) {
+    const TempDir dir;
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::create_directories(dir.path() / "a" / "b");
+    dir.write("x.stl", binary_stl(box({0, 0, 0}, {1, 1, 1})));              // 12 facets, beside the link
+    dir.write("a/x.stl", binary_stl({facet_between(0, 0, 0, 1, 1, 1)}));  // 1 facet, above its target
+    std::filesystem::create_directory_symlink(dir.path() / "a" / "b", dir.path() / "link");
+    std::filesystem::current_path(dir.path());
+    // Folders deep enough that the absolute path of a file in them is longer than PATH_MAX.
+    const std::string long_name(200, 'd');
+    for (int k = 0; k < 22; ++k) {
+        std::filesystem::create_directory(long_name);
+        std::filesystem::current_path(long_name);
+    }
+    {
+        std::ofstream deep("deep.stl", std::ios::binary);
+        deep << binary_stl(box({0, 0, 0}, {2, 2, 2}));
+    }
+    RecordingUi ui;
+    ModelStore store(ui);
+    const int added = add_command_line_files(store, {"deep.stl"});
+    for (int k = 0; k < 22; ++k) std::filesystem::current_path("..");
+    const int linked = add_command_line_files(store, {"link/../x.stl"});
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(linked, 1);
+    ASSERT_EQ(store.file_count, 2);
+    EXPECT_EQ(store.facet_counts[1], 1);  // a/x.stl, not the x.stl beside the link
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(FileLists, RecentFilesAreNewestFirstEachOnceAndAtMostEight) {

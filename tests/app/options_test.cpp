@@ -134,5 +134,26 @@ TEST(Options, HealthIsAReportAndRepairTakesOneFileToAnother) {
     EXPECT_EQ(r.options.files, std::vector<std::string>{"in.stl"});
 }
 
+// The last --section decides the plane, and its own position or none: without one the plane
+// goes through its own centre, whatever an earlier --section named.
+TEST(Options, EachSectionOptionBringsItsOwnPosition) {
+    struct Case {
+        std::vector<std::string> args;
+        std::int32_t axis;
+        std::optional<float> position;
+    };
+    const Case cases[] = {
+        {{"--section", "xy:5", "--section", "zx"}, SECTION_ZX, std::nullopt},
+        {{"--section", "xy", "--section", "zx:2.5"}, SECTION_ZX, 2.5f},
+        {{"--section", "yz:1", "--section", "yz:-3"}, SECTION_YZ, -3.0f},
+    };
+    for (const Case& c : cases) {
+        const ParseResult r = parse_options(c.args);
+        ASSERT_EQ(r.error, "") << c.args[3];
+        EXPECT_EQ(r.options.settings.section_axis, c.axis) << c.args[3];
+        EXPECT_EQ(r.options.section_position, c.position) << c.args[3];
+    }
+}
+
 }  // namespace
 }  // namespace kelto

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "app/file_open.h"
+#include "app/settings_file.h"
 #include "tests/model/stl_fixtures.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QStandardPaths>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -19,8 +22,7 @@ struct FrameApplication {
     QApplication* app;
     FrameApplication() {
         QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(settings_dir.path().string()));
+        setenv("XDG_CONFIG_HOME", settings_dir.path().c_str(), 1);
         static int argc = 1;
         static char name[] = "kelto-frame-test";
         static char* argv[] = {name, nullptr};
@@ -31,7 +33,8 @@ struct FrameApplication {
 inline void start_application() {
     static FrameApplication application;
     // Every test starts with nothing remembered.
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, SETTINGS_ORGANISATION, SETTINGS_APPLICATION).clear();
+    std::error_code ec;
+    std::filesystem::remove(settings_file_path(), ec);
 }
 
 // A box of extent 10 x 5 x 10 with z from 0 to 10.

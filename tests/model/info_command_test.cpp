@@ -7,8 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kelto::test {
@@ -197,6 +203,66 @@ TEST(InfoCommand, PropertiesPerFileInTextAndJson) {
     EXPECT_DOUBLE_EQ(doc["properties"][0].at("volume").get<double>(), 6000);
     EXPECT_DOUBLE_EQ(doc["properties"][0].at("area").get<double>(), 2200);
     EXPECT_EQ(doc["properties"][1].at("centre"), Json::parse("[0, 0.5, 0.25]"));
+}
+
+// --section-out writes only a regular file or a new one: a FIFO nobody reads does not hold the
+// run up and a device node is not written, let alone removed; a drawing that was there before
+// a refused write stays.
+TEST(InfoCommand, SectionOutRefusesWhatIsNoRegularFileAndLeavesIt) {
+    TempDir dir;
+    const std::string part = dir.write("part.stl", binary_stl(box({0, 0, 0}, {10, 10, 10})));
+    const std::string fifo = (dir.path() / "fifo.svg").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string old = dir.write("old.svg", "the old drawing");
+    const std::string link = (dir.path() / "link.dxf").string();
+    ASSERT_EQ(symlink(old.c_str(), link.c_str()), 0);
+    std::vector<std::pair<std::string, mode_t>> targets = {{fifo, S_IFIFO}, {link, S_IFLNK}};
+    const std::string device = (dir.path() / "device.dxf").string();
+    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) targets.push_back({device, S_IFCHR});
+    for (const auto& [target, type] : targets) {
+        SCOPED_TRACE(target);
+        Options o;
+        o.info = true;
+        o.files = {part};
+        o.settings.section_axis = SECTION_XY;
+        o.section_out = target;
+        const InfoRun r = run_options(o);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find("kelto: cannot write " + target + ": not a regular file"), std::string::npos) << r.err;
+        struct stat st {};
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, type);
+    }
+    std::ifstream in(old);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old drawing");
+}
+
+// A report that cannot reach its reader is no success: stdout here is a pipe whose reading end is
+// closed, so every write fails (as on a full disk).
+TEST(InfoCommand, AReportThatCannotBeWrittenExitsWithOne) {
+    TempDir dir;
+    const std::string part = dir.write("part.stl", binary_stl(box({0, 0, 0}, {10, 10, 10})));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const auto old_pipe_handler = std::signal(SIGPIPE, SIG_IGN);
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    Options o;
+    o.info = true;
+    o.json = true;
+    o.files = {part};
+    ::testing::internal::CaptureStderr();
+    const int code = run_info(o);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::clearerr(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::signal(SIGPIPE, old_pipe_handler);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("kelto: cannot write the report: "), std::string::npos) << err;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -181,20 +183,28 @@ TEST_F(StoreTest, TheFiveHundredThirteenthFileIsRefused) {
     EXPECT_EQ(store.total_facets, 0);
 }
 
-TEST_F(StoreTest, AnExactlyEqualPathIsLoadedOnlyOnce) {
+TEST_F(StoreTest, TheSameFileIsLoadedOnlyOnceUnderAnyName) {
     const std::string bytes = box_file({0, 0, 0}, {1, 1, 1}, 2);
     const std::string path = dir.write("part.stl", bytes);
-    const std::string upper = dir.write("PART.stl", bytes);
+    const std::string copy = dir.write("copy.stl", bytes);
+    const std::string symbolic = (dir.path() / "symbolic.stl").string();
+    ASSERT_EQ(::symlink(path.c_str(), symbolic.c_str()), 0);
+    const std::string hard = (dir.path() / "hard.stl").string();
+    ASSERT_EQ(::link(path.c_str(), hard.c_str()), 0);
     ASSERT_TRUE(store.add_file(path));
-    EXPECT_FALSE(store.add_file(path));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"すでにロード済みです。"});
-    // Another spelling is another path, even when it names the same file.
-    EXPECT_TRUE(store.add_file(upper));
-    EXPECT_TRUE(store.add_file((dir.path() / "." / "part.stl").string()));
-    EXPECT_EQ(store.file_count, 3);
-    EXPECT_EQ(store.total_facets, 6);
+    for (const std::string& same : {path, symbolic, hard, (dir.path() / "." / "part.stl").string()}) {
+        ui.messages.clear();
+        EXPECT_FALSE(store.add_file(same)) << same;
+        EXPECT_EQ(ui.messages, std::vector<std::string>{"すでにロード済みです。"}) << same;
+    }
+    // Another file with the same bytes is another file.
+    EXPECT_TRUE(store.add_file(copy));
+    EXPECT_EQ(store.file_count, 2);
+    EXPECT_EQ(store.total_facets, 4);
+    // Once removed, the file loads again under any of its names.
+    store.remove_file(0);
+    EXPECT_TRUE(store.add_file(hard));
     EXPECT_FALSE(store.add_file(""));
-    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(StoreTest, ClearEmptiesTheStoreAndTheSamePathLoadsAgain) {

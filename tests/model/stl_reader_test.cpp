@@ -155,72 +155,124 @@ TEST_F(ReaderTest, ShortFilesShowTheReadFailureMessage) {
     }
 }
 
-TEST_F(ReaderTest, FilesTheReadersRefuseGiveFalseWithoutAMessage) {
+// The text is tokens in any layout: every one of these holds the same three facets, in 8-bit
+// characters and in UTF-16LE alike.
+TEST_F(ReaderTest, TextIsReadAsTokensWhateverTheLayout) {
     const std::vector<Facet> mesh = numbered_facets(3);
     const std::string text = text_stl(mesh);
+    const auto one_line = [](std::string t) { return replace_all(replace_all(t, "\n", " "), "  ", " "); };
+    const std::vector<Facet> first(mesh.begin(), mesh.begin() + 1), rest(mesh.begin() + 1, mesh.end());
     struct Case {
         const char* name;
         std::string text;
     };
-    // Malformed text, refused alike in 8-bit characters and in UTF-16LE.
     const std::vector<Case> cases = {
-        {"capital keywords",
-         replace_all(replace_all(replace_all(text, "facet", "FACET"), "normal", "NORMAL"),
-                     "vertex", "VERTEX")},
-        {"seven blank lines more than the layout allows",
-         replace_all(text, "endloop\n", "endloop\n\n\n\n\n\n\n\n")},
-        {"a number with no valid prefix", replace_all(text, "vertex 0 ", "vertex a ")},
-        {"a number out of float range", replace_all(text, "vertex 0 ", "vertex 1e39 ")},
-        {"too few numbers", replace_all(text, "normal 0 -1 0.5", "normal 0 -1")},
-        {"no normal keyword", replace_all(text, "normal", "norm")},
-        {"no vertex keyword", replace_all(text, "vertex 0 ", "vertice 0 ")},
+        {"the usual layout", text},
+        {"upper-case keywords",
+         replace_all(replace_all(replace_all(replace_all(text, "facet", "FACET"), "normal", "Normal"), "vertex",
+                                 "VERTEX"),
+                     "solid", "SOLID")},
+        {"a facet a line", replace_all(replace_all(text, "\n    ", " "), "\n      ", " ")},
+        {"the whole body on one line", one_line(text)},
+        {"blank lines and tabs", replace_all(replace_all(text, "endloop\n", "endloop\n\n\n\n\n\n\n\n\t"), " ", " \t ")},
+        {"CR LF line ends", replace_all(text, "\n", "\r\n")},
+        {"no endsolid", text_stl(mesh, false)},
+        {"two solids", text_stl(first) + text_stl(rest)},
+        {"two solids, an empty one between", text_stl(first) + "solid empty\nendsolid empty\n" + text_stl(rest)},
+        {"a name holding facet and a nameless endsolid",
+         replace_all(replace_all(text, "solid part\n", "solid facet_part from CAD\n"), "endsolid part", "endsolid")},
     };
     for (const Case& c : cases) {
         for (const bool wide : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wide ? " (UTF-16LE)" : " (8-bit)"));
+            RecordingUi local_ui;
+            ModelStore local(local_ui);
+            ASSERT_TRUE(local.add_file(dir.write("layout.stl", wide ? utf16le(c.text, true) : c.text)));
+            EXPECT_EQ(local.total_facets, 3);
+            expect_facets(local, 0, mesh);
+            EXPECT_TRUE(local_ui.messages.empty());
+        }
+    }
+    // A UTF-8 byte-order mark before "solid".
+    ASSERT_TRUE(store.add_file(dir.write("bom.stl", "\xEF\xBB\xBF" + text)));
+    expect_facets(store, 0, mesh);
+}
+
+// Text that is no STL text is refused with a message naming its line; the store is as before.
+TEST_F(ReaderTest, MalformedTextIsRefusedNamingItsLine) {
+    const std::vector<Facet> mesh = numbered_facets(3);
+    const std::string text = text_stl(mesh);  // facet k's normal on line 2 + 7k, its vertices after
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;  // after "<line> 行目: "
+        int line;
+    };
+    const std::vector<Case> cases = {
+        {"a comma decimal", replace_all(text, "vertex 0.25 ", "vertex 0,25 "), "数値として読めません。", 11},
+        {"hexadecimal", replace_all(text, "vertex 0.25 ", "vertex 0x10 "), "数値として読めません。", 11},
+        {"a word for a number", replace_all(text, "vertex 0.25 ", "vertex a "), "数値として読めません。", 11},
+        {"a number with a unit", replace_all(text, "vertex 0.25 ", "vertex 0.25mm "), "数値として読めません。", 11},
+        {"too few numbers", replace_all(text, "normal 0 -1 0.5", "normal 0 -1"), "数値として読めません。", 3},
+        {"no normal keyword", replace_all(text, "normal", "norm"), "\"normal\" がありません。", 2},
+        {"no vertex keyword", replace_all(text, "vertex -0.25", "vertice -0.25"), "\"vertex\" がありません。", 13},
+        {"a stray word between facets", replace_all(text, "endfacet\n  facet", "endfacet\n junk\n  facet"),
+         "\"facet\" がありません。", 9},
+        {"no solid", replace_all(text, "solid part\n", "solids part\n"), "\"solid\" がありません。", 1},
+    };
+    for (const Case& c : cases) {
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wide ? " (UTF-16LE)" : " (8-bit)"));
             ui.messages.clear();
-            const std::string bytes = wide ? utf16le(c.text) : c.text;
-            EXPECT_FALSE(store.add_file(dir.write(wide ? "refused16.stl" : "refused8.stl", bytes)))
-                << c.name << (wide ? " (UTF-16LE)" : " (8-bit)");
-            EXPECT_TRUE(ui.messages.empty()) << c.name;
-            EXPECT_EQ(store.file_count, 0) << c.name;
+            const std::string path = dir.write("refused.stl", wide ? utf16le(c.text) : c.text);
+            if (std::string(c.name) == "no solid" && !wide) continue;  // 8-bit without "solid" is read as binary
+            EXPECT_FALSE(store.add_file(path));
+            EXPECT_EQ(ui.messages, std::vector<std::string>{path + "\n" + std::to_string(c.line) + " 行目: " + c.reason});
+            EXPECT_EQ(store.file_count, 0);
             expect_store_invariants(store);
         }
     }
     EXPECT_FALSE(store.add_file(dir.write("count.stl", binary_stl(mesh, "part", 150'000'001))))
         << "binary count above 150,000,000";
-    EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(ReaderTest, TextLayoutEdgeCases) {
+// A text cut inside a facet ends early, as a binary file does: a file error, the store as before.
+// Cut after a whole facet it is a file without its endsolid, read to its last facet.
+TEST_F(ReaderTest, TextCutInsideAFacetEndsEarly) {
     const std::vector<Facet> mesh = numbered_facets(4);
-    // Without the closing line the last facet's first line closes the file instead.
-    ASSERT_TRUE(store.add_file(dir.write("open.stl", utf16le(text_stl(mesh, false)))));
-    EXPECT_EQ(store.facet_counts[0], 3);
-    // Fewer blank lines than the spare lines of the count are simply skipped.
-    ASSERT_TRUE(store.add_file(
-        dir.write("blank.stl", utf16le(replace_all(text_stl(mesh), "endsolid", "\n\nendsolid")))));
-    EXPECT_EQ(store.facet_counts[1], 4);
-    // A unit after a lone CR is part of the line it ends.
-    std::string joined = replace_all(text_stl(mesh), "outer loop\n", "outer loop\rX");
-    ASSERT_TRUE(store.add_file(dir.write("cr.stl", utf16le(joined))));
-    EXPECT_EQ(store.facet_counts[2], 4);
-    expect_facets(store, 7, mesh);
+    const std::string text = text_stl(mesh);
+    const std::size_t third = text.find("facet normal", text.find("endfacet", text.find("endfacet") + 1));
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "UTF-16LE" : "8-bit");
+        const std::string cut = text.substr(0, text.find("vertex", third) + 9);
+        const std::string path = dir.write("cut.stl", wide ? utf16le(cut) : cut);
+        try {
+            store.add_file(path);
+            ADD_FAILURE() << "no file error";
+        } catch (const FileEndError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(path + "\nファイルが途中で終わっています。", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(store.file_count, 0);
+        expect_store_invariants(store);
+    }
+    ASSERT_TRUE(store.add_file(dir.write("whole.stl", text.substr(0, third))));
+    EXPECT_EQ(store.total_facets, 2);
 }
 
-TEST_F(ReaderTest, NumbersKeepTheirValidPrefixAndNormalsStayAsWritten) {
+// Numbers below and beyond the float range are numbers: subnormal, and infinite as a
+// non-finite vertex (the bounds pass over it).
+TEST_F(ReaderTest, NumbersBelowAndBeyondTheFloatRangeAreRead) {
     const std::string text =
-        "solid units\n facet normal 0 0 0\n outer loop\n  vertex 1.5mm -2 +3\n  vertex 0x10 1e1 "
+        "solid units\n facet normal 0 0 0\n outer loop\n  vertex 1e-38 -2 +3\n  vertex 1e39 1e1 "
         "inf\n"
         "  vertex 4 5 6\n endloop\n endfacet\nendsolid\n";
     ASSERT_TRUE(store.add_file(dir.write("units.stl", utf16le(text))));
-    const std::vector<float> first_vertex(store.facets.begin(), store.facets.begin() + 6);
-    EXPECT_EQ(first_vertex, (std::vector<float>{1.5f, -2.0f, 3.0f, 0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(store.facets[6], 16.0f);
+    EXPECT_EQ(store.facets[0], 1e-38f);
+    EXPECT_EQ(store.facets[1], -2.0f);
+    EXPECT_TRUE(std::isinf(store.facets[6]));
     EXPECT_EQ(store.facets[7], 10.0f);
     EXPECT_TRUE(std::isinf(store.facets[8]));
-    for (int v = 0; v < 3; ++v)
-        for (int c = 3; c < 6; ++c)
-            EXPECT_EQ(store.facets[static_cast<std::size_t>(v * 6 + c)], 0.0f);
+    EXPECT_EQ(store.file_size[0].x, 4.0f);  // 0 (1e-38) to 4: the infinite x passed over
 }
 
 TEST_F(ReaderTest, BinaryHeaderStartingWithSolidIsStillBinary) {
@@ -237,13 +289,22 @@ TEST_F(ReaderTest, BinaryHeaderStartingWithSolidIsStillBinary) {
     const std::string text_like = binary_stl(mesh, "solid part\nfacet normal\n");
     EXPECT_EQ(text_kind(MemorySource(text_like)), TextKind::none);
     EXPECT_EQ(text_kind(MemorySource(text_like + "\n")), TextKind::eight_bit);
+    // Read as text it holds no facet, read as binary it is whole: it is read as binary.
+    RecordingUi local_ui;
+    ModelStore local(local_ui);
+    ASSERT_TRUE(local.add_file(dir.write("one-byte-more.stl", text_like + "\n")));
+    EXPECT_EQ(local.total_facets, 20);
+    expect_facets(local, 0, mesh);
+    EXPECT_TRUE(local_ui.messages.empty());
     // What tells the two texts apart.
     const std::string text = text_stl(mesh);
     EXPECT_EQ(text_kind(MemorySource(text)), TextKind::eight_bit);
     EXPECT_EQ(text_kind(MemorySource(replace_all(text, "facet", "FaCeT"))), TextKind::eight_bit);
     EXPECT_EQ(text_kind(MemorySource(utf16le(text, true))), TextKind::utf16le);
     EXPECT_EQ(text_kind(MemorySource(" " + text)), TextKind::none);  // does not start with "solid"
-    EXPECT_EQ(text_kind(MemorySource(replace_all(text, "  facet", "  face"))), TextKind::none);
+    EXPECT_EQ(text_kind(MemorySource(replace_all(text, "facet", "face"))), TextKind::none);
+    // Only a bounded prefix decides: "facet" first met after it leaves the file binary.
+    EXPECT_EQ(text_kind(MemorySource("solid " + std::string(1 << 20, 'x') + "\n" + text)), TextKind::none);
 }
 
 TEST_F(ReaderTest, ProgressIsShownAboveOneHundredThousandFacets) {
@@ -267,7 +328,7 @@ TEST_F(ReaderTest, ProgressIsShownAboveOneHundredThousandFacets) {
 TEST_F(ReaderTest, ProgressClosesWhenATextReadFails) {
     std::string text = "solid\n";
     for (int k = 0; k < 100'001; ++k)
-        text += "facet normal 0 0 1\nouter\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nend\nend\n";
+        text += "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
     text += "endsolid\n";
     text.replace(text.rfind("vertex 0 1 0"), 12, "vertex 0 1 z");
     EXPECT_FALSE(store.add_file(dir.write("big.stl", utf16le(text))));

@@ -203,24 +203,25 @@ TEST(TextTokens, FacetIsFoundInAnyCase) {
     EXPECT_FALSE(contains_facet_any_case(std::string_view("\xC6" "acet")));      // 0xC6 | 0x20
 }
 
-// What strtof makes of a whole token in the classic locale: the value of its longest valid
-// prefix; no prefix, or a value that overflows or underflows the float range (ERANGE), fails.
+// What strtof makes of a whole token in the classic locale, when all of it converts: a token
+// with more after its number, and any hexadecimal one, is no number; beyond the float range it
+// is infinite, below it subnormal or zero.
 bool library_conversion(const std::string& token, float& value) {
-    errno = 0;
+    if (token.find_first_of("xX") != std::string::npos) return false;
     char* end = nullptr;
     value = std::strtof(token.c_str(), &end);
-    return end != token.c_str() && errno != ERANGE;
+    return !token.empty() && end == token.c_str() + token.size();
 }
 
-TEST(ParseFloat, ConvertsAsTheLibraryConversionDoes) {
+TEST(ParseFloat, ConvertsWholeTokensAsTheLibraryConversionDoes) {
     const std::vector<std::string> tokens = {
-        // decimal, with what follows a valid prefix ignored
+        // decimal; a token with more after its number is none (a comma decimal, a unit)
         "1.5", "1.5mm", "-2", "+3", "1e3", "2.5E-1x", "1e", "1e+", ".5", "5.", "1,5", "-0",
         "3.4028234e38", "3.4028236e38", "1e39", "-1e39", "1e-50", "1e-40", "1.17549435e-38",
         "00000000000000000000000001.25", "123456789012", "0.1000000000000000055511151231257827",
         // words
         "inf", "-Infinity", "INFINITE", "nan", "-nan", "nan(123)", "nanx", "in",
-        // hexadecimal: a sign after "0x" is no part of it, so the number is the 0 before the x
+        // hexadecimal is no number of this format
         "0x1A", "-0x1p-2", "0xg", "0x", "0X.8P1", "0x1p200", "0x1p-149", "0x1p-160", "0x.p1",
         "0x-1", "-0x-.8p3", "0x+1", "+0x+2", "0x1p+-2", "0x1p", "0x1.8p1q",
         // no valid prefix
@@ -281,10 +282,9 @@ TEST(ParseFloat, AgreesWithTheLibraryConversionOnPrintedNumbers) {
     }
 }
 
-TEST(ParseFloat, Utf16TokensStopAtTheFirstNonAsciiUnit) {
+TEST(ParseFloat, Utf16TokensAreNumbersOnlyInAsciiUnits) {
     float value = 0.0f;
-    EXPECT_TRUE(parse_float(std::u16string_view(u"2.5\u339C"), value));  // 2.5 followed by a "mm" ideograph
-    EXPECT_EQ(value, 2.5f);
+    EXPECT_FALSE(parse_float(std::u16string_view(u"2.5\u339C"), value));  // 2.5 followed by a "mm" ideograph
     EXPECT_FALSE(parse_float(std::u16string_view(u"\uFF11"), value));  // fullwidth 1 is no digit
     // A token longer than any short buffer still converts exactly.
     const std::u16string many_digits = u"1." + std::u16string(300, u'0') + u"1";

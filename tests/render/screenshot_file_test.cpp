@@ -1,6 +1,7 @@
 // Writing the screenshot's PNG file: a picture that was not written whole is reported with its
-// reason and leaves no partial file behind, whatever the path names.
+// reason and leaves no partial file behind; a path that names no regular file is refused.
 #include "render/screenshot.h"
+#include "model/output_file.h"
 #include "tests/model/stl_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +60,10 @@ TEST(ScreenshotFile, WritesAWholePngOrReportsWhyNot) {
     // Made here, never the machine's own: a FIFO nobody reads, a device that takes nothing.
     const std::string fifo = (dir.path() / "fifo.png").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    cases.push_back({"a FIFO nobody reads", fifo, std::strerror(ENXIO)});
+    cases.push_back({"a FIFO nobody reads", fifo, NOT_A_REGULAR_FILE_REASON});
     const std::string full = (dir.path() / "full.png").string();
     if (mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0)
-        cases.push_back({"a device that is always full", full, std::strerror(ENOSPC)});
+        cases.push_back({"a device that is always full", full, NOT_A_REGULAR_FILE_REASON});
     for (const Case& c : cases) {
         error.clear();
         EXPECT_FALSE(write_png_file(c.path, rgba.data(), W, H, error)) << c.name;

@@ -190,5 +190,22 @@ TEST(SectionDrawing, FormatByExtensionAndFailuresLeaveNoFile) {
     }
 }
 
+// A file name with control characters and bytes that are no UTF-8 keeps the SVG well formed:
+// they are written as "\xNN" in the layer's title.
+TEST(SectionDrawing, FileNamesWithControlCharactersKeepTheSvgWellFormed) {
+    test::TempDir dir;
+    RecordingUi ui;
+    ModelStore store(ui);
+    ASSERT_TRUE(store.add_file(dir.write("bad\x1b[1m\n\x01\xff.stl", test::binary_stl(test::box({0, 0, 0}, {10, 10, 10})))));
+    compute_section(store, SECTION_XY, 5.0f);
+    const std::string path = (dir.path() / "cut.svg").string();
+    std::string error;
+    ASSERT_TRUE(write_section_drawing(section_drawing(store, SECTION_XY, 5.0f), path, error)) << error;
+    const ReadDrawing d = read_svg(path);  // fails on a malformed document
+    EXPECT_EQ(d.size(), 1u);
+    const std::string svg = svg_text(section_drawing(store, SECTION_XY, 5.0f));
+    EXPECT_NE(svg.find("bad\\x1B[1m\\x0A\\x01\\xFF.stl</title>"), std::string::npos) << svg;
+}
+
 }  // namespace
 }  // namespace kelto
