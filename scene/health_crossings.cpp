@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace kelto {
 namespace {
@@ -122,7 +123,7 @@ struct ClusterBoxes {
 struct Search {
     std::vector<std::uint32_t> order;                 // kept facets along the Morton curve
     std::vector<std::array<std::uint32_t, 3>> ids;    // their vertex numbers, in that order
-    std::vector<ClusterCorners> corners;              // their corners, CLUSTER to an entry
+    std::unique_ptr<ClusterCorners[]> corners;        // their corners, CLUSTER to an entry
     const std::atomic<bool>* cancel = nullptr;
     tbb::enumerable_thread_specific<std::vector<std::array<std::int64_t, 2>>> found;
 
@@ -268,7 +269,7 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
     });
     vertex_ids = {};
     const std::size_t clusters = (kept + CLUSTER - 1) / CLUSTER;
-    search.corners.resize(clusters);
+    search.corners.reset(new ClusterCorners[clusters]);
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t c = r.begin(); c < r.end(); ++c) {
             ClusterCorners& b = search.corners[c];
