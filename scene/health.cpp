@@ -92,7 +92,11 @@ std::vector<std::uint32_t> weld(const float* facets, std::size_t n, const std::v
     });
     std::vector<std::uint32_t> ids(corners);
     parallel_range(n, [&](std::size_t b, std::size_t e) {
+        constexpr std::size_t AHEAD = 4;  // facets whose slots are fetched before they are needed
         for (std::size_t f = b; f < e; ++f) {
+            if (f + AHEAD < e)
+                for (std::size_t c = 3 * (f + AHEAD); c < 3 * (f + AHEAD) + 3; ++c)
+                    __builtin_prefetch(&table[point_hash(corner(facets, c)) & mask]);
             for (std::size_t c = 3 * f; c < 3 * f + 3; ++c) {
                 if (state[f] != KEPT) {
                     ids[c] = NONE;
@@ -286,8 +290,9 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
     stage.reached(250);
 
     // Side classes and the facet across each manifold side, found through the vertex stars.
-    std::vector<std::uint8_t> sides(3 * n, OPEN);
-    std::vector<std::uint32_t> across(3 * n, NONE);
+    // Written for every side of every kept facet, and read for no other: left uninitialised.
+    auto sides = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[3 * n]);
+    auto across = std::unique_ptr<std::uint32_t[]>(new std::uint32_t[3 * n]);
     {
         const Stars stars = build_stars(ids, state, vertices);
         const auto has = [&](std::size_t g, std::uint32_t v) {
@@ -431,8 +436,8 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
             report.flipped.insert(report.flipped.end(), flipped_here.begin(), flipped_here.end());
         }
     }
-    sides = {};
-    across = {};
+    sides.reset();
+    across.reset();
     if (stage.cancelled()) return report;
     stage.reached(650);
 

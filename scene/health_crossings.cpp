@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace kelto {
 namespace {
@@ -85,10 +86,6 @@ bool interiors_cross(Triangle t, Triangle u) {
            CGAL::orientation(t[0], t[2], u[2], u[0]) == CGAL::NEGATIVE;
 }
 
-Triangle triangle_of(const float* f) {
-    return {Point(f[0], f[1], f[2]), Point(f[6], f[7], f[8]), Point(f[12], f[13], f[14])};
-}
-
 // 10 bits of x spread to every third bit.
 std::uint32_t spread(std::uint32_t x) {
     x &= 0x3ffu;
@@ -104,22 +101,40 @@ std::uint32_t spread(std::uint32_t x) {
 using Lanes = float __attribute__((vector_size(4 * CLUSTER)));
 using LaneMask = std::int32_t __attribute__((vector_size(4 * CLUSTER)));
 
-// The boxes of one cluster's facets, one lane a facet; lanes past the last facet hold empty
-// boxes (low +inf, high -inf) that overlap nothing.
+// The corners of one cluster's facets, one lane a facet: corner[v][k] holds axis k of corner v.
+// Lanes past the last facet hold NaN, whose boxes overlap nothing.
+struct ClusterCorners {
+    Lanes corner[3][3];
+};
+
+// A cluster's boxes, one lane a facet.
 struct ClusterBoxes {
-    Lanes lo[3];
-    Lanes hi[3];
+    Lanes lo[3], hi[3];
+    explicit ClusterBoxes(const ClusterCorners& c) {
+        for (int k = 0; k < 3; ++k) {
+            const Lanes a = c.corner[0][k], b = c.corner[1][k], e = c.corner[2][k];
+            const Lanes low = a < b ? a : b, high = a > b ? a : b;
+            lo[k] = low < e ? low : e;
+            hi[k] = high > e ? high : e;
+        }
+    }
 };
 
 struct Search {
-    const float* facets = nullptr;
     std::vector<std::uint32_t> order;                 // kept facets along the Morton curve
     std::vector<std::array<std::uint32_t, 3>> ids;    // their vertex numbers, in that order
-    std::vector<ClusterBoxes> boxes;                  // their boxes, CLUSTER to an entry
+    std::unique_ptr<ClusterCorners[]> corners;        // their corners, CLUSTER to an entry
     const std::atomic<bool>* cancel = nullptr;
     tbb::enumerable_thread_specific<std::vector<std::array<std::int64_t, 2>>> found;
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+
+    Triangle triangle_at(std::size_t i) const {
+        const ClusterCorners& c = corners[i / CLUSTER];
+        const std::size_t lane = i % CLUSTER;
+        const auto p = [&](int v) { return Point(c.corner[v][0][lane], c.corner[v][1][lane], c.corner[v][2][lane]); };
+        return {p(0), p(1), p(2)};
+    }
 
     // Positions i and j of the order, whose boxes overlap: no common vertex, interiors crossing.
     void judge(std::size_t i, std::size_t j) {
@@ -128,13 +143,12 @@ struct Search {
         for (int x = 0; x < 3; ++x)
             for (int y = 0; y < 3; ++y)
                 if (vi[static_cast<std::size_t>(x)] == vj[static_cast<std::size_t>(y)]) return;
+        if (!interiors_cross(triangle_at(i), triangle_at(j))) return;
         const std::uint32_t f = order[i], g = order[j];
-        if (!interiors_cross(triangle_of(facets + 18 * std::size_t{f}), triangle_of(facets + 18 * std::size_t{g})))
-            return;
         found.local().push_back({std::min<std::int64_t>(f, g), std::max<std::int64_t>(f, g)});
     }
 
-    // Lane i of cluster c against every lane of cluster d: a bit per overlapping box.
+    // Lane i of boxes c against every lane of boxes d: a bit per overlapping pair.
     static unsigned overlaps(const ClusterBoxes& c, std::size_t i, const ClusterBoxes& d) {
         LaneMask o = (d.lo[0] <= c.hi[0][i]) & (d.hi[0] >= c.lo[0][i]);
         for (int k = 1; k < 3; ++k) o &= (d.lo[k] <= c.hi[k][i]) & (d.hi[k] >= c.lo[k][i]);
@@ -146,8 +160,10 @@ struct Search {
     // Every facet of cluster c against every facet of cluster d; within one cluster (c == d)
     // every pair once.
     void judge_clusters(std::size_t c, std::size_t d) {
+        const ClusterBoxes bc(corners[c]);
+        const ClusterBoxes bd(corners[d]);
         for (std::size_t i = 0; i < CLUSTER; ++i) {
-            unsigned mask = overlaps(boxes[c], i, boxes[d]);
+            unsigned mask = overlaps(bc, i, bd);
             if (c == d) mask &= ~((2u << i) - 1);
             while (mask) {
                 const auto j = static_cast<std::size_t>(__builtin_ctz(mask));
@@ -160,7 +176,8 @@ struct Search {
 
 void cluster_bounds(const RTCBoundsFunctionArguments* args) {
     const auto* search = static_cast<const Search*>(args->geometryUserPtr);
-    const ClusterBoxes& b = search->boxes[args->primID];
+    const ClusterBoxes b(search->corners[args->primID]);
+    // Lane 0 always holds a facet; std::min and std::max pass over the NaN of empty lanes.
     float lo[3], hi[3];
     for (int k = 0; k < 3; ++k) {
         lo[k] = b.lo[k][0];
@@ -203,7 +220,6 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
                                                               const std::uint8_t* skip,
                                                               const std::atomic<bool>* cancel) {
     Search search;
-    search.facets = facets;
     search.cancel = cancel;
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(0, facet_count));
 
@@ -243,32 +259,29 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
         search.order.resize(kept);
         for (std::size_t i = 0; i < kept; ++i) search.order[i] = static_cast<std::uint32_t>(keys[i]);
     }
-    const std::size_t clusters = (kept + CLUSTER - 1) / CLUSTER;
-    search.boxes.resize(clusters);
+    // The vertex numbers in the search's order (the caller's let go of), then the corners.
     search.ids.resize(kept);
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
-        for (std::size_t c = r.begin(); c < r.end(); ++c) {
-            ClusterBoxes& b = search.boxes[c];
-            for (std::size_t lane = 0; lane < CLUSTER; ++lane) {
-                const std::size_t i = c * CLUSTER + lane;
-                if (i >= kept) {
-                    for (int k = 0; k < 3; ++k) {
-                        b.lo[k][lane] = std::numeric_limits<float>::infinity();
-                        b.hi[k][lane] = -std::numeric_limits<float>::infinity();
-                    }
-                    continue;
-                }
-                const std::size_t f = search.order[i];
-                const float* p = facets + 18 * f;
-                for (int k = 0; k < 3; ++k) {
-                    b.lo[k][lane] = std::min({p[k], p[6 + k], p[12 + k]});
-                    b.hi[k][lane] = std::max({p[k], p[6 + k], p[12 + k]});
-                }
-                search.ids[i] = {vertex_ids[3 * f], vertex_ids[3 * f + 1], vertex_ids[3 * f + 2]};
-            }
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, kept), [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t i = r.begin(); i < r.end(); ++i) {
+            const std::size_t f = search.order[i];
+            search.ids[i] = {vertex_ids[3 * f], vertex_ids[3 * f + 1], vertex_ids[3 * f + 2]};
         }
     });
     vertex_ids = {};
+    const std::size_t clusters = (kept + CLUSTER - 1) / CLUSTER;
+    search.corners.reset(new ClusterCorners[clusters]);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t c = r.begin(); c < r.end(); ++c) {
+            ClusterCorners& b = search.corners[c];
+            for (std::size_t lane = 0; lane < CLUSTER; ++lane) {
+                const std::size_t i = c * CLUSTER + lane;
+                const float* p = i < kept ? facets + 18 * std::size_t{search.order[i]} : nullptr;
+                for (int v = 0; v < 3; ++v)
+                    for (int k = 0; k < 3; ++k)
+                        b.corner[v][k][lane] = p ? p[6 * v + k] : std::numeric_limits<float>::quiet_NaN();
+            }
+        }
+    });
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t c = r.begin(); c < r.end() && !search.cancelled(); ++c) search.judge_clusters(c, c);
     });
