@@ -238,6 +238,7 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
     }
     const float near = float(extent * SELF_HIT_SHARE);
     std::vector<Sample> samples(static_cast<std::size_t>(first_sample[std::size_t(count)]));
+    std::vector<double> unmeasured(static_cast<std::size_t>(count), 0.0);
     tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, count, 64), [&](const tbb::blocked_range<std::int64_t>& r) {
         RayStream stream;
         std::array<float, RAYS_PER_STREAM> thickness{};
@@ -274,28 +275,27 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
             }
         }
         flush();
-        // Each facet's value: the mean of its measured samples.
+        // Each facet's value: the mean of its measured samples; its unmeasured area in double.
         for (std::int64_t i = r.begin(); i < r.end(); ++i) {
             double sum = 0.0, measured = 0.0;
-            for (std::int64_t k = first_sample[std::size_t(i)]; k < first_sample[std::size_t(i) + 1]; ++k) {
+            const std::int64_t first = first_sample[std::size_t(i)], end = first_sample[std::size_t(i) + 1];
+            for (std::int64_t k = first; k < end; ++k) {
                 const float t = samples[std::size_t(k)].thickness;
                 if (std::isnan(t)) continue;
                 sum += double(t);
                 measured += 1.0;
             }
             if (measured > 0.0) report.per_facet[std::size_t(i)] = float(sum / measured);
+            if (end > first) unmeasured[std::size_t(i)] = shapes[std::size_t(i)].area * (1.0 - measured / double(end - first));
         }
     });
 
-    double unmeasured = 0.0;
+    for (double a : unmeasured) report.unmeasured_area += a;
     std::vector<Sample> kept;
     kept.reserve(samples.size());
-    for (const Sample& s : samples) {
-        if (std::isnan(s.thickness)) unmeasured += double(s.area);
-        else kept.push_back(s);
-    }
+    for (const Sample& s : samples)
+        if (!std::isnan(s.thickness)) kept.push_back(s);
     samples = {};
-    report.unmeasured_area = unmeasured;
     sort_by_thickness(kept);
     report.sample_thickness.resize(kept.size());
     report.cumulative_area.resize(kept.size());

@@ -155,5 +155,35 @@ TEST(Options, EachSectionOptionBringsItsOwnPosition) {
     }
 }
 
+TEST(Options, ThicknessAndProjectedAreaTakeTheirNumbersAndNeedTheirCompanions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--thickness", "1.5", "p.stl"}, ""},
+        {{"--info", "--json", "--thickness", "+2", "p.stl"}, ""},
+        {{"--json", "--draft", "z", "--projected-area", "--pressure", "45", "p.stl"}, ""},
+        {{"--thickness", "0", "p.stl"}, "--thickness takes a wall thickness above 0"},
+        {{"--thickness", "nan", "p.stl"}, "--thickness takes a wall thickness above 0"},
+        {{"--thickness"}, "--thickness takes a wall thickness above 0"},
+        {{"--projected-area", "p.stl"}, "--projected-area needs a pull direction: --draft x, y or z"},
+        {{"--draft", "z", "--projected-area", "--pressure", "-3", "p.stl"}, "--pressure takes a pressure in MPa above 0"},
+        {{"--draft", "z", "--pressure", "40", "p.stl"}, "--pressure goes with --projected-area"},
+        {{"--thickness", "1", "--screenshot", "a.png", "p.stl"},
+         "--thickness and --projected-area print reports; they cannot go with --screenshot or --thumbnail"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        EXPECT_EQ(parse_options(c.args).error, c.error) << line;
+    }
+    const Options o = parse_options({"--draft", "y", "--projected-area", "--pressure", "45", "--thickness", "0.8", "p.stl"}).options;
+    EXPECT_TRUE(o.projected_area);
+    EXPECT_EQ(o.pressure, 45.0);
+    EXPECT_EQ(o.thickness_limit, 0.8);
+    EXPECT_EQ(parse_options({"--draft", "z", "--projected-area", "p.stl"}).options.pressure, 30.0);
+}
+
 }  // namespace
 }  // namespace kelto
