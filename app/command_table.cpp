@@ -28,6 +28,7 @@ constexpr const char* DRAFT_PANEL = "勾配";
 constexpr const char* BACKFACE_PANEL = "裏面表示";
 constexpr const char* VIEWPOINT_PANEL = "視点";
 constexpr const char* RELEASE_PANEL = "型抜き";
+constexpr const char* RELEASE_SETTING_PANEL = "型抜き判定";
 
 }  // namespace
 
@@ -88,6 +89,8 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_SETTING_BACKFACE_HIDDEN, "ID_SETTING_BACKFACE_HIDDEN", "非表示", nullptr, K::radio, S::backface_mode, BACKFACE_HIDDEN, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_MODEL, "ID_SETTING_BACKFACE_MODEL", "モデル色", nullptr, K::radio, S::backface_mode, BACKFACE_MODEL, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_RED, "ID_SETTING_BACKFACE_RED", "赤色", nullptr, K::radio, S::backface_mode, BACKFACE_RED, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
+    {ID_SETTING_RELEASE_ASSEMBLY, "ID_SETTING_RELEASE_ASSEMBLY", "組立品として判定", "型抜き判定で全ファイルを一つの組立品として判定します。オフのときは各ファイルを単独の部品として判定します。\n組立品として判定",
+        K::toggle, S::release_assembly, 0, R::scene, P::panel, CATEGORY_SETTING, RELEASE_SETTING_PANEL, false},
 }};
 // clang-format on
 
@@ -114,6 +117,7 @@ auto bool_setting(Setting s, V& v) -> decltype(&v.show_coordinate) {
         case Setting::show_origin: return &v.show_origin;
         case Setting::draft_inverse: return &v.draft_inverse;
         case Setting::draft_release: return &v.draft_release;
+        case Setting::release_assembly: return &v.release_assembly;
         case Setting::section_inverse: return &v.section_inverse;
         default: return nullptr;
     }
@@ -170,7 +174,7 @@ void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis)
         settings.draft_axis = DRAFT_NONE;
     } else {
         settings.draft_axis = axis;
-        if (store.file_count > 0) draft_release_pass(store, axis, settings.draft_release);
+        if (store.file_count > 0) draft_release_pass(store, axis, settings.draft_release, release_scope(settings));
     }
     if (settings.draft_axis == DRAFT_NONE) store.release_classes.clear();
     store.picked_file = -1;
@@ -180,7 +184,13 @@ void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis)
 void release_command(ModelStore& store, ViewSettings& settings) {
     if (settings.draft_axis == DRAFT_NONE) return;
     settings.draft_release = !settings.draft_release;
-    draft_release_pass(store, settings.draft_axis, settings.draft_release);
+    draft_release_pass(store, settings.draft_axis, settings.draft_release, release_scope(settings));
+}
+
+void release_assembly_command(ModelStore& store, ViewSettings& settings) {
+    settings.release_assembly = !settings.release_assembly;
+    if (settings.draft_axis != DRAFT_NONE && settings.draft_release)
+        draft_release_pass(store, settings.draft_axis, true, release_scope(settings));
 }
 
 std::optional<glm::mat4> view_command_rotation(std::int32_t id, const ViewSettings& settings) {

@@ -20,7 +20,7 @@ LoadOutcome load_file(ModelStore& store, const std::string& path, RefusalBox ref
 }
 
 void refresh_analysis(ModelStore& store, const ViewSettings& settings) {
-    if (settings.draft_axis != DRAFT_NONE) draft_release_pass(store, settings.draft_axis, settings.draft_release);
+    if (settings.draft_axis != DRAFT_NONE) draft_release_pass(store, settings.draft_axis, settings.draft_release, release_scope(settings));
     if (settings.section_axis != SECTION_NONE) compute_section(store, settings.section_axis, settings.section_position);
 }
 

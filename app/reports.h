@@ -13,6 +13,7 @@
 #pragma once
 
 #include "app/options.h"
+#include "scene/release.h"
 #include "scene/section_outline.h"
 
 #include <array>
@@ -48,7 +49,7 @@ struct ReleaseTally {
     double total_area = 0.0;
     std::vector<std::int64_t> file_trapped;  // one per loaded file, in load order
 };
-ReleaseTally release_tally(const ModelStore& store, std::int32_t axis);
+ReleaseTally release_tally(const ModelStore& store, std::int32_t axis, ReleaseScope scope);
 void print_release_report(const ReleaseTally& tally, std::int32_t axis, bool inverse, std::FILE* out);
 
 // The plane's position for the section report: the given one clamped into the models'
