@@ -41,10 +41,10 @@ bool out_of_memory(const std::exception& e) {
 
 bool run_draft_analysis(ModelStore& store, ViewSettings& settings) {
     const std::int32_t axis = settings.draft_axis;
-    if (ran([&] { draft_release_pass(store, axis, settings.draft_release); })) return true;
+    if (ran([&] { draft_release_pass(store, axis, settings.draft_release, release_scope(settings)); })) return true;
     store.release_classes = std::vector<std::uint8_t>();
     store.draft_done.fill(false);
-    const bool plain = settings.draft_release && ran([&] { draft_release_pass(store, axis, false); });
+    const bool plain = settings.draft_release && ran([&] { draft_release_pass(store, axis, false, release_scope(settings)); });
     settings.draft_release = false;
     if (!plain) {
         store.draft_done.fill(false);

@@ -33,6 +33,7 @@ constexpr const char* BACKFACE_PANEL = "裏面表示";
 constexpr const char* VIEWPOINT_PANEL = "視点";
 constexpr const char* RELEASE_PANEL = "型抜き";
 constexpr const char* WHEEL_PANEL = "ホイール";
+constexpr const char* RELEASE_SETTING_PANEL = "型抜き判定";
 
 }  // namespace
 
@@ -95,6 +96,8 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_SETTING_BACKFACE_RED, "ID_SETTING_BACKFACE_RED", "赤色", nullptr, K::radio, S::backface_mode, BACKFACE_RED, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_WHEEL_REVERSE, "ID_SETTING_WHEEL_REVERSE", "逆方向", "ホイールを奥へ回すと縮小します (以前の方向)。\n逆方向",
         K::toggle, S::wheel_forward_zooms_out, 0, R::none, P::panel, CATEGORY_SETTING, WHEEL_PANEL, false},
+    {ID_SETTING_RELEASE_ASSEMBLY, "ID_SETTING_RELEASE_ASSEMBLY", "組立品として判定", "型抜き判定で全ファイルを一つの組立品として判定します。オフのときは各ファイルを単独の部品として判定します。\n組立品として判定",
+        K::toggle, S::release_assembly, 0, R::scene, P::panel, CATEGORY_SETTING, RELEASE_SETTING_PANEL, false},
 }};
 // clang-format on
 
@@ -121,6 +124,7 @@ auto bool_setting(Setting s, V& v) -> decltype(&v.show_coordinate) {
         case Setting::show_origin: return &v.show_origin;
         case Setting::draft_inverse: return &v.draft_inverse;
         case Setting::draft_release: return &v.draft_release;
+        case Setting::release_assembly: return &v.release_assembly;
         case Setting::section_inverse: return &v.section_inverse;
         case Setting::wheel_forward_zooms_out: return &v.wheel_forward_zooms_out;
         default: return nullptr;
@@ -189,6 +193,11 @@ void release_command(ModelStore& store, ViewSettings& settings) {
     if (settings.draft_axis == DRAFT_NONE) return;
     settings.draft_release = !settings.draft_release;
     run_draft_analysis(store, settings);
+}
+
+void release_assembly_command(ModelStore& store, ViewSettings& settings) {
+    settings.release_assembly = !settings.release_assembly;
+    if (settings.draft_axis != DRAFT_NONE && settings.draft_release) run_draft_analysis(store, settings);
 }
 
 std::optional<glm::mat4> view_command_rotation(std::int32_t id, const ViewSettings& settings) {

@@ -64,6 +64,7 @@ enum CommandId : std::int32_t {
     ID_VIEW_ISO = 32829,
     ID_SECTION_EXPORT = 32809,
     ID_SETTING_WHEEL_REVERSE = 32830,
+    ID_SETTING_RELEASE_ASSEMBLY = 32840,
 };
 
 // Status-bar pane ids.
@@ -89,6 +90,7 @@ enum class Setting {
     draft_axis,
     draft_inverse,
     draft_release,
+    release_assembly,
     section_axis,
     section_inverse,
     section_position,
@@ -171,6 +173,10 @@ void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis)
 // draft colours made again, with trapped facets painted over them when on. The caller rebuilds
 // the scene.
 void release_command(ModelStore& store, ViewSettings& settings);
+
+// 組立品として判定 (設定): the release check judges all files together (an assembly) or each file
+// on its own; while the check is on, it runs again. The caller rebuilds the scene.
+void release_assembly_command(ModelStore& store, ViewSettings& settings);
 
 // The rotation of a view command: a standard view, or along the pull from its own side (the
 // faces the pull releases towards the viewer) or from the other side (`ID_VIEW_PULL_REVERSE`),

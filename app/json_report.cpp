@@ -37,10 +37,11 @@ Json draft_json(const ModelStore& store, std::int32_t axis, bool inverse) {
               {"area_percent", percent(t.undercut_area, t.total_area)}}}};
 }
 
-Json release_json(const ModelStore& store, std::int32_t axis, bool inverse) {
-    const ReleaseTally t = release_tally(store, axis);
+Json release_json(const ModelStore& store, std::int32_t axis, bool inverse, ReleaseScope scope) {
+    const ReleaseTally t = release_tally(store, axis, scope);
     return {{"axis", draft_axis_name(axis)},
             {"inverse", inverse},
+            {"assembly", scope == ReleaseScope::whole_scene},
             {"trapped_facets", t.trapped_facets},
             {"area", t.trapped_area},
             {"area_percent", percent(t.trapped_area, t.total_area)},
@@ -133,7 +134,7 @@ std::string info_json(const Options& options, ModelStore& store) {
     const ViewSettings& s = options.settings;
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z) doc["draft"] = draft_json(store, s.draft_axis, s.draft_inverse);
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z && s.draft_release)
-        doc["release"] = release_json(store, s.draft_axis, s.draft_inverse);
+        doc["release"] = release_json(store, s.draft_axis, s.draft_inverse, release_scope(s));
     if (s.section_axis >= SECTION_XY && s.section_axis <= SECTION_ZX) {
         const float* requested = options.section_position ? &*options.section_position : nullptr;
         doc["section"] =

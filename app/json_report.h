@@ -3,7 +3,7 @@
 //   { "files":   [ { "path", "size": [x, y, z], "facets" } ... ],      the loaded files
 //     "draft":   { "axis", "inverse", "facets", "rows": [ { "band", "facets", "area",
 //                  "area_percent" } ... ], "undercut": { "facets", "area", "area_percent" } },
-//     "release": { "axis", "inverse", "trapped_facets", "area", "area_percent",
+//     "release": { "axis", "inverse", "assembly", "trapped_facets", "area", "area_percent",
 //                  "files": [ trapped facets per file ... ] },
 //     "section": { "plane", "position", "segments", "length", "files": [ { "segments",
 //                  "rect": { "min", "max" }, "loops", "open_chains", "area", "perimeter" } ... ] },

@@ -3,10 +3,12 @@
 // executable links neither and a report run loads none of their libraries), replaces itself with
 // `kelto-offscreen` for pictures without a display (--thumbnail, --screenshot with no DISPLAY)
 // and with the viewer (`kelto-viewer`) for everything else, keeping the process, the arguments
-// and the exit code (app/programs.h).
+// and the exit code (app/programs.h), in an environment prepared for them
+// (app/launch_environment.h).
 #include "app/check_command.h"
 #include "app/health_command.h"
 #include "app/info_command.h"
+#include "app/launch_environment.h"
 #include "app/mould_reports.h"
 #include "app/options.h"
 #include "app/programs.h"
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
         return code;
     }
     if (!options.repair_out.empty()) return kelto::run_repair(options);
+    kelto::prepare_launch_environment();
     // Pictures need no window: a thumbnail never, a screenshot when no display is named (the
     // viewer hands over in turn when the display it names cannot be opened).
     if (options.thumbnail_size > 0 || (!options.screenshot.empty() && !kelto::display_named()))

@@ -401,6 +401,7 @@ void CMainFrame::run_command(std::int32_t id) {
         case ID_DRAFT_Z: draft_command(store, settings, c->value); break;
         case ID_DRAFT_INVERSE: draft_inverse_command(store, settings); break;
         case ID_DRAFT_RELEASE: release_command(store, settings); break;
+        case ID_SETTING_RELEASE_ASSEMBLY: release_assembly_command(store, settings); break;
         case ID_VIEW_TOP:
         case ID_VIEW_BOTTOM:
         case ID_VIEW_FRONT:

@@ -2,6 +2,7 @@
 
 #include "app/command_line_scene.h"
 #include "app/load_path.h"
+#include "app/programs.h"
 #include "interact/camera.h"
 #include "model/model_store.h"
 #include "platform/console_ui.h"
@@ -287,6 +288,8 @@ int run_offscreen(const Options& options) {
                 return 1;
             }
             refused = frame.refused();
+            // The picture is complete, checked and closed: nothing else is left to do.
+            if (saved && refused.file < 0 && !teardown_checked()) end_process_now(0);
         }
         if (refused.file < 0) break;
         ui.message_box(upload_refusal_message(refused.result, store->file_paths[static_cast<std::size_t>(refused.file)]));

@@ -64,7 +64,7 @@ std::string usage_text() {
            "       kelto --thumbnail SIZE IN.stl OUT.png\n"
            "       kelto --health [--json] FILE.stl...\n"
            "       kelto --repair OUT.stl IN.stl\n"
-           "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release]]\n"
+           "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release [--release-assembly]]]\n"
            "                    [--section xy|yz|zx[:POS] [--section-out FILE.svg|FILE.dxf]] FILE.stl...\n"
            "       kelto [--info] [--json] --thickness LIMIT FILE.stl...\n"
            "       kelto [--info] [--json] --draft x|y|z --projected-area [--pressure MPA] FILE.stl...\n"
@@ -87,7 +87,9 @@ std::string usage_text() {
            "  --draft x|y|z              colour facets by draft angle against that axis\n"
            "  --draft-inverse            reverse the draft direction\n"
            "  --release                  with --draft: facets a two-part mould cannot release, in magenta\n"
-           "                             (with --info: their count and share of the area)\n"
+           "                             (with --info: their count and share of the area); each file is\n"
+           "                             judged as a part of its own\n"
+           "  --release-assembly         with --release: judge all files together, as one assembly\n"
            "  --section xy|yz|zx[:POS]   cut with a section plane (POS defaults to the centre)\n"
            "  --section-out FILE         with --info: save the section outline as SVG or DXF (by extension)\n"
            "  --section-inverse          show the other half of the section\n"
@@ -163,6 +165,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.settings.draft_inverse = true;
         } else if (a == "--release") {
             o.settings.draft_release = true;
+        } else if (a == "--release-assembly") {
+            o.settings.release_assembly = true;
         } else if (a == "--view") {
             StandardView view{};
             if (!value(v) || !lookup<StandardView>(v, {{"top", StandardView::top},
@@ -248,6 +252,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         return fail("--thickness and --projected-area print reports; they cannot go with --screenshot or --thumbnail");
     if (o.settings.draft_release && o.settings.draft_axis == DRAFT_NONE)
         return fail("--release needs a pull direction: --draft x, y or z");
+    if (o.settings.release_assembly && !o.settings.draft_release)
+        return fail("--release-assembly goes with --release");
     if (o.thumbnail_size > 0 && (o.info || !o.screenshot.empty() || !o.files.empty()))
         return fail("--thumbnail draws its one file alone; it cannot go with --info, --screenshot or other files");
     if (o.info && !o.screenshot.empty()) return fail("--screenshot needs the window; it cannot go with --info");

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#ifndef KELTO_TRACE_ENABLED
+#define KELTO_TRACE_ENABLED 0
+#endif
+
 namespace kelto {
 
 std::string sibling_program(const char* name) {
@@ -26,6 +30,20 @@ int run_sibling(const char* name, char** argv) {
                  std::strcmp(name, VIEWER_PROGRAM) == 0 ? "viewer" : "offscreen renderer", program.c_str(),
                  std::strerror(errno));
     return 1;
+}
+
+bool teardown_checked() {
+    if (KELTO_TRACE_ENABLED) return true;
+    for (const char* name : {"VK_INSTANCE_LAYERS", "VK_LOADER_LAYERS_ENABLE"}) {
+        const char* layers = std::getenv(name);
+        if (layers && std::strstr(layers, "validation")) return true;
+    }
+    return false;
+}
+
+void end_process_now(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 bool display_named() {

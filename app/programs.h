@@ -22,4 +22,14 @@ int run_sibling(const char* name, char** argv);
 // Whether the environment names an X display at all (DISPLAY set and not empty).
 bool display_named();
 
+// Whether a program that has saved its picture tears everything down before it ends: under the
+// Vulkan validation layer (trace builds, or the layer named in VK_INSTANCE_LAYERS or
+// VK_LOADER_LAYERS_ENABLE), which checks the teardown for leaks and misuse. Otherwise the
+// picture's work is done once its file is complete, checked and closed.
+bool teardown_checked();
+
+// Ends the process at once with `code`, after flushing stdout and stderr: no destructors, no
+// teardown of the device (the system takes the memory and the driver's objects back).
+[[noreturn]] void end_process_now(int code);
+
 }  // namespace kelto

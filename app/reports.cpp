@@ -77,10 +77,9 @@ void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse
                  percent(t.undercut_area, t.total_area));
 }
 
-ReleaseTally release_tally(const ModelStore& store, std::int32_t axis) {
+ReleaseTally release_tally(const ModelStore& store, std::int32_t axis, ReleaseScope scope) {
     ReleaseTally tally;
-    const std::vector<ReleaseClass> classes =
-        release_check(store.facets.data(), store.total_facets, axis, store.all_min, store.all_max);
+    const std::vector<ReleaseClass> classes = release_check(store, axis, scope);
     std::int64_t g = 0;
     for (int i = 0; i < store.file_count; ++i) {
         std::int64_t trapped = 0;
@@ -179,7 +178,7 @@ void print_reports(const Options& options, ModelStore& store, std::FILE* out) {
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z)
         print_draft_report(store, s.draft_axis, s.draft_inverse, out);
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z && s.draft_release)
-        print_release_report(release_tally(store, s.draft_axis), s.draft_axis, s.draft_inverse, out);
+        print_release_report(release_tally(store, s.draft_axis, release_scope(s)), s.draft_axis, s.draft_inverse, out);
     if (s.section_axis >= SECTION_XY && s.section_axis <= SECTION_ZX) {
         const float* requested = options.section_position ? &*options.section_position : nullptr;
         print_section_report(store, s.section_axis, section_report_position(store, s.section_axis, requested),

@@ -15,6 +15,7 @@
 
 #include "app/options.h"
 #include "scene/properties.h"
+#include "scene/release.h"
 #include "scene/section_outline.h"
 
 #include <array>
@@ -52,7 +53,7 @@ struct ReleaseTally {
     double total_area = 0.0;
     std::vector<std::int64_t> file_trapped;  // one per loaded file, in load order
 };
-ReleaseTally release_tally(const ModelStore& store, std::int32_t axis);
+ReleaseTally release_tally(const ModelStore& store, std::int32_t axis, ReleaseScope scope);
 void print_release_report(const ReleaseTally& tally, std::int32_t axis, bool inverse, std::FILE* out);
 
 // The release tally of what the view shows: counted from the classes the draft pass kept in the

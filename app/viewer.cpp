@@ -81,6 +81,8 @@ int run_viewer(const Options& options, int argc, char** argv) {
     if (!options.screenshot.empty()) {
         view.capture_next_frame(options.screenshot, [&view](bool ok, const std::string& error) {
             if (!ok) std::fprintf(stderr, "kelto: %s\n", error.c_str());
+            // The picture is complete, checked and closed: nothing else is left to do.
+            if (ok && !teardown_checked()) end_process_now(0);
             // The captured frame is the last one: events still queued draw nothing.
             view.end_frames();
             // Queued: the frame may be drawn before the event loop runs, when exit() does nothing.

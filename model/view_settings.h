@@ -54,6 +54,7 @@ struct ViewSettings {
     std::int32_t draft_axis = DRAFT_NONE;
     bool draft_inverse = false;
     bool draft_release = false;  // the release check drawn over the draft colours
+    bool release_assembly = false;  // the release check judges all files together, not each alone
     std::int32_t section_axis = SECTION_NONE;
     bool section_inverse = false;
     float section_position = 0.0f;

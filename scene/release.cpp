@@ -1,21 +1,27 @@
 #include "scene/release.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <cstdint>
 #include <memory>
+#include <new>
+#include <sys/mman.h>
 #include <thread>
 
 namespace kelto {
 namespace {
 
+unsigned worker_count() { return std::max(1u, std::min(8u, std::thread::hardware_concurrency())); }
+
 // Runs fn(begin, end, part) over [0, count) in contiguous chunks, one per thread when the run is
-// large enough to pay for them.
+// large enough to pay for them; `part` numbers the chunks from 0 in order.
 template <class Fn>
 void for_each_chunk(std::int64_t count, std::int64_t min_chunk, Fn fn) {
-    const unsigned hw = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const auto parts = static_cast<unsigned>(std::min<std::int64_t>(hw, std::max<std::int64_t>(1, count / min_chunk)));
+    const auto parts = static_cast<unsigned>(
+        std::min<std::int64_t>(worker_count(), std::max<std::int64_t>(1, count / std::max<std::int64_t>(1, min_chunk))));
     if (parts <= 1) {
         fn(std::int64_t{0}, count, 0u);
         return;
@@ -32,20 +38,26 @@ void for_each_chunk(std::int64_t count, std::int64_t min_chunk, Fn fn) {
     for (std::thread& t : pool) t.join();
 }
 
+// Runs fn(i) for every i in [0, count), handed out one at a time to the threads as they come
+// free (bins differ widely in work); on the calling thread alone when `threaded` is false.
+template <class Fn>
+void for_each_item(std::int64_t count, bool threaded, Fn fn) {
+    const unsigned threads = threaded ? static_cast<unsigned>(std::min<std::int64_t>(worker_count(), count)) : 1u;
+    std::atomic<std::int64_t> next{0};
+    auto work = [&] {
+        for (std::int64_t i = next++; i < count; i = next++) fn(i);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads > 0 ? threads - 1 : 0);
+    for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
 // The two maps: per cell centre the highest height along the pull (seen from +d) and the lowest
 // (seen from -d); -inf and +inf where no facet covers the centre.
 constexpr float EMPTY_HIGH = -std::numeric_limits<float>::infinity();
 constexpr float EMPTY_LOW = std::numeric_limits<float>::infinity();
-
-// The grid across the pull: axis `k` is the height, `a` and `b` the two axes across it. A point's
-// map coordinates put the centre of cell (i, j) at (i, j).
-struct Grid {
-    int k = 2, a = 0, b = 1;
-    float origin_a = 0.0f, origin_b = 0.0f;
-    float cell = 1.0f, inv_cell = 1.0f;
-    int na = 1, nb = 1;
-    float model_size = 0.0f;
-};
 
 struct Bounds {
     float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
@@ -74,7 +86,7 @@ bool finite_facet(const float* f) {
 }
 
 Bounds facet_bounds(const float* facets, std::int64_t count) {
-    std::vector<Bounds> parts(8);
+    std::vector<Bounds> parts(worker_count());
     for_each_chunk(count, 1 << 16, [&](std::int64_t begin, std::int64_t end, unsigned part) {
         Bounds& bounds = parts[part];
         for (std::int64_t i = begin; i < end; ++i) {
@@ -88,41 +100,99 @@ Bounds facet_bounds(const float* facets, std::int64_t count) {
     return all;
 }
 
-Grid make_grid(const Bounds& all, std::int32_t axis, int resolution) {
-    Grid g;
-    g.k = axis == DRAFT_X ? 0 : (axis == DRAFT_Y ? 1 : 2);
-    g.a = (g.k + 1) % 3;
-    g.b = (g.k + 2) % 3;
-    if (!(all.lo[0] <= all.hi[0])) return g;  // no finite facet
-    for (int c = 0; c < 3; ++c) g.model_size = std::max(g.model_size, all.hi[c] - all.lo[c]);
-    const float span_a = all.hi[g.a] - all.lo[g.a], span_b = all.hi[g.b] - all.lo[g.b];
-    const float longer = std::max(span_a, span_b);
-    const int n = std::clamp(resolution, 1, 16384);
-    g.cell = longer > 0.0f && std::isfinite(longer) ? longer / static_cast<float>(n) : 1.0f;
-    g.inv_cell = 1.0f / g.cell;
-    g.origin_a = all.lo[g.a];
-    g.origin_b = all.lo[g.b];
-    g.na = std::clamp(static_cast<int>(span_a * g.inv_cell) + 1, 1, n + 1);
-    g.nb = std::clamp(static_cast<int>(span_b * g.inv_cell) + 1, 1, n + 1);
-    return g;
-}
-
 bool finite_bounds(const Bounds& b) {
     for (int c = 0; c < 3; ++c)
         if (!std::isfinite(b.lo[c]) || !std::isfinite(b.hi[c]) || !(b.lo[c] <= b.hi[c])) return false;
     return true;
 }
 
-// A facet as the maps see it, 64 bytes: corners in map coordinates, heights along the pull, the
-// plane's rise per cell, the facet's index and what is to be done with it in a bin.
+// The grid across the pull: axis `k` is the height, `a` and `b` the two axes across it. A point's
+// map coordinates put the centre of cell (i, j) at (i, j). The mapping is worked out in double,
+// so that any finite extent (up to twice the float range) gives finite, representable cells and
+// heights: positions across the pull in cells, heights along it measured from the scene's
+// lowest point in cells too, or scaled down further where that would leave the float range (the
+// judgement compares heights only with each other and with the tolerance, all scaled alike).
+struct Grid {
+    int k = 2, a = 0, b = 1;
+    double origin[3] = {0.0, 0.0, 0.0};
+    double inv_cell = 1.0;      // cells per model unit across the pull
+    double height_scale = 1.0;  // height units per model unit along the pull
+    int na = 1, nb = 1;
+    float tolerance = 0.0f;  // in height units
+};
+
+Grid make_grid(const Bounds& all, std::int32_t axis, const ReleaseOptions& options) {
+    Grid g;
+    g.k = axis == DRAFT_X ? 0 : (axis == DRAFT_Y ? 1 : 2);
+    g.a = (g.k + 1) % 3;
+    g.b = (g.k + 2) % 3;
+    if (!finite_bounds(all)) return g;  // no finite facet: nothing is placed
+    double span[3], model_size = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        g.origin[c] = all.lo[c];
+        span[c] = static_cast<double>(all.hi[c]) - static_cast<double>(all.lo[c]);
+        model_size = std::max(model_size, span[c]);
+    }
+    const double longer = std::max(span[g.a], span[g.b]);
+    const int n = std::clamp(options.resolution, 1, 16384);
+    const double cell = longer > 0.0 ? longer / n : 1.0;
+    g.inv_cell = 1.0 / cell;
+    g.na = static_cast<int>(std::min(span[g.a] * g.inv_cell, static_cast<double>(n))) + 1;
+    g.nb = static_cast<int>(std::min(span[g.b] * g.inv_cell, static_cast<double>(n))) + 1;
+    constexpr double HEIGHT_LIMIT = 0x1p40;  // heights stay far inside float range, slopes too
+    g.height_scale = span[g.k] * g.inv_cell <= HEIGHT_LIMIT ? g.inv_cell : HEIGHT_LIMIT / span[g.k];
+    g.tolerance = static_cast<float>(
+        (options.model_tolerance * model_size + options.cell_tolerance * cell) * g.height_scale);
+    return g;
+}
+
+// A facet's entry in a bin, 48 bytes: its corners in map coordinates and their heights along the
+// pull, n·d / |n| of its stored normal (not a number when that has no length), its index in the
+// run and what is to be done with it in the bin.
+struct Entry {
+    float x[3], y[3], h[3];
+    float t;
+    std::uint32_t index;
+    std::uint32_t flags;
+};
+static_assert(sizeof(Entry) == 48);
+
+constexpr std::uint32_t ENTRY_PLACED = 1;    // every corner finite and on the grid
+constexpr std::uint32_t ENTRY_HAS_AREA = 2;  // a projection across the pull to draw
+constexpr std::uint32_t ENTRY_DRAW = 4;      // drawn into this bin's rows
+constexpr std::uint32_t ENTRY_JUDGE = 8;     // judged with this bin
+
+// The corners of facet `f` on the grid (the normal is left for later).
+Entry entry_of(const float* f, const Grid& g, std::uint32_t index) {
+    Entry e;
+    e.t = 0.0f;
+    e.index = index;
+    bool placed = true;
+    const float max_x = static_cast<float>(g.na), max_y = static_cast<float>(g.nb);
+    for (int v = 0; v < 3; ++v) {
+        const float* q = f + 6 * v;
+        e.x[v] = static_cast<float>((static_cast<double>(q[g.a]) - g.origin[g.a]) * g.inv_cell) - 0.5f;
+        e.y[v] = static_cast<float>((static_cast<double>(q[g.b]) - g.origin[g.b]) * g.inv_cell) - 0.5f;
+        e.h[v] = static_cast<float>((static_cast<double>(q[g.k]) - g.origin[g.k]) * g.height_scale);
+        // Not a number fails every comparison; a corner off the grid (bounds that do not hold
+        // the facet) is not placed either.
+        placed = placed && e.x[v] >= -1.0f && e.x[v] <= max_x && e.y[v] >= -1.0f && e.y[v] <= max_y &&
+                 std::fabs(e.h[v]) <= 0x1p41f;
+    }
+    e.flags = placed ? ENTRY_PLACED : 0u;
+    if (!placed) return e;
+    const float area2 = (e.x[1] - e.x[0]) * (e.y[2] - e.y[0]) - (e.x[2] - e.x[0]) * (e.y[1] - e.y[0]);
+    // A projection thinner than this (in cells squared) is a wall along the pull: not drawn.
+    if (std::fabs(area2) > 1e-9f) e.flags |= ENTRY_HAS_AREA;
+    return e;
+}
+
+// A placed facet's plane as the maps see it: the corners, and the plane's rise per cell.
 struct Flat {
     float x[3], y[3], h[3];
     float area2;       // twice the signed projected area, in cells
     float dhdx, dhdy;  // the plane's rise per cell along the map axes
-    float t;  // n·d / |n| of the stored normal; not a number when it has no length
-    std::uint32_t index;
-    std::uint32_t flags;
-    std::uint32_t pad;
+    bool has_area;
 
     float plane(float px, float py) const { return h[0] + dhdx * (px - x[0]) + dhdy * (py - y[0]); }
     // Inside or on the edge, whatever the winding.
@@ -135,34 +205,19 @@ struct Flat {
         return w0 <= -eps && w1 <= -eps && w2 <= -eps;
     }
 };
-static_assert(sizeof(Flat) == 64);
 
-constexpr std::uint32_t FLAT_DRAW = 1;   // drawn into this bin's rows
-constexpr std::uint32_t FLAT_JUDGE = 2;  // judged with this bin
-constexpr std::uint32_t FLAT_HAS_AREA = 4;
-constexpr std::uint32_t FLAT_FINITE = 8;
-
-Flat flatten(const float* f, const Grid& g, std::uint32_t index) {
-    Flat p{};
-    p.index = index;
-    const float* n = f + 3;
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    p.t = length > 0.0f && std::isfinite(length) ? n[g.k] / length : std::numeric_limits<float>::quiet_NaN();
-    bool finite = true;
+Flat flatten(const Entry& e) {
+    Flat p;
     for (int v = 0; v < 3; ++v) {
-        const float* q = f + 6 * v;
-        p.x[v] = (q[g.a] - g.origin_a) * g.inv_cell - 0.5f;
-        p.y[v] = (q[g.b] - g.origin_b) * g.inv_cell - 0.5f;
-        p.h[v] = q[g.k];
-        finite = finite && std::isfinite(p.x[v]) && std::isfinite(p.y[v]) && std::isfinite(p.h[v]);
+        p.x[v] = e.x[v];
+        p.y[v] = e.y[v];
+        p.h[v] = e.h[v];
     }
-    if (!finite) return p;
-    p.flags |= FLAT_FINITE;
+    p.area2 = p.dhdx = p.dhdy = 0.0f;
+    p.has_area = (e.flags & ENTRY_HAS_AREA) != 0;
     const float ex1 = p.x[1] - p.x[0], ey1 = p.y[1] - p.y[0], ex2 = p.x[2] - p.x[0], ey2 = p.y[2] - p.y[0];
     p.area2 = ex1 * ey2 - ex2 * ey1;
-    // A projection thinner than this (in cells squared) is a wall along the pull: not drawn.
-    if (std::fabs(p.area2) > 1e-9f) {
-        p.flags |= FLAT_HAS_AREA;
+    if (p.has_area) {
         const float dh1 = p.h[1] - p.h[0], dh2 = p.h[2] - p.h[0];
         p.dhdx = (dh1 * ey2 - dh2 * ey1) / p.area2;
         p.dhdy = (dh2 * ex1 - dh1 * ex2) / p.area2;
@@ -170,7 +225,8 @@ Flat flatten(const float* f, const Grid& g, std::uint32_t index) {
     return p;
 }
 
-// Without branches: the comparisons are as likely true as false.
+// Without branches: the comparisons are as likely true as false. Arguments lie on the grid
+// (within a few cells of it), far inside int range.
 inline int floor_int(float x) {
     const int i = static_cast<int>(x);
     return i - static_cast<int>(x < static_cast<float>(i));
@@ -180,12 +236,12 @@ inline int ceil_int(float x) {
     return i + static_cast<int>(x > static_cast<float>(i));
 }
 
+constexpr float EDGE_SLACK = 1e-4f;  // a centre this close to an edge (in cells) is on it
+
 // Writes one facet into both maps at every cell centre it covers in rows [row_begin, row_end):
 // a scanline walk with the corners sorted by row, the long edge on one side and the two short
-// edges on the other. A centre on an edge (within a ten-thousandth of a cell) belongs to both
-// facets of the edge.
+// edges on the other. A centre on an edge belongs to both facets of the edge.
 void rasterise(const Flat& p, const Grid& g, int row_begin, int row_end, float* high, float* low) {
-    constexpr float EDGE_SLACK = 1e-4f;
     int o[3] = {0, 1, 2};
     if (p.y[o[1]] < p.y[o[0]]) std::swap(o[0], o[1]);
     if (p.y[o[2]] < p.y[o[1]]) std::swap(o[1], o[2]);
@@ -223,16 +279,22 @@ void rasterise(const Flat& p, const Grid& g, int row_begin, int row_end, float* 
     }
 }
 
-ReleaseClass judge(const Flat& p, const Grid& g, const float* high, const float* low, float sin_vertical,
-                   float tolerance) {
-    const float t = p.t;
+// n·d / |n| of the facet's stored normal; not a number when it has no length.
+float pull_share(const float* f, int k) {
+    const float* n = f + 3;
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    return length > 0.0f && std::isfinite(length) ? n[k] / length : std::numeric_limits<float>::quiet_NaN();
+}
+
+ReleaseClass judge(const Entry& e, const Grid& g, const float* high, const float* low, float sin_vertical) {
+    const float t = e.t;
     if (std::isnan(t)) return ReleaseClass::no_normal;
     if (!(std::fabs(t) >= sin_vertical)) return ReleaseClass::vertical;
-    if (!(p.flags & FLAT_FINITE)) return ReleaseClass::released;  // nothing to place on the maps
+    if (!(e.flags & ENTRY_PLACED)) return ReleaseClass::released;  // nothing to place on the maps
+    const Flat p = flatten(e);
     const bool towards_plus = t > 0.0f;
     const float* map = towards_plus ? high : low;
 
-    const bool plane_known = p.flags & FLAT_HAS_AREA;
     // The facet's rise over one cell: how far a neighbour that continues it may stand off.
     const float rise = std::fabs(p.dhdx) + std::fabs(p.dhdy);
     const float cx = (p.x[0] + p.x[1] + p.x[2]) / 3.0f, cy = (p.y[0] + p.y[1] + p.y[2]) / 3.0f;
@@ -244,18 +306,38 @@ ReleaseClass judge(const Flat& p, const Grid& g, const float* high, const float*
         const float sx = s == 0 ? cx : 0.5f * (cx + p.x[s - 1]);
         const float sy = s == 0 ? cy : 0.5f * (cy + p.y[s - 1]);
         const float sh = s == 0 ? ch : 0.5f * (ch + p.h[s - 1]);
-        // The nearest cell centre (samples lie at or above -0.5 in map coordinates).
+        // The nearest cell centre (samples lie on the grid, at or above -1 in map coordinates).
         const int i = std::min(static_cast<int>(std::max(0.0f, sx + 0.5f)), g.na - 1);
         const int j = std::min(static_cast<int>(std::max(0.0f, sy + 0.5f)), g.nb - 1);
         const float seen = map[static_cast<std::size_t>(j) * static_cast<std::size_t>(g.na) + static_cast<std::size_t>(i)];
         const float px = static_cast<float>(i), py = static_cast<float>(j);
-        const bool inside = plane_known && p.covers(px, py);
-        const float own = plane_known ? p.plane(px, py) : sh;
-        const float slack = inside ? tolerance : tolerance + (plane_known ? rise : 0.0f);
+        const bool inside = p.has_area && p.covers(px, py);
+        const float own = p.has_area ? p.plane(px, py) : sh;
+        const float slack = inside ? g.tolerance : g.tolerance + (p.has_area ? rise : 0.0f);
         if (towards_plus ? seen > own + slack : seen < own - slack) ++covered;
         else ++open;
     }
     return covered >= 3 ? ReleaseClass::trapped : ReleaseClass::released;
+}
+
+// Where a facet goes among the bins of rows: the bins its rows reach (drawn there; none when it
+// has no rows) and the bin of its centroid (judged there).
+struct Placement {
+    std::uint16_t first = 1, last = 0, home = 0;
+};
+
+Placement place(const Entry& p, const Grid& g, int bin_shift) {
+    Placement at;
+    if (!(p.flags & ENTRY_PLACED)) return at;
+    const float centre = (p.y[0] + p.y[1] + p.y[2]) / 3.0f;
+    at.home = static_cast<std::uint16_t>(std::clamp(static_cast<int>(centre + 0.5f), 0, g.nb - 1) >> bin_shift);
+    if (!(p.flags & ENTRY_HAS_AREA)) return at;
+    const int lo_row = std::max(0, ceil_int(std::min({p.y[0], p.y[1], p.y[2]}) - EDGE_SLACK));
+    const int hi_row = std::min(g.nb - 1, floor_int(std::max({p.y[0], p.y[1], p.y[2]}) + EDGE_SLACK));
+    if (lo_row > hi_row) return at;
+    at.first = static_cast<std::uint16_t>(lo_row >> bin_shift);
+    at.last = static_cast<std::uint16_t>(hi_row >> bin_shift);
+    return at;
 }
 
 void paint(float* colours, std::int64_t facet) {
@@ -265,6 +347,158 @@ void paint(float* colours, std::int64_t facet) {
         out[3 * v + 1] = RELEASE_TRAPPED_COLOUR.g;
         out[3 * v + 2] = RELEASE_TRAPPED_COLOUR.b;
     }
+}
+
+// Scratch memory of a run, on transparent huge pages where the system gives them: the maps and
+// the lists are written once and read a few times, and faulting them in 4 KiB at a time would
+// cost more than the work on them. Grows, never shrinks; not initialised.
+class Scratch {
+public:
+    Scratch() = default;
+    ~Scratch() { release(); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    template <class T>
+    T* reserve(std::size_t count) {
+        const std::size_t bytes = count * sizeof(T);
+        if (bytes > length_) grow(bytes);
+        return static_cast<T*>(data_);
+    }
+
+private:
+    static constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+    void grow(std::size_t bytes) {
+        release();
+        const std::size_t length = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        void* raw = mmap(nullptr, length + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) throw std::bad_alloc();
+        // Aligned to a huge page: the slack before and after goes back.
+        const auto start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+        if (aligned > start) munmap(raw, aligned - start);
+        if (HUGE_PAGE - (aligned - start) > 0)
+            munmap(reinterpret_cast<void*>(aligned + length), HUGE_PAGE - (aligned - start));
+        data_ = reinterpret_cast<void*>(aligned);
+        length_ = length;
+        madvise(data_, length_, MADV_HUGEPAGE);
+    }
+    void release() {
+        if (data_) munmap(data_, length_);
+        data_ = nullptr;
+        length_ = 0;
+    }
+    void* data_ = nullptr;
+    std::size_t length_ = 0;
+};
+
+// What one run of the check allocates, kept for the next run (one per file when the files are
+// judged on their own). Not value-initialised: each run fills what it reads.
+struct Workspace {
+    Scratch high, low, placements, entries;
+};
+
+// The classes of `count` facets judged against the maps of those facets alone, written to `out`.
+// `bounds` hold every finite facet of the run.
+void check_run(const float* facets, std::int64_t count, std::int32_t axis, const Bounds& bounds,
+               const ReleaseOptions& options, Workspace& work, ReleaseClass* out) {
+    std::fill(out, out + count, ReleaseClass::released);
+    if (count <= 0) return;
+    const Grid g = make_grid(bounds, axis, options);
+    const float sin_vertical = std::sin(options.vertical_degrees * 3.14159265f / 180.0f);
+    // Small runs stay on the calling thread: starting threads would cost more than they save.
+    const bool threaded = count >= (1 << 14);
+
+    // The maps are worked on in bins of rows small enough to stay in a core's cache; a bin's
+    // rows are drawn by one thread, so no cell is shared. Each facet has an entry in every bin
+    // its rows reach and in the bin of its centroid, sorted by bin (a counting sort: count per
+    // bin and chunk, then write), in facet order within a bin.
+    int bin_shift = 0;
+    while ((std::size_t{2} << bin_shift) * sizeof(float) * static_cast<std::size_t>(g.na) <= (std::size_t{192} << 10))
+        ++bin_shift;
+    const int rows_per_bin = 1 << bin_shift;
+    const int bins = (g.nb + rows_per_bin - 1) >> bin_shift;
+    Placement* const placements = work.placements.reserve<Placement>(static_cast<std::size_t>(count));
+    const unsigned parts = threaded ? worker_count() : 1u;
+    const std::size_t row = static_cast<std::size_t>(bins) + 1;
+    std::vector<std::int64_t> cursor(parts * row, 0);  // per chunk and bin: entries, then where they go
+    const std::int64_t chunk = threaded ? (count + parts - 1) / parts : count;
+    for_each_chunk(count, chunk, [&](std::int64_t begin, std::int64_t end, unsigned part) {
+        std::int64_t* counts = cursor.data() + part * row;
+        for (std::int64_t i = begin; i < end; ++i) {
+            const Placement at =
+                place(entry_of(facets + i * FLOATS_PER_FACET, g, static_cast<std::uint32_t>(i)), g, bin_shift);
+            placements[i] = at;
+            for (int bin = at.first; bin <= at.last; ++bin) ++counts[bin];
+            if (at.home < at.first || at.home > at.last) ++counts[at.home];
+        }
+    });
+    std::vector<std::int64_t> bin_begin(row, 0);
+    std::int64_t total = 0;
+    for (int bin = 0; bin < bins; ++bin) {
+        bin_begin[static_cast<std::size_t>(bin)] = total;
+        for (unsigned part = 0; part < parts; ++part) {
+            std::int64_t& c = cursor[part * row + static_cast<std::size_t>(bin)];
+            const std::int64_t n = c;
+            c = total;
+            total += n;
+        }
+    }
+    bin_begin[static_cast<std::size_t>(bins)] = total;
+    Entry* const entries = work.entries.reserve<Entry>(static_cast<std::size_t>(total));
+    for_each_chunk(count, chunk, [&](std::int64_t begin, std::int64_t end, unsigned part) {
+        std::int64_t* at_bin = cursor.data() + part * row;
+        for (std::int64_t i = begin; i < end; ++i) {
+            const Placement at = placements[i];
+            const float* f = facets + i * FLOATS_PER_FACET;
+            Entry e = entry_of(f, g, static_cast<std::uint32_t>(i));
+            e.t = pull_share(f, g.k);
+            const std::uint32_t flags = e.flags;
+            for (int bin = at.first; bin <= at.last; ++bin) {
+                e.flags = flags | ENTRY_DRAW | (bin == at.home ? ENTRY_JUDGE : 0u);
+                entries[at_bin[bin]++] = e;
+            }
+            if (at.home < at.first || at.home > at.last) {
+                e.flags = flags | ENTRY_JUDGE;
+                entries[at_bin[at.home]++] = e;
+            }
+        }
+    });
+
+    // A bin is filled when it or a neighbour has entries: a facet's samples read the rows it
+    // draws and at most one row beyond them.
+    const std::size_t cells = static_cast<std::size_t>(g.na) * static_cast<std::size_t>(g.nb);
+    float* const high = work.high.reserve<float>(cells);
+    float* const low = work.low.reserve<float>(cells);
+    auto used = [&](int bin) { return bin >= 0 && bin < bins && bin_begin[static_cast<std::size_t>(bin) + 1] > bin_begin[static_cast<std::size_t>(bin)]; };
+    for_each_item(bins, threaded, [&](std::int64_t bin) {
+        const int b = static_cast<int>(bin);
+        if (!used(b - 1) && !used(b) && !used(b + 1)) return;
+        const int row_begin = b << bin_shift;
+        const int row_end = std::min(g.nb, row_begin + rows_per_bin);
+        const std::size_t cell_begin = static_cast<std::size_t>(row_begin) * static_cast<std::size_t>(g.na);
+        const std::size_t cell_end = static_cast<std::size_t>(row_end) * static_cast<std::size_t>(g.na);
+        std::fill(high + cell_begin, high + cell_end, EMPTY_HIGH);
+        std::fill(low + cell_begin, low + cell_end, EMPTY_LOW);
+        for (std::int64_t r = bin_begin[static_cast<std::size_t>(b)]; r < bin_begin[static_cast<std::size_t>(b) + 1]; ++r)
+            if (entries[r].flags & ENTRY_DRAW) rasterise(flatten(entries[r]), g, row_begin, row_end, high, low);
+    });
+    for_each_item(bins, threaded, [&](std::int64_t bin) {
+        if (!used(static_cast<int>(bin))) return;
+        // The bin's rows into the cache in one sweep first: the samples read them in no order.
+        const int row_begin = static_cast<int>(bin) << bin_shift;
+        const int row_end = std::min(g.nb, row_begin + rows_per_bin);
+        const std::size_t cell_begin = static_cast<std::size_t>(row_begin) * static_cast<std::size_t>(g.na);
+        const std::size_t cell_end = static_cast<std::size_t>(row_end) * static_cast<std::size_t>(g.na);
+        constexpr std::size_t LINE = 64 / sizeof(float);
+        for (std::size_t c = cell_begin; c < cell_end; c += LINE) {
+            __builtin_prefetch(high + c);
+            __builtin_prefetch(low + c);
+        }
+        for (std::int64_t r = bin_begin[static_cast<std::size_t>(bin)]; r < bin_begin[static_cast<std::size_t>(bin) + 1]; ++r) {
+            if (entries[r].flags & ENTRY_JUDGE) out[entries[r].index] = judge(entries[r], g, high, low, sin_vertical);
+        }
+    });
 }
 
 }  // namespace
@@ -287,73 +521,29 @@ std::vector<ReleaseClass> release_check(const float* facets, std::int64_t count,
     }
     // Bounds that cannot place a grid (a corner at infinity) are found again from finite facets.
     if (!finite_bounds(bounds)) bounds = facet_bounds(facets, count);
-    const Grid g = make_grid(bounds, axis, options.resolution);
+    Workspace work;
+    check_run(facets, count, axis, bounds, options, work, classes.data());
+    return classes;
+}
 
-    // The maps are worked on in bins of rows small enough to stay in a core's cache. Each facet
-    // is flattened once into a 64-byte record put into every bin its rows reach (drawn there)
-    // and marked in the bin of its centroid (judged there); every thread keeps its own list per
-    // bin, and a bin's rows are drawn by one thread, so no cell is shared.
-    int bin_shift = 0;
-    while ((std::size_t{2} << bin_shift) * sizeof(float) * static_cast<std::size_t>(g.na) <= (std::size_t{192} << 10))
-        ++bin_shift;
-    const int rows_per_bin = 1 << bin_shift;
-    const int bins = (g.nb + rows_per_bin - 1) >> bin_shift;
-    const unsigned parts = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::vector<std::vector<Flat>>> lists(parts, std::vector<std::vector<Flat>>(static_cast<std::size_t>(bins)));
-    const std::int64_t chunk = std::max<std::int64_t>(1 << 14, (count + parts - 1) / parts);
-    for_each_chunk(count, chunk, [&](std::int64_t begin, std::int64_t end, unsigned part) {
-        auto& mine = lists[part];
-        for (auto& list : mine) list.reserve(static_cast<std::size_t>((end - begin) / bins + 16));
-        for (std::int64_t i = begin; i < end; ++i) {
-            Flat p = flatten(facets + i * FLOATS_PER_FACET, g, static_cast<std::uint32_t>(i));
-            if (!(p.flags & FLAT_FINITE)) {
-                p.flags |= FLAT_JUDGE;  // judged (released or not judged at all), never drawn
-                mine[0].push_back(p);
-                continue;
-            }
-            const float centre = (p.y[0] + p.y[1] + p.y[2]) / 3.0f;
-            const int home = std::clamp(static_cast<int>(centre + 0.5f), 0, g.nb - 1) >> bin_shift;
-            int first = 1, last = 0;
-            if (p.flags & FLAT_HAS_AREA) {
-                const int lo_row = std::max(0, ceil_int(std::min({p.y[0], p.y[1], p.y[2]}) - 1e-4f));
-                const int hi_row = std::min(g.nb - 1, floor_int(std::max({p.y[0], p.y[1], p.y[2]}) + 1e-4f));
-                if (lo_row <= hi_row) first = lo_row >> bin_shift, last = hi_row >> bin_shift;
-            }
-            for (int bin = first; bin <= last; ++bin) {
-                p.flags = (p.flags & ~FLAT_JUDGE) | FLAT_DRAW | (bin == home ? FLAT_JUDGE : 0u);
-                mine[static_cast<std::size_t>(bin)].push_back(p);
-            }
-            if (home < first || home > last) {
-                p.flags = (p.flags & ~(FLAT_DRAW | FLAT_JUDGE)) | FLAT_JUDGE;
-                mine[static_cast<std::size_t>(home)].push_back(p);
-            }
+std::vector<ReleaseClass> release_check(const ModelStore& store, std::int32_t axis, ReleaseScope scope,
+                                        const ReleaseOptions& options) {
+    if (scope == ReleaseScope::whole_scene || store.file_count <= 1)
+        return release_check(store.facets.data(), store.total_facets, axis, store.all_min, store.all_max, options);
+    std::vector<ReleaseClass> classes(static_cast<std::size_t>(std::max<std::int32_t>(0, store.total_facets)));
+    Workspace work;
+    for (int i = 0; i < store.file_count; ++i) {
+        const std::int64_t first = store.first_facet(i);
+        const std::int64_t count = store.facet_counts[static_cast<std::size_t>(i)];
+        const float* facets = store.facets.data() + first * FLOATS_PER_FACET;
+        Bounds bounds;
+        for (int c = 0; c < 3; ++c) {
+            bounds.lo[c] = store.file_min[static_cast<std::size_t>(i)][c];
+            bounds.hi[c] = store.file_max[static_cast<std::size_t>(i)][c];
         }
-    });
-
-    // Not value-initialised: every bin fills its own rows before drawing into them.
-    const std::size_t cells = static_cast<std::size_t>(g.na) * static_cast<std::size_t>(g.nb);
-    const std::unique_ptr<float[]> high(new float[cells]), low(new float[cells]);
-    for_each_chunk(bins, 1, [&](std::int64_t bin_begin, std::int64_t bin_end, unsigned) {
-        for (std::int64_t bin = bin_begin; bin < bin_end; ++bin) {
-            const int row_begin = static_cast<int>(bin) << bin_shift;
-            const int row_end = std::min(g.nb, row_begin + rows_per_bin);
-            const std::size_t cell_begin = static_cast<std::size_t>(row_begin) * static_cast<std::size_t>(g.na);
-            const std::size_t cell_end = static_cast<std::size_t>(row_end) * static_cast<std::size_t>(g.na);
-            std::fill(high.get() + cell_begin, high.get() + cell_end, EMPTY_HIGH);
-            std::fill(low.get() + cell_begin, low.get() + cell_end, EMPTY_LOW);
-            for (const auto& mine : lists)
-                for (const Flat& p : mine[static_cast<std::size_t>(bin)])
-                    if (p.flags & FLAT_DRAW) rasterise(p, g, row_begin, row_end, high.get(), low.get());
-        }
-    });
-    const float sin_vertical = std::sin(options.vertical_degrees * 3.14159265f / 180.0f);
-    const float tolerance = options.model_tolerance * g.model_size + options.cell_tolerance * g.cell;
-    for_each_chunk(bins, 1, [&](std::int64_t bin_begin, std::int64_t bin_end, unsigned) {
-        for (std::int64_t bin = bin_begin; bin < bin_end; ++bin)
-            for (const auto& mine : lists)
-                for (const Flat& p : mine[static_cast<std::size_t>(bin)])
-                    if (p.flags & FLAT_JUDGE) classes[p.index] = judge(p, g, high.get(), low.get(), sin_vertical, tolerance);
-    });
+        if (!finite_bounds(bounds)) bounds = facet_bounds(facets, count);
+        check_run(facets, count, axis, bounds, options, work, classes.data() + first);
+    }
     return classes;
 }
 
@@ -363,7 +553,8 @@ std::array<std::int64_t, RELEASE_CLASS_COUNT> release_class_counts(const std::ve
     return counts;
 }
 
-void draft_release_pass(ModelStore& store, std::int32_t axis, bool release, const ReleaseOptions& options) {
+void draft_release_pass(ModelStore& store, std::int32_t axis, bool release, ReleaseScope scope,
+                        const ReleaseOptions& options) {
     const bool axis_set = axis == DRAFT_X || axis == DRAFT_Y || axis == DRAFT_Z;
     // Painted facets carry magenta instead of their draft colour: colour every file again.
     if (release || !store.release_classes.empty())
@@ -373,8 +564,7 @@ void draft_release_pass(ModelStore& store, std::int32_t axis, bool release, cons
     draft_pass(store, axis);
     if (!release || store.file_count <= 0) return;
     const std::int64_t count = store.total_facets;
-    const std::vector<ReleaseClass> classes =
-        release_check(store.facets.data(), count, axis, store.all_min, store.all_max, options);
+    const std::vector<ReleaseClass> classes = release_check(store, axis, scope, options);
     store.release_classes.resize(classes.size());
     for (std::int64_t g = 0; g < count; ++g) {
         const ReleaseClass c = classes[static_cast<std::size_t>(g)];

@@ -7,7 +7,8 @@
 // and changes no facet's class.
 //
 // How it is judged: two orthographic height maps of every facet over a square grid across d
-// (the longer side of the scene's extent split into `resolution` cells), holding per cell centre
+// (the longer side of the judged extent split into `resolution` cells; the grid's maths work for
+// any finite extent, up to twice the float range), holding per cell centre
 // the highest point of any facet along d (the view from +d) and the lowest (the view from -d).
 // Each facet is sampled at its centroid and halfway towards each corner; a sample is covered
 // when the map of the facet's side holds a surface beyond the facet's own height at that cell
@@ -25,6 +26,7 @@
 #pragma once
 
 #include "model/model_store.h"
+#include "model/view_settings.h"
 #include "scene/draft.h"
 
 #include <array>
@@ -61,15 +63,32 @@ std::vector<ReleaseClass> release_check(const float* facets, std::int64_t count,
 std::vector<ReleaseClass> release_check(const float* facets, std::int64_t count, std::int32_t axis,
                                         const Vec3& lo, const Vec3& hi, const ReleaseOptions& options = {});
 
+// Which facets shade which: by default each file is a part moulded on its own, judged against
+// the maps of its own facets; as an assembly (inserts, parts moulded together) every file is
+// judged against the maps of the whole scene.
+enum class ReleaseScope : std::uint8_t {
+    each_file,
+    whole_scene,
+};
+
+inline ReleaseScope release_scope(const ViewSettings& settings) {
+    return settings.release_assembly ? ReleaseScope::whole_scene : ReleaseScope::each_file;
+}
+
+// The class of every facet of the store, in the store's order, judged per file or as a whole.
+std::vector<ReleaseClass> release_check(const ModelStore& store, std::int32_t axis, ReleaseScope scope,
+                                        const ReleaseOptions& options = {});
+
 // Facet counts per class.
 std::array<std::int64_t, RELEASE_CLASS_COUNT> release_class_counts(const std::vector<ReleaseClass>& classes);
 
 // The draft pass with the release check on or off. With `release` on: every file's draft colours
-// made again, the check run over all loaded facets, its classes kept in the store and trapped
+// made again, the check run over all loaded facets (per file or as a whole, by `scope`), its classes kept in the store and trapped
 // facets painted in RELEASE_TRAPPED_COLOUR into both colour arrays. With it off: the draft pass,
 // and when trapped facets were painted before, every file's colours made again and the classes
 // dropped. `axis` as for draft_pass; an empty store or no axis does nothing but drop the classes.
-void draft_release_pass(ModelStore& store, std::int32_t axis, bool release, const ReleaseOptions& options = {});
+void draft_release_pass(ModelStore& store, std::int32_t axis, bool release, ReleaseScope scope,
+                        const ReleaseOptions& options = {});
 
 // True when the release check is on in the store and judged the facet (file-local index) trapped.
 bool facet_trapped(const ModelStore& store, int file, int facet);

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """compare.py - Kelto against the peer viewers on this machine, run in turn (K P1 P2 ... K P1 ...).
 
-    compare.py --kelto build/kelto --shim first_present.so [-n 5] [--warmup 1] FILE.stl:FACETS ...
+    compare.py --kelto build/kelto [--before OTHER/kelto] --shim first_present.so [-n 5] [--warmup 1]
+               FILE.stl:FACETS ...
 
 For every file, each viewer is started RUNS times after WARMUP uncounted runs, in turn, so that a
 machine whose speed drifts (other work on it) slows them all alike; every row gives the median
 wall time from launch to its end, and the peak RSS of the process (ru_maxrss) in bytes per facet.
 The window runs end at the first present that shows the model (first_present.so, LD_PRELOAD);
 the picture runs end when their PNG file is written. Ratios are Kelto's median over the fastest
-peer's median, and per round (the median of round-by-round ratios). Standard library only.
+peer's median, and per round (the median of round-by-round ratios). With --before, a second Kelto
+(an earlier build) runs in the same rounds, so that a change is measured side by side with the
+peers. Standard library only.
 """
 import argparse
 import os
@@ -44,14 +47,16 @@ def run_once(cmd, env, timeout):
     return {"wall": wall, "peak": ru.ru_maxrss * 1024, "rc": os.waitstatus_to_exitcode(status)}
 
 
-def viewers(kelto, shim, stl, png):
+def viewers(kelto, before, shim, stl, png):
     """(name, command, extra environment, is Kelto) for every viewer found on this machine."""
     w, h = SIZE
     window = {"LD_PRELOAD": shim}
-    rows = [
-        ("kelto window", [kelto, "--size", f"{w}x{h}", stl], window, True),
-        ("kelto --screenshot", [kelto, "--size", f"{w}x{h}", "--screenshot", png, stl], {}, True),
-    ]
+    rows = []
+    for label, program in (("kelto", kelto), ("kelto before", before)):
+        if not program:
+            continue
+        rows.append((f"{label} window", [program, "--size", f"{w}x{h}", stl], window, True))
+        rows.append((f"{label} --screenshot", [program, "--size", f"{w}x{h}", "--screenshot", png, stl], {}, True))
     if shutil.which("fstl"):
         rows.append(("fstl window (OpenGL)", ["fstl", "-geometry", f"{w}x{h}+0+0", stl], window, False))
     if shutil.which("f3d"):
@@ -63,6 +68,7 @@ def viewers(kelto, shim, stl, png):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--kelto", required=True)
+    ap.add_argument("--before", default="")
     ap.add_argument("--shim", required=True)
     ap.add_argument("-n", type=int, default=5)
     ap.add_argument("--warmup", type=int, default=1)
@@ -76,7 +82,8 @@ def main():
     for entry in a.files:
         stl, _, facets = entry.rpartition(":")
         facets = int(facets)
-        rows = viewers(os.path.realpath(a.kelto), os.path.realpath(a.shim), stl, png)
+        before = os.path.realpath(a.before) if a.before else ""
+        rows = viewers(os.path.realpath(a.kelto), before, os.path.realpath(a.shim), stl, png)
         runs = {name: [] for name, *_ in rows}
         for i in range(a.warmup + a.n):
             for name, cmd, extra, _ in rows:
@@ -85,7 +92,7 @@ def main():
                     runs[name].append(r)
         print(f"\n{os.path.basename(stl)}: {facets:,} facets, {SIZE[0]}x{SIZE[1]}, median of {a.n}"
               f" (load average now {os.getloadavg()[0]:.2f})")
-        print(f"  {'viewer':26}{'wall s':>9}{'peak MiB':>10}{'B/facet':>9}")
+        print(f"  {'viewer':30}{'wall s':>9}{'peak MiB':>10}{'B/facet':>9}")
         median = {}
         for name, *_ in rows:
             rs = runs[name]
@@ -93,7 +100,7 @@ def main():
             peak = statistics.median(r["peak"] for r in rs)
             bad = [r["rc"] for r in rs if r["rc"] != 0]
             note = f"   exit codes {bad}" if bad else ""
-            print(f"  {name:26}{median[name]:9.3f}{peak / 2**20:10.1f}{peak / facets:9.0f}{note}")
+            print(f"  {name:30}{median[name]:9.3f}{peak / 2**20:10.1f}{peak / facets:9.0f}{note}")
         peers = [name for name, *_, own in rows if not own]
         if not peers:
             print("  no peer viewer on this machine")

@@ -4,6 +4,7 @@
 # picture, and the peak memory in bytes per facet, with Kelto / fastest-peer ratios.
 #
 #   bench/viewers/compare.sh build/kelto            (RUNS=5 WARMUP=1 FACETS="1000000 10000000")
+#   BEFORE=../main/build/kelto bench/viewers/compare.sh build/kelto   (an earlier build in the same rounds)
 #
 # The peers and xvfb are installed here when missing, for this benchmark only (never by `make
 # test`); the meshes (spheres, binary STL) are written once into ${DATA:-/tmp/kelto-bench-viewers}.
@@ -24,5 +25,7 @@ for n in ${FACETS:-1000000 10000000}; do
   files+=("$data/sphere$n.stl:$n")
 done
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-bash "$root/tools/with-xvfb.sh" python3 "$here/compare.py" --kelto "$kelto" --shim "$data/first_present.so" \
+before=()
+[ -z "${BEFORE:-}" ] || before=(--before "$(realpath "$BEFORE")")
+bash "$root/tools/with-xvfb.sh" python3 "$here/compare.py" --kelto "$kelto" "${before[@]}" --shim "$data/first_present.so" \
   -n "${RUNS:-5}" --warmup "${WARMUP:-1}" "${files[@]}"

@@ -338,6 +338,20 @@ TEST(ReleaseCommand, OnlyWithADraftDirectionAndUndoneByTheDraftGoingOff) {
     EXPECT_TRUE(b.store.release_classes.empty());
     draft_command(b.store, b.settings, DRAFT_X);
     EXPECT_EQ(b.store.release_classes.size(), std::size_t(b.store.total_facets));
+
+    // 組立品として判定 (設定) is a switch of its own, always there; while the check is on it runs
+    // the check again, and the draft and release commands keep the scope it chose.
+    const CommandDescriptor& assembly = command(ID_SETTING_RELEASE_ASSEMBLY);
+    EXPECT_EQ(assembly.category, CATEGORY_SETTING);
+    EXPECT_TRUE(command_enabled(assembly, b.settings));
+    release_assembly_command(b.store, b.settings);
+    EXPECT_TRUE(command_checked(assembly, b.settings));
+    EXPECT_EQ(b.store.release_classes.size(), std::size_t(b.store.total_facets));
+    release_command(b.store, b.settings);
+    release_command(b.store, b.settings);
+    EXPECT_TRUE(b.settings.release_assembly);
+    release_assembly_command(b.store, b.settings);
+    EXPECT_FALSE(command_checked(assembly, b.settings));
 }
 
 // The views along the pull look from the side the pull releases towards, or from the other

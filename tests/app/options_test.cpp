@@ -43,11 +43,15 @@ TEST(Options, ReleaseNeedsADraftDirectionAndViewNamesASide) {
         std::string error;  // empty: accepted
         bool release;
         std::optional<StandardView> view;
+        bool assembly = false;
     };
     const Case cases[] = {
         {{"--info", "--draft", "z", "--release", "a.stl"}, "", true, std::nullopt},
         {{"--release", "--draft", "x", "a.stl"}, "", true, std::nullopt},
         {{"--info", "--release", "a.stl"}, "--release needs a pull direction: --draft x, y or z", false, std::nullopt},
+        {{"--info", "--draft", "z", "--release-assembly", "--release", "a.stl", "b.stl"}, "", true, std::nullopt, true},
+        {{"--info", "--draft", "z", "--release-assembly", "a.stl"}, "--release-assembly goes with --release", false,
+         std::nullopt},
         {{"--view", "iso", "a.stl"}, "", false, StandardView::iso},
         {{"--view", "bottom"}, "", false, StandardView::bottom},
         {{"--view", "under", "a.stl"}, "--view takes top, bottom, front, back, left, right or iso", false, std::nullopt},
@@ -62,6 +66,7 @@ TEST(Options, ReleaseNeedsADraftDirectionAndViewNamesASide) {
         if (!c.error.empty()) continue;
         EXPECT_EQ(r.options.settings.draft_release, c.release);
         EXPECT_EQ(r.options.view, c.view);
+        EXPECT_EQ(r.options.settings.release_assembly, c.assembly);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -22,6 +24,34 @@ namespace {
 
 using test::MouldPart;
 using R = ReleaseClass;
+
+struct Bounds3 {
+    float lo[3], hi[3];
+    double longest;
+};
+
+Bounds3 bounds_of(const MouldPart& part) {
+    Bounds3 b{{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}, 0.0};
+    for (std::size_t i = 0; i < part.facets.size(); ++i) {
+        const int axis = int(i % 6);
+        if (axis >= 3) continue;
+        b.lo[axis] = std::min(b.lo[axis], part.facets[i]);
+        b.hi[axis] = std::max(b.hi[axis], part.facets[i]);
+    }
+    for (int c = 0; c < 3; ++c) b.longest = std::max(b.longest, double(b.hi[c]) - double(b.lo[c]));
+    return b;
+}
+
+// The cup's facets as a file of the scene fixture.
+std::vector<test::Facet> cup_facets() {
+    const MouldPart cup = test::cup();
+    std::vector<test::Facet> facets;
+    for (std::size_t f = 0; f < cup.size(); ++f) {
+        const float* p = cup.facets.data() + f * FLOATS_PER_FACET;
+        facets.push_back({{p[0], p[1], p[2]}, {p[6], p[7], p[8]}, {p[12], p[13], p[14]}, {p[3], p[4], p[5]}});
+    }
+    return facets;
+}
 
 const char* class_name(ReleaseClass c) {
     switch (c) {
@@ -164,12 +194,12 @@ TEST(ReleasePass, PaintsTrappedFacetsOverTheDraftColoursInBothDirectionsAndUndoe
     s.add(test::box({30, 30, 0}, {40, 40, 10}));  // a second file, nothing over it
     ModelStore& store = *s.store;
 
-    draft_release_pass(store, DRAFT_Z, false);
+    draft_release_pass(store, DRAFT_Z, false, ReleaseScope::whole_scene);
     const std::vector<float> plain(store.draft_colours.begin(), store.draft_colours.end());
     const std::vector<float> plain_inv(store.draft_colours_inv.begin(), store.draft_colours_inv.end());
     EXPECT_TRUE(store.release_classes.empty());
 
-    draft_release_pass(store, DRAFT_Z, true);
+    draft_release_pass(store, DRAFT_Z, true, ReleaseScope::whole_scene);
     ASSERT_EQ(store.release_classes.size(), std::size_t(store.total_facets));
     const auto expected = release_check(store.facets.data(), store.total_facets, DRAFT_Z);
     int trapped = 0;
@@ -195,10 +225,89 @@ TEST(ReleasePass, PaintsTrappedFacetsOverTheDraftColoursInBothDirectionsAndUndoe
     EXPECT_FALSE(facet_trapped(store, 0, 0));
     EXPECT_FALSE(facet_trapped(store, 5, 0));
 
-    draft_release_pass(store, DRAFT_Z, false);
+    draft_release_pass(store, DRAFT_Z, false, ReleaseScope::whole_scene);
     EXPECT_TRUE(store.release_classes.empty());
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), store.draft_colours.begin()));
     EXPECT_TRUE(std::equal(plain_inv.begin(), plain_inv.end(), store.draft_colours_inv.begin()));
+}
+
+// Extents beyond the float range (a part from -3e38 to 3e38, so that its width itself is not a
+// float) and facets of random bit patterns: the grid stays on finite cells, nothing is read
+// outside the maps, and a part scaled up that far gives the same answers as at its own size.
+TEST(ReleaseCheck, ExtentsBeyondTheFloatRangeAreJudgedWithoutLeavingTheGrid) {
+    for (const Case& c : cases()) {
+        const MouldPart part = c.part();
+        Bounds3 b = bounds_of(part);
+        MouldPart huge = part;
+        for (std::size_t i = 0; i < huge.facets.size(); ++i) {
+            const int axis = int(i % 6);
+            if (axis >= 3) continue;
+            const double mid = 0.5 * (double(b.lo[axis]) + double(b.hi[axis]));
+            // The longest side maps onto -3e38 .. 3e38, the others in proportion.
+            huge.facets[i] = float((double(huge.facets[i]) - mid) / b.longest * 6e38);
+        }
+        const auto classes = release_check(huge.facets.data(), std::int64_t(huge.size()), c.axis);
+        expect_classes(c, huge, classes, "scaled to +-3e38");
+    }
+    // Random bits: finite values of every size, infinities and NaNs, in corners and normals.
+    std::uint32_t state = 12345;
+    std::vector<float> noise(2000 * FLOATS_PER_FACET);
+    for (float& x : noise) {
+        state = state * 1664525u + 1013904223u;
+        std::memcpy(&x, &state, sizeof x);
+    }
+    for (const std::int32_t axis : {DRAFT_X, DRAFT_Y, DRAFT_Z}) {
+        const auto classes = release_check(noise.data(), 2000, axis);
+        ASSERT_EQ(classes.size(), 2000u);
+        const auto counts = release_class_counts(classes);
+        EXPECT_EQ(counts[0] + counts[1] + counts[2] + counts[3], 2000);
+        // Bounds handed in that do not hold the facets: those off the grid are not placed.
+        const auto narrow = release_check(noise.data(), 2000, axis, Vec3{-1, -1, -1}, Vec3{1, 1, 1});
+        EXPECT_EQ(narrow.size(), 2000u);
+    }
+}
+
+// Files are parts moulded on their own unless they are judged as one assembly: three boxes of
+// different heights side by side, and an insert standing in a cup. Each file alone releases;
+// as an assembly the insert's underside looks down at the cup's floor.
+TEST(ReleaseCheck, EachFileIsJudgedAgainstItsOwnMapsUnlessTheSceneIsAnAssembly) {
+    struct Scene {
+        const char* name;
+        std::vector<std::vector<test::Facet>> files;
+        bool assembly_traps;  // whether judging the whole scene finds trapped facets
+    };
+    const std::vector<Scene> scenes{
+        {"three boxes side by side",
+         {test::box({0, 0, 0}, {10, 10, 10}), test::box({10, 0, 0}, {20, 10, 4}), test::box({20, 0, 0}, {30, 10, 7})},
+         false},
+        {"an insert in a cup", {cup_facets(), test::box({-3, -3, 3}, {3, 3, 8})}, true},
+    };
+    for (const Scene& scene : scenes) {
+        test::SceneStore s;
+        for (const auto& file : scene.files) s.add(file);
+        ModelStore& store = *s.store;
+        const auto each = release_check(store, DRAFT_Z, ReleaseScope::each_file);
+        ASSERT_EQ(each.size(), std::size_t(store.total_facets));
+        for (int f = 0; f < store.file_count; ++f) {
+            // The same classes as the file loaded alone.
+            test::SceneStore alone;
+            alone.add(scene.files[std::size_t(f)]);
+            const auto own = release_check(*alone.store, DRAFT_Z, ReleaseScope::each_file);
+            for (std::int32_t k = 0; k < store.facet_counts[std::size_t(f)]; ++k)
+                EXPECT_EQ(each[std::size_t(store.first_facet(f) + k)], own[std::size_t(k)])
+                    << scene.name << ": file " << f << " facet " << k;
+        }
+        EXPECT_EQ(release_class_counts(each)[std::size_t(R::trapped)], 0) << scene.name;
+        const auto whole = release_check(store, DRAFT_Z, ReleaseScope::whole_scene);
+        EXPECT_EQ(whole, release_check(store.facets.data(), store.total_facets, DRAFT_Z)) << scene.name;
+        if (scene.assembly_traps) {
+            EXPECT_GT(release_class_counts(whole)[std::size_t(R::trapped)], 0) << scene.name;
+        }
+
+        // The store pass follows the scope.
+        draft_release_pass(store, DRAFT_Z, true, ReleaseScope::each_file);
+        EXPECT_EQ(std::count(store.release_classes.begin(), store.release_classes.end(), std::uint8_t(R::trapped)), 0);
+    }
 }
 
 // The sample part's half-round groove near the parting plane: its upper face looks down at the

@@ -200,7 +200,7 @@ TEST(ReleaseReport, TrappedFacetsOverAllFilesAndPerFile) {
 
     // The same numbers in the JSON document.
     const std::string json = info_json(o, *s.store);
-    EXPECT_NE(json.find("\"release\": {\n    \"axis\": \"Z\",\n    \"inverse\": true,\n    \"trapped_facets\": 4,"),
+    EXPECT_NE(json.find("\"release\": {\n    \"axis\": \"Z\",\n    \"inverse\": true,\n    \"assembly\": false,\n    \"trapped_facets\": 4,"),
               std::string::npos)
         << json;
 
