@@ -97,7 +97,7 @@ FileChooser dialog_file_chooser(QWidget* owner) {
     return [owner](const std::string& start_folder) -> std::optional<std::string> {
         if (noninteractive()) return std::nullopt;
         const QString chosen = QFileDialog::getOpenFileName(owner, QString(), QString::fromStdString(start_folder),
-                                                            QString::fromUtf8(STL_FILE_FILTER));
+                                                            QString::fromUtf8(MESH_FILE_FILTERS));
         if (chosen.isEmpty()) return std::nullopt;
         return chosen.toStdString();
     };

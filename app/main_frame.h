@@ -14,6 +14,7 @@
 
 #include "app/child_view.h"
 #include "app/file_open.h"
+#include "app/mesh_save.h"
 #include "app/section_export.h"
 
 #include <QMainWindow>
@@ -76,6 +77,7 @@ public:
     void set_file_chooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     // The section drawing's chooser (the save dialog unless a test sets another).
     void set_save_chooser(SaveChooser chooser) { save_chooser_ = std::move(chooser); }
+    void set_mesh_save_chooser(SaveChooser chooser) { mesh_save_chooser_ = std::move(chooser); }
 
     // The about box, built but not shown.
     std::unique_ptr<QDialog> make_about_box();
@@ -120,6 +122,7 @@ private:
     std::map<std::int32_t, QAction*> actions_;
     FileChooser chooser_;
     SaveChooser save_chooser_;
+    SaveChooser mesh_save_chooser_;  // 名前を付けて保存…
 };
 
 }  // namespace kelto

@@ -4,6 +4,7 @@
 //   kelto --info [options] FILE...   no window: status lines (and reports) on stdout
 //                                    (one JSON document with --json)
 //   kelto --thumbnail SIZE IN OUT    no window: a SIZE x SIZE shaded picture of IN, saved as OUT
+//   kelto --export OUT IN            no window: IN saved as the mesh file OUT (with --draft, coloured)
 #pragma once
 
 #include "interact/camera.h"
@@ -32,6 +33,7 @@ struct Options {
     bool json = false;                           // --json: --info prints one JSON document
     int thumbnail_size = 0;                      // --thumbnail SIZE IN OUT; 0 = no thumbnail
     std::string thumbnail_in, thumbnail_out;
+    std::string export_out;                      // --export OUT IN: IN saved as OUT (.stl, .ply, .obj, .3mf)
     std::vector<std::string> files;
 };
 
