@@ -153,6 +153,12 @@ std::string threemf_bytes(const FacetView& mesh) {
             colours[f] = {byte_of(c[0]), byte_of(c[1]), byte_of(c[2]), 255};
         }
         lib3mf_check(NMR::lib3mf_propertyhandler_setsinglecolorarray(properties.get(), colours.data()), properties.get());
+        // An object whose triangles carry colours needs one of its own too: the first triangle's.
+        Lib3mfHandle fallback;
+        lib3mf_check(NMR::lib3mf_object_createdefaultpropertyhandler(object.get(), fallback.out()), object.get());
+        lib3mf_check(NMR::lib3mf_defaultpropertyhandler_setcolorrgb(fallback.get(), colours[0].m_Red, colours[0].m_Green,
+                                                                    colours[0].m_Blue),
+                     fallback.get());
     }
     Lib3mfHandle item;
     lib3mf_check(NMR::lib3mf_model_addbuilditem(model.get(), object.get(), nullptr, item.out()), model.get());

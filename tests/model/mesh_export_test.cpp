@@ -18,12 +18,12 @@
 namespace kelto::test {
 namespace {
 
-struct Run {
+struct CommandRun {
     int exit_code;
     std::string out, err;
 };
 
-Run run(const std::vector<std::string>& args) {
+CommandRun run(const std::vector<std::string>& args) {
     const ParseResult parsed = parse_options(args);
     EXPECT_EQ(parsed.error, "");
     ::testing::internal::CaptureStdout();
@@ -46,7 +46,7 @@ TEST(ExportCommand, APlyCarriesTheDraftColoursTheViewShows) {
         std::vector<std::string> args = {"--export", out, "--draft", "z"};
         if (inverse) args.push_back("--draft-inverse");
         args.push_back(in);
-        const Run r = run(args);
+        const CommandRun r = run(args);
         ASSERT_EQ(r.exit_code, 0) << r.err;
 
         // The colours a window would draw for the same file and settings.
@@ -77,7 +77,7 @@ TEST(ExportCommand, NeverWritesOverTheInput) {
     const std::string bytes = binary_stl(box({0, 0, 0}, {1, 1, 1}));
     const std::string in = dir.write("part.stl", bytes);
     for (const std::string& out : {in, (dir.path() / "." / "part.stl").string()}) {
-        const Run r = run({"--export", out, in});
+        const CommandRun r = run({"--export", out, in});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.err.find("読み込んだファイル自身には上書きしません。"), std::string::npos) << r.err;
         EXPECT_EQ(contents(in), bytes);
@@ -102,7 +102,7 @@ TEST(InfoOnOtherFormats, ABrokenObjAndAZipBombEndWithAMessageAndExitOne) {
     ZipEntry bomb{"3D/3dmodel.model", std::string(4096, '\0'), std::uint64_t{1} << 42, 8};
     const std::string zip = dir.write("bomb.3mf", zip_file({bomb}));
     const std::string good = dir.write("good.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
-    const Run r = run({"--info", obj, zip, good});
+    const CommandRun r = run({"--info", obj, zip, good});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(obj + "\nこのファイルは読み込めません。(OBJ: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(zip + "\nこのファイルは読み込めません。(3MF: "), std::string::npos) << r.err;

@@ -345,9 +345,10 @@ TEST(MeshWriters, PlyAndThreemfCarryAColourPerFacet) {
     Lib3mfHandle properties;
     ASSERT_EQ(NMR::lib3mf_meshobject_createpropertyhandler(object.get(), properties.out()), LIB3MF_OK);
     for (DWORD f = 0; f < 12; ++f) {
-        NMR::MODELMESHCOLOR_SRGB c{};
-        ASSERT_EQ(NMR::lib3mf_propertyhandler_getcolor(properties.get(), f, &c), LIB3MF_OK);
-        EXPECT_EQ((std::array<int, 3>{c.m_Red, c.m_Green, c.m_Blue}), expected(f)) << "triangle " << f;
+        NMR::MODELMESH_TRIANGLECOLOR_SRGB corners{};
+        ASSERT_EQ(NMR::lib3mf_propertyhandler_getcolor(properties.get(), f, &corners), LIB3MF_OK);
+        for (const NMR::MODELMESHCOLOR_SRGB& c : corners.m_Colors)
+            EXPECT_EQ((std::array<int, 3>{c.m_Red, c.m_Green, c.m_Blue}), expected(f)) << "triangle " << f;
     }
 }
 
