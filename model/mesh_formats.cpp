@@ -10,9 +10,14 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <new>
+#include <sys/mman.h>
+#include <system_error>
+#include <thread>
 
 namespace kelto {
 namespace {
@@ -124,9 +129,19 @@ bool inside_triangle(const float* p, const float* a, const float* b, const float
     return sign * cross2(a, b, p, i, j) >= 0 && sign * cross2(b, c, p, i, j) >= 0 && sign * cross2(c, a, p, i, j) >= 0;
 }
 
-std::string read_whole_file(const ByteSource& file) {
-    std::string bytes(file.size(), '\0');
-    if (!bytes.empty()) file.read(0, bytes.data(), bytes.size());
+// The whole file in memory, read straight into storage that is not cleared first.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
+FileBytes read_whole_file(const ByteSource& file) {
+    FileBytes bytes;
+    bytes.size = static_cast<std::size_t>(file.size());
+    bytes.data.reset(new char[bytes.size > 0 ? bytes.size : 1]);
+    populate_pages(bytes.data.get(), bytes.size);
+    if (bytes.size > 0) file.read(0, bytes.data.get(), bytes.size);
     return bytes;
 }
 
@@ -141,7 +156,65 @@ PolygonMesh parse_mesh(MeshFormat format, std::string_view bytes) {
     throw MeshFormatError("形式が分かりません");
 }
 
+// A run of polygons and where its facets go: polygons [first, end) whose corners start at
+// `corner`, written from `out` on, `step` floats apart (0: one scratch facet over and over).
+struct LandingPart {
+    std::size_t first = 0, end = 0, corner = 0;
+    float* out = nullptr;
+    std::size_t step = 0;
+    FileBounds bounds;
+};
+
+// Writes one part's facets, widening its bounds; `progress` (on the UI thread only) hears the
+// facets written so far.
+template <class Progress>
+void write_part(const PolygonMesh& mesh, LandingPart& part, Progress&& progress) {
+    const float* p = mesh.positions.data();
+    const std::uint32_t* corner = mesh.corners.data() + part.corner;
+    float* out = part.out;
+    FileBounds bounds = part.bounds;
+    std::vector<std::uint32_t> split;
+    std::uint64_t written = 0;
+    for (std::size_t k = part.first; k < part.end; ++k) {
+        const std::uint32_t count = mesh.corner_counts[k];
+        if (count == 3) {
+            write_facet(out, p + std::size_t{corner[0]} * 3, p + std::size_t{corner[1]} * 3, p + std::size_t{corner[2]} * 3,
+                        bounds);
+            out += part.step;
+            ++written;
+        } else if (count > 3) {
+            split.clear();
+            split_polygon(p, corner, count, split);
+            for (std::size_t t = 0; t < split.size(); t += 3) {
+                write_facet(out, p + std::size_t{split[t]} * 3, p + std::size_t{split[t + 1]} * 3,
+                            p + std::size_t{split[t + 2]} * 3, bounds);
+                out += part.step;
+            }
+            written += split.size() / 3;
+        }
+        corner += count;
+        if ((written & 1023) == 0 || count > 3) progress(written);
+    }
+    part.bounds = bounds;
+}
+
+// Lands on two cores: from this many facets the second half is written on a worker thread,
+// which faults in its own pages while this one writes the first half.
+constexpr std::uint64_t TWO_PART_FACETS = 100'000;
+
 }  // namespace
+
+void populate_pages(void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t page = 4096;
+    if (bytes < 16 * page) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data, (void)bytes;
+#endif
+}
 
 MeshFormat mesh_format_of(std::string_view path) {
     const Extension* e = extension_of(path);
@@ -237,39 +310,63 @@ bool land_mesh(ModelStore& store, int index, const PolygonMesh& mesh) {
     try {
         LandingProgress progress(store.ui, n);
         float scratch[FLOATS_PER_FACET];
-        float* out = scratch;
-        std::size_t step = 0;
+        LandingPart first{0, mesh.corner_counts.size(), 0, scratch, 0, {}};
         if (store.keep_facets) {
             const auto base = static_cast<std::uint64_t>(store.total_facets);
             store.facets.resize_for_overwrite((base + n) * FLOATS_PER_FACET);
             store.draft_colours.resize((base + n) * COLOUR_FLOATS_PER_FACET);
             store.draft_colours_inv.resize((base + n) * COLOUR_FLOATS_PER_FACET);
-            out = store.facets.data() + base * FLOATS_PER_FACET;
-            step = FLOATS_PER_FACET;
+            first.out = store.facets.data() + base * FLOATS_PER_FACET;
+            first.step = FLOATS_PER_FACET;
         }
-        const float* p = mesh.positions.data();
-        const std::uint32_t* corner = mesh.corners.data();
-        FileBounds bounds;
-        std::vector<std::uint32_t> split;
-        std::uint64_t written = 0;
-        for (const std::uint32_t count : mesh.corner_counts) {
-            if (count == 3) {
-                write_facet(out, p + std::size_t{corner[0]} * 3, p + std::size_t{corner[1]} * 3,
-                            p + std::size_t{corner[2]} * 3, bounds);
-                out += step;
-                ++written;
-            } else if (count > 3) {
-                split.clear();
-                split_polygon(p, corner, count, split);
-                for (std::size_t t = 0; t < split.size(); t += 3) {
-                    write_facet(out, p + std::size_t{split[t]} * 3, p + std::size_t{split[t + 1]} * 3,
-                                p + std::size_t{split[t + 2]} * 3, bounds);
-                    out += step;
-                }
-                written += split.size() / 3;
+        // The second half: from the polygon where half the facets have been given out.
+        LandingPart second = first;
+        second.first = second.corner = 0;
+        std::uint64_t before = 0;
+        if (first.step > 0 && n >= TWO_PART_FACETS) {
+            for (; second.first < first.end && before < n / 2; ++second.first) {
+                const std::uint32_t count = mesh.corner_counts[second.first];
+                before += count >= 3 ? count - 2 : 0;
+                second.corner += count;
             }
-            corner += count;
-            if ((written & 1023) == 0 || count > 3) progress.at(written);
+            second.out = first.out + before * FLOATS_PER_FACET;
+            first.end = second.first;
+        } else {
+            second.first = second.end;
+        }
+        std::thread worker;
+        std::atomic<bool> worker_failed{false};
+        if (second.first < second.end) {
+            try {
+                worker = std::thread([&] {
+                    try {
+                        write_part(mesh, second, [](std::uint64_t) {});
+                    } catch (const std::bad_alloc&) {
+                        worker_failed = true;
+                    }
+                });
+            } catch (const std::system_error&) {
+                first.end = second.end;  // no second thread: one part
+                second.first = second.end;
+            }
+        }
+        const std::uint64_t first_facets = worker.joinable() ? before : n;
+        try {
+            write_part(mesh, first, [&](std::uint64_t written) {
+                progress.at(first_facets > 0 ? written * n / first_facets : n);
+            });
+        } catch (...) {
+            if (worker.joinable()) worker.join();
+            throw;
+        }
+        if (worker.joinable()) worker.join();
+        if (worker_failed) throw std::bad_alloc();
+        FileBounds bounds = first.bounds;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (second.bounds.lo[axis] <= second.bounds.hi[axis]) {  // the second part had a finite coordinate
+                bounds.widen(axis, second.bounds.lo[axis]);
+                bounds.widen(axis, second.bounds.hi[axis]);
+            }
         }
         store.facet_counts[slot] = static_cast<std::int32_t>(n);
         store.set_file_bounds(index, bounds);
@@ -290,8 +387,8 @@ bool read_mesh_file(ModelStore& store, int index, const std::string& path) {
     const InputFile file(path);
     PolygonMesh mesh;
     try {
-        const std::string bytes = read_whole_file(file);
-        mesh = parse_mesh(format, bytes);
+        const FileBytes bytes = read_whole_file(file);
+        mesh = parse_mesh(format, bytes.view());
     } catch (const MeshFormatError& e) {
         throw FileError(unreadable_file_message(path, e.what()));
     } catch (const std::bad_alloc&) {

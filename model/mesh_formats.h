@@ -60,6 +60,17 @@ std::uint64_t checked_facet_count(const PolygonMesh& mesh);
 void split_polygon(const float* positions, const std::uint32_t* corners, std::size_t n,
                    std::vector<std::uint32_t>& out);
 
+// Faults in the pages of a fresh buffer about to be written, in one call where the kernel can:
+// page by page, touching fresh memory costs more than the readers' own work. Contents unchanged.
+void populate_pages(void* data, std::size_t bytes);
+
+// Reserves room for `n` more elements in `v` with their pages faulted in.
+template <class T>
+void reserve_populated(std::vector<T>& v, std::size_t n) {
+    v.reserve(v.size() + n);
+    populate_pages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
+}
+
 // Reads the file at `path` in its format into slot `index` (ModelStore::add_file's entry point).
 // STL files go to read_stl; for the others a refused file raises FileError with
 // unreadable_file_message, a read without memory shows the memory message and returns false.

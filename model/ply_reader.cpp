@@ -42,6 +42,7 @@ struct Property {
     Type type = Type::none;
     Type count_type = Type::none;  // none: a scalar; otherwise the list's count type
     Role role = Role::skip;
+    int bytes = 0, count_bytes = 0;  // the sizes of the two types in a binary body
 };
 
 struct Element {
@@ -129,6 +130,8 @@ Header read_header(std::string_view bytes) {
             } else {
                 refuse("property の行が読めません");
             }
+            prop.bytes = bytes_of(prop.type);
+            prop.count_bytes = bytes_of(prop.count_type);
             if (e.name == "vertex" && prop.count_type == Type::none) {
                 if (name == "x") prop.role = Role::x;
                 if (name == "y") prop.role = Role::y;
@@ -203,6 +206,23 @@ double decode(Type t, const unsigned char* p, bool swap) {
     return 0;
 }
 
+// An index or a count in a binary body: integer types directly, floating ones through whole().
+std::uint32_t whole(double v, const char* what);
+inline std::uint32_t decode_whole(Type t, const unsigned char* p, bool swap, const char* what) {
+    std::int64_t v = 0;
+    switch (t) {
+    case Type::u8: return *p;
+    case Type::i8: v = load<std::int8_t>(p, swap); break;
+    case Type::u16: return load<std::uint16_t>(p, swap);
+    case Type::i16: v = load<std::int16_t>(p, swap); break;
+    case Type::u32: return load<std::uint32_t>(p, swap);
+    case Type::i32: v = load<std::int32_t>(p, swap); break;
+    default: return whole(decode(t, p, swap), what);
+    }
+    if (v < 0) refuse(std::string(what) + "が負か整数ではありません");
+    return static_cast<std::uint32_t>(v);
+}
+
 // An index or a count: a whole number from 0 to 2^32 - 1.
 std::uint32_t whole(double v, const char* what) {
     if (!(v >= 0 && v <= 4294967295.0) || v != std::floor(v)) refuse(std::string(what) + "が負か整数ではありません");
@@ -213,6 +233,77 @@ std::uint32_t whole(double v, const char* what) {
     refuse("ファイルが途中で終わっています (" + e.name + " の " + std::to_string(record + 1) + " 個目)");
 }
 
+bool fixed_size(const Element& e) {
+    return std::all_of(e.properties.begin(), e.properties.end(), [](const Property& p) { return p.count_type == Type::none; });
+}
+
+// Vertices of scalar properties only: records of one size, the three coordinates at fixed
+// offsets. The caller has checked that the records fit.
+const unsigned char* read_fixed_vertices(const Element& e, const unsigned char* p, bool swap, PolygonMesh& mesh) {
+    std::size_t stride = 0, offset[3] = {0, 0, 0};
+    Type type[3] = {Type::none, Type::none, Type::none};
+    for (const Property& prop : e.properties) {
+        if (prop.role != Role::skip) {
+            const int axis = static_cast<int>(prop.role) - 1;
+            offset[axis] = stride;
+            type[axis] = prop.type;
+        }
+        stride += static_cast<std::size_t>(prop.bytes);
+    }
+    if (!swap && type[0] == Type::f32 && type[1] == Type::f32 && type[2] == Type::f32) {  // the usual layout
+        const std::size_t at = mesh.positions.size();
+        reserve_populated(mesh.positions, e.count * 3);
+        mesh.positions.resize(at + e.count * 3);
+        float* out = mesh.positions.data() + at;
+        for (std::uint64_t r = 0; r < e.count; ++r, p += stride, out += 3) {
+            std::memcpy(out, p + offset[0], 4);
+            std::memcpy(out + 1, p + offset[1], 4);
+            std::memcpy(out + 2, p + offset[2], 4);
+        }
+        return p;
+    }
+    for (std::uint64_t r = 0; r < e.count; ++r, p += stride)
+        mesh.add_vertex(static_cast<float>(decode(type[0], p + offset[0], swap)),
+                        static_cast<float>(decode(type[1], p + offset[1], swap)),
+                        static_cast<float>(decode(type[2], p + offset[2], swap)));
+    return p;
+}
+
+// Faces of the corner list alone, the most common layout.
+const unsigned char* read_bare_faces(const Element& e, const unsigned char* p, const unsigned char* end, bool swap,
+                                     PolygonMesh& mesh) {
+    const Property& list = e.properties.front();
+    const auto size = static_cast<std::size_t>(list.bytes);
+    reserve_populated(mesh.corners, std::min<std::uint64_t>(e.count * 3, static_cast<std::uint64_t>(end - p) / size));
+    if (!swap && list.count_type == Type::u8 && (list.type == Type::i32 || list.type == Type::u32)) {  // the usual layout
+        const std::uint32_t negative = list.type == Type::i32 ? 0x80000000u : 0u;
+        for (std::uint64_t r = 0; r < e.count; ++r) {
+            if (p == end) ended_early(e, r);
+            const std::uint32_t n = *p++;
+            if (static_cast<std::size_t>(end - p) / 4 < n) ended_early(e, r);
+            mesh.corner_counts.push_back(n);
+            std::uint32_t bits = 0;
+            for (std::uint32_t k = 0; k < n; ++k, p += 4) {
+                std::uint32_t v;
+                std::memcpy(&v, p, 4);
+                bits |= v;
+                mesh.corners.push_back(v);
+            }
+            if (bits & negative) refuse("頂点番号が負か整数ではありません");
+        }
+        return p;
+    }
+    for (std::uint64_t r = 0; r < e.count; ++r) {
+        if (end - p < list.count_bytes) ended_early(e, r);
+        const std::uint32_t n = decode_whole(list.count_type, p, swap, "リストの個数");
+        p += list.count_bytes;
+        if (static_cast<std::size_t>(end - p) / size < n) ended_early(e, r);
+        mesh.corner_counts.push_back(n);
+        for (std::uint32_t k = 0; k < n; ++k, p += size) mesh.corners.push_back(decode_whole(list.type, p, swap, "頂点番号"));
+    }
+    return p;
+}
+
 void read_binary(std::string_view bytes, const Header& h, PolygonMesh& mesh) {
     const bool swap = (h.encoding == Encoding::big) == (std::endian::native == std::endian::little);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + h.body;
@@ -221,34 +312,42 @@ void read_binary(std::string_view bytes, const Header& h, PolygonMesh& mesh) {
         // The smallest a record can be: a count that needs more bytes than remain is a lie.
         std::uint64_t least = 0;
         for (const Property& prop : e.properties)
-            least += static_cast<std::uint64_t>(bytes_of(prop.count_type == Type::none ? prop.type : prop.count_type));
+            least += static_cast<std::uint64_t>(prop.count_type == Type::none ? prop.bytes : prop.count_bytes);
         if (least > 0 && e.count > static_cast<std::uint64_t>(end - p) / least) ended_early(e, static_cast<std::uint64_t>(end - p) / least);
         if (e.vertices) {
             if (e.count > std::numeric_limits<std::uint32_t>::max()) refuse("頂点が多すぎます");
             mesh.positions.reserve(e.count * 3);
         }
-        if (e.faces) mesh.corner_counts.reserve(e.count);
+        if (e.faces) reserve_populated(mesh.corner_counts, e.count);
+        if (e.vertices && fixed_size(e)) {
+            p = read_fixed_vertices(e, p, swap, mesh);
+            continue;
+        }
+        if (e.faces && e.properties.size() == 1) {
+            p = read_bare_faces(e, p, end, swap, mesh);
+            continue;
+        }
         for (std::uint64_t r = 0; r < e.count; ++r) {
             float xyz[3] = {0, 0, 0};
             for (const Property& prop : e.properties) {
                 if (prop.count_type == Type::none) {
-                    const int size = bytes_of(prop.type);
+                    const int size = prop.bytes;
                     if (end - p < size) ended_early(e, r);
                     if (prop.role != Role::skip)
                         xyz[static_cast<int>(prop.role) - 1] = static_cast<float>(decode(prop.type, p, swap));
                     p += size;
                     continue;
                 }
-                const int count_size = bytes_of(prop.count_type);
+                const int count_size = prop.count_bytes;
                 if (end - p < count_size) ended_early(e, r);
-                const std::uint32_t n = whole(decode(prop.count_type, p, swap), "リストの個数");
+                const std::uint32_t n = decode_whole(prop.count_type, p, swap, "リストの個数");
                 p += count_size;
-                const int size = bytes_of(prop.type);
+                const int size = prop.bytes;
                 if (static_cast<std::uint64_t>(end - p) < std::uint64_t{n} * static_cast<std::uint64_t>(size)) ended_early(e, r);
                 if (prop.role == Role::corners) {
                     mesh.corner_counts.push_back(n);
                     for (std::uint32_t k = 0; k < n; ++k, p += size)
-                        mesh.corners.push_back(whole(decode(prop.type, p, swap), "頂点番号"));
+                        mesh.corners.push_back(decode_whole(prop.type, p, swap, "頂点番号"));
                 } else {
                     p += std::size_t{n} * static_cast<std::size_t>(size);
                 }

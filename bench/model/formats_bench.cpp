@@ -1,9 +1,9 @@
 // Loading the same 1M-facet mesh as binary STL, binary PLY, OBJ and 3MF: add_file into a store
 // that keeps the facets, as the viewer's is. The mesh is a closed UV sphere of radius 50 (500
 // rings of 1000 vertices: 1,000,000 facets on 500,002 shared vertices), written once
-// by the program's own writers (the STL with the facets' winding normals). Reports facets/s and
-// each format's time against the STL's in the log; the time covers add_file only (the file
-// already in the page cache).
+// by the program's own writers (the STL with the facets' winding normals). Reports facets/s; the
+// time covers add_file only (the file already in the page cache), as wall time and as the CPU
+// time of every thread of the process (on a shared machine the latter compares more steadily).
 //
 //   bench/model/model_formats_bench                       files go to $TMPDIR/kelto-formats-bench
 //   KELTO_BENCH_DIR=/tmp/x bench/model/model_formats_bench
@@ -105,10 +105,10 @@ void BM_Sphere1M_BinaryPly(benchmark::State& state) { load(state, "sphere-1m.ply
 void BM_Sphere1M_Obj(benchmark::State& state) { load(state, "sphere-1m.obj"); }
 void BM_Sphere1M_3mf(benchmark::State& state) { load(state, "sphere-1m.3mf"); }
 
-BENCHMARK(BM_Sphere1M_BinaryStl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Sphere1M_BinaryPly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Sphere1M_Obj)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Sphere1M_3mf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sphere1M_BinaryStl)->UseManualTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Sphere1M_BinaryPly)->UseManualTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Sphere1M_Obj)->UseManualTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sphere1M_3mf)->UseManualTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace kelto
