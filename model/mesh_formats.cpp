@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 #include <sys/mman.h>
@@ -131,17 +132,16 @@ bool inside_triangle(const float* p, const float* a, const float* b, const float
 
 // The whole file in memory, read straight into storage that is not cleared first.
 struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
+    LargeVector<char> data;
+    std::string_view view() const { return {data.data(), data.size()}; }
 };
 
 FileBytes read_whole_file(const ByteSource& file) {
     FileBytes bytes;
-    bytes.size = static_cast<std::size_t>(file.size());
-    bytes.data.reset(new char[bytes.size > 0 ? bytes.size : 1]);
-    populate_pages(bytes.data.get(), bytes.size);
-    if (bytes.size > 0) file.read(0, bytes.data.get(), bytes.size);
+    bytes.data.reserve(static_cast<std::size_t>(file.size()));
+    populate_pages(bytes.data.data(), bytes.data.capacity());
+    bytes.data.resize(static_cast<std::size_t>(file.size()));
+    if (!bytes.data.empty()) file.read(0, bytes.data.data(), bytes.data.size());
     return bytes;
 }
 
@@ -203,6 +203,39 @@ void write_part(const PolygonMesh& mesh, LandingPart& part, Progress&& progress)
 constexpr std::uint64_t TWO_PART_FACETS = 100'000;
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t LARGE_FROM = std::size_t{1} << 20;
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+
+std::size_t large_length(std::size_t bytes) {
+    return (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+}
+
+}  // namespace
+
+void* allocate_large(std::size_t bytes) {
+    if (bytes < LARGE_FROM) return ::operator new(bytes);
+    if (bytes > std::numeric_limits<std::size_t>::max() / 2) throw std::bad_alloc();
+    // A mapping one huge page longer than needed, cut to a huge-page boundary at both ends.
+    const std::size_t length = large_length(bytes);
+    void* raw = mmap(nullptr, length + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (aligned > start) munmap(raw, aligned - start);
+    const std::uintptr_t tail = aligned + length, end = start + length + HUGE_PAGE;
+    if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void free_large(void* p, std::size_t bytes) noexcept {
+    if (!p) return;
+    if (bytes < LARGE_FROM) return ::operator delete(p);
+    munmap(p, large_length(bytes));
+}
 
 void populate_pages(void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE

@@ -31,12 +31,33 @@ MeshFormat mesh_format_of(std::string_view path);
 // The name ends in .stl, .obj, .ply, .off or .3mf (any case), after at least one character.
 bool has_mesh_extension(std::string_view path);
 
+// Storage for a reader's large arrays: from 1 MiB on, whole 2 MiB pages of their own mapping, in
+// transparent huge pages where the kernel gives them (a buffer of several megabytes faulted in
+// 4 KiB at a time costs more than the reading itself); smaller ones from the heap.
+void* allocate_large(std::size_t bytes);
+void free_large(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { free_large(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+
 // Vertices and polygons as a file holds them: corner_counts[i] corners of polygon i follow one
 // another in `corners`, each an index into the positions (3 floats a vertex).
 struct PolygonMesh {
-    std::vector<float> positions;
-    std::vector<std::uint32_t> corner_counts;
-    std::vector<std::uint32_t> corners;
+    LargeVector<float> positions;
+    LargeVector<std::uint32_t> corner_counts;
+    LargeVector<std::uint32_t> corners;
 
     std::size_t vertex_count() const { return positions.size() / 3; }
     void add_vertex(float x, float y, float z) { positions.insert(positions.end(), {x, y, z}); }
@@ -65,8 +86,8 @@ void split_polygon(const float* positions, const std::uint32_t* corners, std::si
 void populate_pages(void* data, std::size_t bytes);
 
 // Reserves room for `n` more elements in `v` with their pages faulted in.
-template <class T>
-void reserve_populated(std::vector<T>& v, std::size_t n) {
+template <class T, class A>
+void reserve_populated(std::vector<T, A>& v, std::size_t n) {
     v.reserve(v.size() + n);
     populate_pages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }

@@ -86,6 +86,8 @@ void check_zip_sizes(std::string_view bytes, std::uint64_t limit) {
             }
             x += 4 + length;
         }
+        // The compressed bytes lie inside the file, so the file's size bounds what they inflate to.
+        if (packed > bytes.size()) refuse("zip の項目が圧縮後の大きさを偽っています (" + std::to_string(packed) + " バイト)");
         const std::uint64_t most = method == 0 ? packed : packed * DEFLATE_RATIO + DEFLATE_SLACK;
         if (size > most) refuse("zip の項目が圧縮前の大きさを偽っています (" + std::to_string(size) + " バイト)");
         total += size;
@@ -231,3 +233,10 @@ PolygonMesh parse_3mf(std::string_view bytes) {
 }
 
 }  // namespace kelto
+
+// lib3mf 1.8 leaves 160 bytes of its zip library's archive state behind on every package it
+// reads; the leak checker of the sanitizer and fuzzing builds is told so here, where lib3mf is
+// used, rather than in every program that links the reader. Only the leak checker calls this.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libzip.so\n";
+}

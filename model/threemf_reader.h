@@ -2,8 +2,9 @@
 // (or the meshes of its components, at any depth) moved by the components' and the item's
 // transforms, all into one mesh, so a 3MF file is one file of the store.
 //
-// Before lib3mf sees the package, its zip directory is checked here: each entry's declared sizes
-// must fit the ratio deflate can reach, and their sum must fit the memory at hand (lib3mf holds
+// Before lib3mf sees the package, its zip directory is checked here: each entry's compressed
+// size must fit in the file, its uncompressed size within the ratio deflate can reach from that,
+// and the sum of the uncompressed sizes must fit the memory at hand (lib3mf holds
 // the package and each part it reads in memory, and reads no part past its declared size).
 // Raises MeshFormatError for a package that is not a zip file, one that declares more than it
 // may inflate to, anything lib3mf refuses (its own message), and a model without a mesh.

@@ -268,6 +268,9 @@ TEST(ZipSizes, TheDeclaredSizesMustFitTheMemoryAndTheCompressedSizes) {
     EXPECT_NO_THROW(check_zip_sizes(large, 2'000'000));
     EXPECT_THROW(check_zip_sizes(large, 999'999), MeshFormatError);
     EXPECT_THROW(check_zip_sizes(zip_file({{"a", "x", 100, 0}}), 1 << 20), MeshFormatError);  // stored yet larger
+    std::string packed_lie = zip_file({{"a", std::string(100, 'x'), 200, 8}});
+    packed_lie.replace(packed_lie.find("PK\x01\x02") + 20, 4, std::string("\xff\xff\xff\x7f", 4));  // compressed size
+    EXPECT_THROW(check_zip_sizes(packed_lie, std::uint64_t{1} << 40), MeshFormatError);
     EXPECT_THROW(check_zip_sizes(package.substr(0, package.size() - 10), 1 << 20), MeshFormatError);
     EXPECT_GT(zip_size_limit(), 0u);
 }
