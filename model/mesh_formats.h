@@ -8,7 +8,8 @@
 // message that names the file, and lands the mesh in slot `index` as the STL reader lands its
 // facets: 18 floats a facet (each vertex's position followed by the facet normal, computed from
 // the winding: (b - a) x (c - a), normalised, zero for a facet without area), the bounds
-// gathered from the facets' vertices, the progress indicator for more than 100,000 facets.
+// gathered from the facets' vertices, the progress indicator for more than 100,000 facets (from
+// that many on, the second half of the facets is written on a worker thread).
 // Polygons are split into triangles by a fan when they are convex, by ear clipping otherwise;
 // a polygon of fewer than three corners gives no facet.
 // On any failure the store is as it was: nothing is sized before every corner has been checked.
