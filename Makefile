@@ -34,15 +34,15 @@ test-sanitize: deps
 	@cmake --build $(BUILD)-sanitize -j $(JOBS) --target kelto_pure_tests
 	@ctest --test-dir $(BUILD)-sanitize --output-on-failure -j $(JOBS) -L pure
 
-# The four libFuzzer harnesses of fuzz/, built with clang (installed by the install script when
+# The libFuzzer harnesses of fuzz/, built with clang (installed by the install script when
 # asked for) and run FUZZ_TIME seconds each; everything they write goes to a temporary folder.
 FUZZ_TIME ?= 60
 fuzz:
 	@bash tools/install-deps.sh --fuzz
 	@cmake -S . -B $(BUILD)-fuzz -DKELTO_FUZZ=ON -DKELTO_TESTS=OFF -DKELTO_BENCH=OFF \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target store_fuzz options_fuzz analyses_fuzz text_fuzz
-	@bash tools/run-fuzz.sh $(BUILD)-fuzz $(FUZZ_TIME) store options analyses text
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target store_fuzz options_fuzz analyses_fuzz text_fuzz ply_fuzz off_fuzz obj_fuzz threemf_fuzz
+	@bash tools/run-fuzz.sh $(BUILD)-fuzz $(FUZZ_TIME) store options analyses text ply off obj threemf
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz

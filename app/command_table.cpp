@@ -41,6 +41,8 @@ constexpr const char* RELEASE_SETTING_PANEL = "型抜き判定";
 const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     // id                          name                          text                      description
     //   kind        setting               value  rebuild             place           category          panel           separator
+    {ID_FILE_SAVE_AS, "ID_FILE_SAVE_AS", "名前を付けて保存…", "現在のファイルをSTL、PLY、OBJ、3MFのファイルとして保存します。勾配の色はPLYと3MFに入ります。\n名前を付けて保存",
+        K::action, S::none, 0, R::none, P::app_menu, 0, nullptr, false},
     {ID_APP_EXIT, "ID_APP_EXIT", "アプリケーションの終了(&X)", "アプリケーションを終了し、ドキュメントの保存を指示\n終了",
         K::action, S::none, 0, R::none, P::app_menu, 0, nullptr, false},
     {ID_FILE_NEW, "ID_FILE_NEW", "新規", nullptr, K::unhandled, S::none, 0, R::none, P::quick_access, 0, nullptr, false},
@@ -49,7 +51,7 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_APP_ABOUT, "ID_APP_ABOUT", "バージョン情報", "プログラム情報、バージョン、著作権を表示します。\nバージョン情報",
         K::action, S::none, 0, R::none, P::tab_row, 0, nullptr, false},
 
-    {ID_FILE_OPEN, "ID_FILE_OPEN", "開く", "STLファイルを開きます。",
+    {ID_FILE_OPEN, "ID_FILE_OPEN", "開く", "STL、OBJ、PLY、OFF、3MFのファイルを開きます。",
         K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, FILE_PANEL, false},
     {ID_VIEW_CLEAR, "ID_VIEW_CLEAR", "クリア", "表示をクリアします。",
         K::action, S::none, 0, R::own, P::panel, CATEGORY_HOME, VIEW_PANEL, false},

@@ -25,6 +25,7 @@ enum CommandId : std::int32_t {
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
     ID_FILE_PRINT_DIRECT = 57608,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,

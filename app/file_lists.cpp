@@ -1,5 +1,7 @@
 #include "app/file_lists.h"
 
+#include "model/mesh_formats.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -26,9 +28,10 @@ bool has_stl_extension(const std::string& path) {
                       [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-std::vector<std::string> dropped_stl_files(const std::vector<std::string>& paths) {
+std::vector<std::string> dropped_mesh_files(const std::vector<std::string>& paths) {
     std::vector<std::string> out;
-    std::copy_if(paths.begin(), paths.end(), std::back_inserter(out), has_stl_extension);
+    std::copy_if(paths.begin(), paths.end(), std::back_inserter(out),
+                 [](const std::string& path) { return has_mesh_extension(path); });
     return out;
 }
 

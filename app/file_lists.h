@@ -18,7 +18,8 @@ std::vector<std::string> push_recent_file(const std::vector<std::string>& list, 
 // True when `path` names an STL file by its extension (".stl" in any case).
 bool has_stl_extension(const std::string& path);
 
-// The STL files among the dropped local paths, in their order; the rest is ignored.
-std::vector<std::string> dropped_stl_files(const std::vector<std::string>& paths);
+// The mesh files among the dropped local paths (by extension: .stl, .obj, .ply, .off, .3mf in any
+// case), in their order; the rest is ignored.
+std::vector<std::string> dropped_mesh_files(const std::vector<std::string>& paths);
 
 }  // namespace kelto

@@ -137,7 +137,7 @@ FileChooser dialog_file_chooser(QWidget* owner) {
         std::vector<std::string> paths;
         if (noninteractive()) return paths;
         for (const QString& chosen : QFileDialog::getOpenFileNames(owner, QString(), QString::fromStdString(start_folder),
-                                                                   QString::fromUtf8(STL_FILE_FILTER)))
+                                                                   QString::fromUtf8(MESH_FILE_FILTERS)))
             paths.push_back(chosen.toStdString());
         return paths;
     };

@@ -1,6 +1,6 @@
 // The Open command and the first-run sample: the remembered folder ("Settings"/"LastPath" in the
 // per-user settings of "Corvane Software"/"Kelto v0.8"), the recent-file list beside it
-// ("Settings"/"RecentFiles"), the open dialog (one or several STL files), and what follows a chosen, dropped
+// ("Settings"/"RecentFiles"), the open dialog (one or several mesh files), and what follows a chosen, dropped
 // or recent file — the store emptied when it held nothing, the folder remembered, the file added
 // (the load-failure box when refused), draft colours and the section computed for it, the
 // camera re-fitted and everything rebuilt.
@@ -33,7 +33,10 @@ inline constexpr const char* SETTINGS_SECTION = "Settings";
 inline constexpr const char* SETTINGS_LAST_PATH = "LastPath";
 inline constexpr const char* SETTINGS_RECENT_FILES = "RecentFiles";
 inline constexpr const char* SETTINGS_WHEEL_FORWARD_ZOOMS_OUT = "WheelForwardZoomsOut";
-inline constexpr const char* STL_FILE_FILTER = "STL Files (*.stl)";
+// The open dialog's filters: every mesh format first, then each on its own.
+inline constexpr const char* MESH_FILE_FILTERS =
+    "Mesh Files (*.stl *.obj *.ply *.off *.3mf);;STL Files (*.stl);;OBJ Files (*.obj);;PLY Files (*.ply);;"
+    "OFF Files (*.off);;3MF Files (*.3mf)";
 
 // The remembered folder ("" when never written).
 std::string read_last_path();

@@ -1,5 +1,5 @@
 // kelto: the command-line front. It parses the options, answers --help, --version, --info, the
-// other reports and `kelto check` itself (they need neither the GUI toolkit nor Vulkan, so this
+// other reports, --export and `kelto check` itself (they need neither the GUI toolkit nor Vulkan, so this
 // executable links neither and a report run loads none of their libraries), replaces itself with
 // `kelto-offscreen` for pictures without a display (--thumbnail, --screenshot with no DISPLAY)
 // and with the viewer (`kelto-viewer`) for everything else, keeping the process, the arguments
@@ -10,6 +10,7 @@
 #include "app/info_command.h"
 #include "app/launch_environment.h"
 #include "app/mould_reports.h"
+#include "app/mesh_export.h"
 #include "app/options.h"
 #include "app/programs.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         return code;
     }
     if (!options.repair_out.empty()) return kelto::run_repair(options);
+    if (!options.export_out.empty()) return kelto::run_export(options);
     kelto::prepare_launch_environment();
     // Pictures need no window: a thumbnail never, a screenshot when no display is named (the
     // viewer hands over in turn when the display it names cannot be opened).

@@ -56,13 +56,13 @@ QToolButton* button_for(QAction* action, QWidget* parent) {
     return button;
 }
 
-// The STL files among the local files of a drag, absolute and clean.
+// The mesh files among the local files of a drag, absolute and clean.
 std::vector<std::string> dragged_stl_files(const QMimeData* data) {
     std::vector<std::string> paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile()) paths.push_back(QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()).toStdString());
-    return dropped_stl_files(paths);
+    return dropped_mesh_files(paths);
 }
 
 }  // namespace
@@ -75,6 +75,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     ui_.set_status_sink([this](const std::string& text) { show_status_text(text); });
     chooser_ = dialog_file_chooser(this);
     save_chooser_ = dialog_save_chooser(this);
+    mesh_save_chooser_ = dialog_mesh_save_chooser(this);
 
     view_ = new CChildView(ui_, validation);
     container_ = QWidget::createWindowContainer(view_, this);  // owns the view
@@ -428,6 +429,7 @@ void CMainFrame::run_command(std::int32_t id) {
             apply_setting(*c, settings);
             write_wheel_forward_zooms_out(settings.wheel_forward_zooms_out);
             break;
+        case ID_FILE_SAVE_AS: mesh_save_command(store, settings, mesh_save_chooser_, ui_); break;
         default: apply_setting(*c, settings); break;
     }
     switch (c->rebuild) {

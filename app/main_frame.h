@@ -15,6 +15,7 @@
 
 #include "app/child_view.h"
 #include "app/file_open.h"
+#include "app/mesh_save.h"
 #include "app/section_export.h"
 
 #include <QMainWindow>
@@ -89,6 +90,7 @@ public:
     void set_file_chooser(SingleFileChooser chooser) { chooser_ = many_from_single(std::move(chooser)); }
     // The section drawing's chooser (the save dialog unless a test sets another).
     void set_save_chooser(SaveChooser chooser) { save_chooser_ = std::move(chooser); }
+    void set_mesh_save_chooser(SaveChooser chooser) { mesh_save_chooser_ = std::move(chooser); }
 
     // The about box, built but not shown.
     std::unique_ptr<QDialog> make_about_box();
@@ -149,6 +151,7 @@ private:
     FileChooser chooser_;
     SaveChooser save_chooser_;
     bool close_pending_ = false;  // closed during a read: closes once it has ended
+    SaveChooser mesh_save_chooser_;  // 名前を付けて保存…
 };
 
 }  // namespace kelto

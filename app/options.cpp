@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include "model/mesh_writers.h"
 #include "scene/section_drawing.h"
 
 #include <charconv>
@@ -64,6 +65,7 @@ std::string usage_text() {
            "       kelto --thumbnail SIZE IN.stl OUT.png\n"
            "       kelto --health [--json] FILE.stl...\n"
            "       kelto --repair OUT.stl IN.stl\n"
+           "       kelto --export OUT.stl|OUT.ply|OUT.obj|OUT.3mf [--draft x|y|z [--draft-inverse] [--release]] IN\n"
            "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release [--release-assembly]]]\n"
            "                    [--section xy|yz|zx[:POS] [--section-out FILE.svg|FILE.dxf]] FILE.stl...\n"
            "       kelto [--info] [--json] --thickness LIMIT FILE.stl...\n"
@@ -103,6 +105,8 @@ std::string usage_text() {
            "  --screenshot FILE.png      save the first frame and exit (without a display: drawn offscreen)\n"
            "  --thumbnail SIZE IN OUT    save a SIZE x SIZE shaded picture of IN as the PNG file OUT, no window\n"
            "                             (with --draft and --release: in their colours, without the scale)\n"
+           "  --export OUT               save the one input file as OUT (binary STL, binary PLY, OBJ or 3MF by\n"
+           "                             extension), no window; with --draft the PLY and 3MF carry its colours\n"
            "  --help                     this text\n"
            "  --version                  the program's version\n";
 }
@@ -226,6 +230,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             if (!value(v) || !parse_side(v, o.thumbnail_size) || !value(o.thumbnail_in) || !value(o.thumbnail_out) ||
                 o.thumbnail_in.empty() || o.thumbnail_out.empty())
                 return fail("--thumbnail takes SIZE (1 to 16384 pixels), the STL file and the PNG file to write");
+        } else if (a == "--export") {
+            if (!value(o.export_out) || export_format_of(o.export_out) == ExportFormat::none)
+                return fail("--export takes a file name ending in .stl, .ply, .obj or .3mf");
         } else if (a.size() > 1 && a[0] == '-') {
             return fail("unknown option: " + a);
         } else {
@@ -257,6 +264,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     if (o.thumbnail_size > 0 && (o.info || !o.screenshot.empty() || !o.files.empty()))
         return fail("--thumbnail draws its one file alone; it cannot go with --info, --screenshot or other files");
     if (o.info && !o.screenshot.empty()) return fail("--screenshot needs the window; it cannot go with --info");
+    if (!o.export_out.empty() && (o.info || !o.screenshot.empty() || o.thumbnail_size > 0 || o.files.size() != 1))
+        return fail("--export saves one input file; it cannot go with --info, --screenshot or --thumbnail");
     return result;
 }
 

@@ -11,6 +11,7 @@
 //                                    no window: the projected area report (also with --info)
 //   kelto --health FILE...           no window: status lines and each file's health line
 //   kelto --repair OUT IN            no window: IN mended and written to OUT as binary STL
+//   kelto --export OUT IN            no window: IN saved as the mesh file OUT (with --draft, coloured)
 #pragma once
 
 #include "interact/camera.h"
@@ -45,6 +46,7 @@ struct Options {
     std::optional<double> thickness_limit;       // --thickness LIMIT: the wall thickness report
     bool projected_area = false;                 // --projected-area (with --draft): the projected area report
     double pressure = 30.0;                      // --pressure MPA: the cavity pressure of the clamp force
+    std::string export_out;                      // --export OUT IN: IN saved as OUT (.stl, .ply, .obj, .3mf)
     std::vector<std::string> files;
 };
 

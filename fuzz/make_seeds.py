@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz harnesses into fuzz/corpus/{store,options,analyses,text}.
+"""Writes the seed corpus of the fuzz harnesses into fuzz/corpus/{store,options,analyses,text,ply,off,obj,threemf}.
 
 Run again after changing a case; the files are kept in the repository so that `make test`
 replays them without this script.
 """
+import io
 import os
 import struct
 import sys
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -153,8 +155,104 @@ TEXT = {
 }
 
 
+# The box [0,1]^3 as 8 corners (bit 0: x, bit 1: y, bit 2: z) and 6 quads, for the mesh readers.
+CORNERS = [(k & 1, (k >> 1) & 1, (k >> 2) & 1) for k in range(8)]
+QUADS = [(0, 4, 6, 2), (1, 3, 7, 5), (0, 1, 5, 4), (2, 6, 7, 3), (0, 2, 3, 1), (4, 5, 7, 6)]
+L_SHAPE = [(0, 0, 0), (2, 0, 0), (2, 1, 0), (1, 1, 0), (1, 2, 0), (0, 2, 0)]
+
+
+def ply_text(faces=QUADS, corners=CORNERS, extra=""):
+    head = ("ply\nformat ascii 1.0\nelement vertex %d\nproperty float x\nproperty float y\nproperty float z\n"
+            "element face %d\nproperty list uchar int vertex_indices\n%send_header\n" % (len(corners), len(faces), extra))
+    body = "".join("%g %g %g\n" % c for c in corners) + "".join(
+        "%d %s\n" % (len(f), " ".join(map(str, f))) for f in faces)
+    return (head + body).encode()
+
+
+def ply_binary(order="<", count="B", index="i", faces=QUADS):
+    name = {"<": "binary_little_endian", ">": "binary_big_endian"}[order]
+    types = {"B": "uchar", "H": "ushort", "i": "int", "I": "uint", "h": "short"}
+    head = ("ply\nformat %s 1.0\nelement vertex 8\nproperty float x\nproperty float y\nproperty float z\n"
+            "property uchar red\nelement face %d\nproperty list %s %s vertex_indices\nproperty float quality\n"
+            "end_header\n" % (name, len(faces), types[count], types[index])).encode()
+    body = b"".join(struct.pack(order + "fffB", *c, 200) for c in CORNERS)
+    body += b"".join(struct.pack(order + count + index * len(f) + "f", len(f), *f, 0.5) for f in faces)
+    return head + body
+
+
+def off(faces=QUADS, corners=CORNERS, keyword="OFF"):
+    return ("%s\n# seed\n%d %d 0\n" % (keyword, len(corners), len(faces)) + "".join(
+        "%g %g %g\n" % c for c in corners) + "".join(
+        "%d %s 0.5 0.5 0.5\n" % (len(f), " ".join(map(str, f))) for f in faces)).encode()
+
+
+def obj(faces=QUADS, negative=False):
+    lines = ["v %g %g %g" % c for c in CORNERS] + ["vn 0 0 1", "vt 0 0"]
+    for f in faces:
+        lines.append("f " + " ".join(str(k - 8) if negative else "%d/1/1" % (k + 1) for k in f))
+    return ("\n".join(lines) + "\n").encode()
+
+
+def threemf(items='<item objectid="1"/>', extra="", prologue="", method=zipfile.ZIP_DEFLATED):
+    vertices = "".join('<vertex x="%d" y="%d" z="%d"/>' % c for c in CORNERS)
+    triangles = "".join('<triangle v1="%d" v2="%d" v3="%d"/>' % t for q in QUADS for t in ((q[0], q[1], q[2]), (q[0], q[2], q[3])))
+    model = ('<?xml version="1.0" encoding="UTF-8"?>\n%s<model unit="millimeter" '
+             'xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02"><resources><object id="1" type="model">'
+             '<mesh><vertices>%s</vertices><triangles>%s</triangles></mesh></object>%s</resources><build>%s</build></model>'
+             % (prologue, vertices, triangles, extra, items))
+    types = ('<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+             '<Default Extension="model" ContentType="application/vnd.ms-package.3dmanufacturing-3dmodel+xml"/></Types>')
+    rels = ('<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Target="/3D/3dmodel.model" Id="rel0" Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/>'
+            '</Relationships>')
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", method) as z:
+        for name, data in (("[Content_Types].xml", types), ("_rels/.rels", rels), ("3D/3dmodel.model", model)):
+            z.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)), data, method)
+    return out.getvalue()
+
+
+PLY = {
+    "box-text": ply_text(),
+    "box-text-extra-element": ply_text(extra="element edge 1\nproperty int vertex1\nproperty int vertex2\n") + b"0 1\n",
+    "box-le-uchar-int": ply_binary(),
+    "box-be-ushort-uint": ply_binary(">", "H", "I"),
+    "box-le-short-short": ply_binary("<", "h", "h"),
+    "l-shape-concave": ply_text([tuple(range(6))], L_SHAPE),
+    "index-out-of-range": ply_text([(0, 1, 9)]),
+    "no-faces": b"ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nproperty float y\nproperty float z\nend_header\n0 0 0\n",
+    "count-lies": ply_binary()[:-40],
+}
+OFF = {
+    "box": off(),
+    "box-colours": off(keyword="COFF"),
+    "counts-on-keyword-line": b"OFF 3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+    "l-shape-concave": off([tuple(range(6))], L_SHAPE),
+    "ends-early": off()[:60],
+    "binary": b"OFF BINARY\n",
+}
+OBJ = {
+    "box-quads": obj(),
+    "box-negative": obj(negative=True),
+    "l-shape-concave": ("".join("v %g %g %g\n" % c for c in L_SHAPE) + "f 1 2 3 4 5 6\n").encode(),
+    "zero-index": b"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n",
+    "mtllib-and-groups": b"mtllib none.mtl\ng a\no b\nusemtl c\nv 0 0 0\nv 1 0 0\nv 0 1 0\ns 1\nf 1 2 3\nl 1 2\n",
+}
+THREEMF = {
+    "box": threemf(),
+    "box-stored": threemf(method=zipfile.ZIP_STORED),
+    "placed-twice": threemf('<item objectid="1"/><item objectid="1" transform="1 0 0 0 1 0 0 0 1 5 0 0"/>'),
+    "components": threemf('<item objectid="2"/>', '<object id="2" type="model"><components>'
+                          '<component objectid="1" transform="2 0 0 0 2 0 0 0 2 0 0 1"/></components></object>'),
+    "entities": threemf(prologue='<!DOCTYPE model [<!ENTITY a "aaaa"><!ENTITY b "&a;&a;&a;&a;">]>\n'),
+    "no-build": threemf(items=""),
+}
+
+
 def main():
-    for name, cases in (("store", STORE), ("options", OPTIONS), ("analyses", ANALYSES), ("text", TEXT)):
+    for name, cases in (("store", STORE), ("options", OPTIONS), ("analyses", ANALYSES), ("text", TEXT),
+                        ("ply", PLY), ("off", OFF), ("obj", OBJ), ("threemf", THREEMF)):
         folder = os.path.join(HERE, "corpus", name)
         os.makedirs(folder, exist_ok=True)
         for case, value in cases.items():

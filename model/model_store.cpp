@@ -1,5 +1,6 @@
 #include "model/model_store.h"
 
+#include "model/mesh_formats.h"
 #include "model/printable_text.h"
 #include "model/stl_reader.h"
 #include "platform/ui.h"
@@ -91,7 +92,7 @@ bool ModelStore::add_file(const std::string& path) {
         }
     }
     const int n = file_count;
-    if (!read_stl(*this, n, path)) return false;
+    if (!read_mesh_file(*this, n, path)) return false;
 
     const auto slot = static_cast<std::size_t>(n);
     file_selected[slot] = true;

@@ -1,4 +1,4 @@
-// ModelStore: every loaded STL file, its facets, bounds and per-facet colour arrays.
+// ModelStore: every loaded mesh file (STL, OBJ, PLY, OFF, 3MF), its facets, bounds and per-facet colour arrays.
 //
 // Up to MAX_FILES files, added one at a time, all removed by clear(), or one removed by
 // remove_file() (a file the GPU cannot hold is given up after it was read).
@@ -74,9 +74,10 @@ struct ModelStore {
     // file becomes the last file when it was the removed one. The release classes, which
     // depend on every file, are dropped: the draft pass makes them again.
     void remove_file(int file);
-    // Adds one file; true on success (and the status line is shown). Reader file errors
-    // (FileOpenError, FileEndError) and a cancelled read (ReadCancelled) propagate to the caller
-    // with the counts unchanged.
+    // Adds one file, read by its format (model/mesh_formats.h); true on success (and the status
+    // line is shown). Reader file errors (FileOpenError, FileEndError, and FileError for contents
+    // a reader refused) and a cancelled read (ReadCancelled) propagate to the caller with the
+    // counts unchanged.
     bool add_file(const std::string& path);
     // File `file`'s bounds from what its read gathered: an axis without a finite coordinate
     // (every axis of a file without facets) is 0; centre, size and largest size follow.

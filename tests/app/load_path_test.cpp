@@ -125,10 +125,13 @@ TEST(FileLists, RecentFilesAreNewestFirstEachOnceAndAtMostEight) {
     EXPECT_EQ(pushed.back(), "/f6.stl");
 }
 
-TEST(FileLists, OnlyStlFilesAmongTheDroppedPathsAreKept) {
-    const std::vector<std::string> dropped{"/d/part.stl", "/d/PART2.STL", "/d/notes.txt", "/d/stl",
-                                           "/d.stl/readme", "/d/mesh.Stl", "/d/.stl", "/d/x.stlx"};
-    EXPECT_EQ(dropped_stl_files(dropped), (std::vector<std::string>{"/d/part.stl", "/d/PART2.STL", "/d/mesh.Stl"}));
+TEST(FileLists, OnlyMeshFilesAmongTheDroppedPathsAreKept) {
+    const std::vector<std::string> dropped{"/d/part.stl", "/d/PART2.STL", "/d/notes.txt", "/d/stl", "/d.stl/readme",
+                                           "/d/mesh.Stl", "/d/.stl", "/d/x.stlx", "/d/scan.PLY", "/d/print.3mf",
+                                           "/d/a.obj", "/d/b.off", "/d/c.mtl"};
+    EXPECT_EQ(dropped_mesh_files(dropped),
+              (std::vector<std::string>{"/d/part.stl", "/d/PART2.STL", "/d/mesh.Stl", "/d/scan.PLY", "/d/print.3mf",
+                                        "/d/a.obj", "/d/b.off"}));
 }
 
 }  // namespace

@@ -336,7 +336,7 @@ TEST(FrameShell, ShortcutsRunTheirCommandsAndShowInTheTooltips) {
     ASSERT_TRUE(pump_until([&] { return QGuiApplication::focusWindow() != nullptr; }));
 
     EXPECT_EQ(frame.command_action(ID_VIEW_FIT)->toolTip().toStdString(), "全体表示 (F, Home)");
-    EXPECT_EQ(frame.command_action(ID_FILE_OPEN)->toolTip().toStdString(), "STLファイルを開きます。 (Ctrl+O)");
+    EXPECT_EQ(frame.command_action(ID_FILE_OPEN)->toolTip().toStdString(), "STL、OBJ、PLY、OFF、3MFのファイルを開きます。 (Ctrl+O)");
     EXPECT_EQ(frame.command_action(ID_VIEW_HLR)->toolTip().toStdString(), "隠線消去 (2)");
     EXPECT_EQ(frame.command_action(ID_VIEW_CLEAR)->toolTip().toStdString(), "表示をクリアします。");
     EXPECT_EQ(frame.command_action(ID_VIEW_TOP)->toolTip().toStdString(), "上 (+Z) から見ます。 (Ctrl+1)");

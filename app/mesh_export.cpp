@@ -1,0 +1,67 @@
+#include "app/mesh_export.h"
+
+#include "app/command_line_scene.h"
+#include "app/load_path.h"
+#include "model/mesh_formats.h"
+#include "model/mesh_writers.h"
+#include "model/stl_reader.h"
+#include "platform/console_ui.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace kelto {
+
+bool export_mesh(const ModelStore& store, int file, const ViewSettings& settings, const std::string& out,
+                 std::string& error) {
+    const ExportFormat format = export_format_of(out);
+    if (format == ExportFormat::none) {
+        error = "拡張子は .stl, .ply, .obj, .3mf のどれかです。";
+        return false;
+    }
+    if (file < 0 || file >= store.file_count) {
+        error = "保存するファイルがありません。";
+        return false;
+    }
+    const std::string& source = store.file_paths[static_cast<std::size_t>(file)];
+    if (out == source || same_file(out, source)) {
+        error = "読み込んだファイル自身には上書きしません。";
+        return false;
+    }
+    const auto first = static_cast<std::size_t>(store.first_facet(file));
+    FacetView view;
+    view.count = static_cast<std::size_t>(store.facet_counts[static_cast<std::size_t>(file)]);
+    if (store.facets.size() < (first + view.count) * FLOATS_PER_FACET) {
+        error = "面が読み込まれていません。";
+        return false;
+    }
+    view.facets = store.facets.data() + first * FLOATS_PER_FACET;
+    if (settings.draft_axis != DRAFT_NONE) {
+        const FloatArray& colours = settings.draft_inverse ? store.draft_colours_inv : store.draft_colours;
+        if (colours.size() >= (first + view.count) * COLOUR_FLOATS_PER_FACET)
+            view.colours = colours.data() + first * COLOUR_FLOATS_PER_FACET;
+    }
+    try {
+        return write_file_atomically(out, mesh_file_bytes(format, view), error);
+    } catch (const MeshFormatError& e) {
+        error = e.what();
+    } catch (const std::bad_alloc&) {
+        error = OUT_OF_MEMORY_MESSAGE;
+    }
+    return false;
+}
+
+int run_export(const Options& options) {
+    ConsoleUi ui(nullptr);
+    auto store = std::make_unique<ModelStore>(ui);
+    if (add_command_line_files(*store, options.files) != 1) return 1;
+    ViewSettings settings = options.settings;
+    refresh_analysis(*store, settings);
+    std::string error;
+    if (export_mesh(*store, 0, settings, options.export_out, error)) return 0;
+    std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.export_out.c_str(), error.c_str());
+    return 1;
+}
+
+}  // namespace kelto
