@@ -30,7 +30,7 @@ bool write_section_out(const Options& options, ModelStore& store) {
 
 int run_info(const Options& options) {
     if (options.files.empty()) {
-        std::fprintf(stderr, "kelto: --info needs at least one file\n\n%s", usage_text().c_str());
+        std::fprintf(stderr, "kelto: --info needs at least one file\n%s", HELP_HINT);
         return 2;
     }
     // With --json the status lines stay out of stdout: the document carries the files.
@@ -40,9 +40,10 @@ int run_info(const Options& options) {
     // release and section reports alone.
     const ViewSettings& s = options.settings;
     store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty();
+    std::vector<LoadFailure> failed;
     const bool all_loaded =
-        add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
-    if (options.json) std::fputs(info_json(options, *store).c_str(), stdout);
+        add_command_line_files(*store, options.files, &failed) == static_cast<int>(options.files.size());
+    if (options.json) std::fputs(info_json(options, *store, failed).c_str(), stdout);
     else print_reports(options, *store, stdout);
     if (!options.section_out.empty() && !write_section_out(options, *store)) return 1;
     return all_loaded ? 0 : 1;

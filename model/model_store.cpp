@@ -69,15 +69,21 @@ void ModelStore::clear() {
     all_max_size = sel_max_size = 0.0f;
 }
 
+void ModelStore::refuse(const std::string& path, const std::string& reason) {
+    refusal = reason;
+    ui.message_box(path + "\n" + reason);
+}
+
 bool ModelStore::add_file(const std::string& path) {
+    refusal.clear();
     if (path.empty()) return false;
     if (file_count >= MAX_FILES) {
-        ui.message_box("ファイル数が制限値を超えています。");
+        refuse(path, TOO_MANY_FILES_MESSAGE);
         return false;
     }
     for (int i = 0; i < file_count; ++i) {
         if (file_paths[static_cast<std::size_t>(i)] == path) {
-            ui.message_box("すでにロード済みです。");
+            refuse(path, ALREADY_LOADED_MESSAGE);
             return false;
         }
     }

@@ -212,47 +212,51 @@ FileBounds convert_records(const unsigned char* in, float* out, std::size_t step
 }
 
 // Skips tokens up to `keyword`, then converts the three tokens after it.
+// `bad_number` is set when the keyword was there but a number after it could not be read.
 template <class Unit>
 bool read_keyword_and_three_numbers(std::basic_string_view<Unit> line, std::size_t& pos,
-                                    std::string_view keyword, float values[3]) {
+                                    std::string_view keyword, float values[3], bool& bad_number) {
     for (;;) {
         const auto token = next_token(line, pos);
         if (token.empty()) return false;
         if (token_is(token, keyword)) break;
     }
     for (int i = 0; i < 3; ++i)
-        if (!next_number(line, pos, values[i])) return false;
+        if (!next_number(line, pos, values[i])) {
+            bad_number = true;
+            return false;
+        }
     return true;
 }
 
 // "facet" ... "normal" nx ny nz
 template <class Unit>
-bool parse_facet_line(std::basic_string_view<Unit> line, float normal[3]) {
+bool parse_facet_line(std::basic_string_view<Unit> line, float normal[3], bool& bad_number) {
     std::size_t pos = 0;
     for (;;) {
         const auto token = next_token(line, pos);
         if (token.empty()) return false;
         if (token_is(token, "facet")) break;
     }
-    return read_keyword_and_three_numbers(line, pos, "normal", normal);
+    return read_keyword_and_three_numbers(line, pos, "normal", normal, bad_number);
 }
 
 // "vertex" x y z
 template <class Unit>
-bool parse_vertex_line(std::basic_string_view<Unit> line, float position[3]) {
+bool parse_vertex_line(std::basic_string_view<Unit> line, float position[3], bool& bad_number) {
     std::size_t pos = 0;
-    return read_keyword_and_three_numbers(line, pos, "vertex", position);
+    return read_keyword_and_three_numbers(line, pos, "vertex", position, bad_number);
 }
 
 // One facet of the 7-line layout, the facet line first. False when a line is missing or a
 // facet or vertex line does not hold what it must.
 template <class Unit>
-bool read_text_facet(TextLines<Unit>& lines, float normal[3], float vertices[9]) {
+bool read_text_facet(TextLines<Unit>& lines, float normal[3], float vertices[9], bool& bad_number) {
     typename TextLines<Unit>::View line;
-    if (!lines.next_non_blank(line) || !parse_facet_line(line, normal)) return false;
+    if (!lines.next_non_blank(line) || !parse_facet_line(line, normal, bad_number)) return false;
     if (!lines.next_non_blank(line)) return false;  // outer loop
     for (int v = 0; v < 3; ++v)
-        if (!lines.next_non_blank(line) || !parse_vertex_line(line, vertices + v * 3)) return false;
+        if (!lines.next_non_blank(line) || !parse_vertex_line(line, vertices + v * 3, bad_number)) return false;
     return lines.next_non_blank(line) && lines.next_non_blank(line);  // end loop, end facet
 }
 
@@ -265,7 +269,10 @@ bool read_text(ModelStore& store, int index, const ByteSource& file) {
     const std::uint64_t n = lines.count_remaining() / TEXT_LINES_PER_FACET;
     store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(
         std::min<std::uint64_t>(n, std::numeric_limits<std::int32_t>::max()));
-    if (n > MAX_FILE_FACETS) return false;
+    if (n > MAX_FILE_FACETS) {
+        store.refuse(file.path(), too_many_facets_message(n));
+        return false;
+    }
 
     LoadProgress progress(store.ui, n);
     FacetOutput output(store, n);
@@ -281,7 +288,11 @@ bool read_text(ModelStore& store, int index, const ByteSource& file) {
             static_cast<std::uint32_t>(std::min<std::uint64_t>(n, (block + 1) * READ_BLOCK_FACETS));
         for (; k < block_end; ++k) {
             float normal[3], vertices[9];
-            if (!read_text_facet(lines, normal, vertices)) return false;
+            bool bad_number = false;
+            if (!read_text_facet(lines, normal, vertices, bad_number)) {
+                if (bad_number) store.refuse(file.path(), bad_number_message(std::uint64_t{k} + 1));
+                return false;
+            }
             write_facet(out, normal, vertices, bounds);
             out += output.step();
         }
@@ -301,6 +312,15 @@ bool second_line_holds_facet(const ByteSource& file) {
 }
 
 }  // namespace
+
+std::string too_many_facets_message(std::uint64_t facets) {
+    return "facet 数が上限 (" + format_thousands(MAX_FILE_FACETS) + ") を超えています。(" +
+           format_thousands(static_cast<std::int64_t>(std::min<std::uint64_t>(facets, INT64_MAX))) + " facets)";
+}
+
+std::string bad_number_message(std::uint64_t facet) {
+    return "数値を読み取れません。(" + format_thousands(static_cast<std::int64_t>(facet)) + " 番目の facet)";
+}
 
 TextKind text_kind(const ByteSource& file) {
     unsigned char head[BINARY_HEADER_BYTES];
@@ -324,7 +344,7 @@ bool read_stl(ModelStore& store, int index, const std::string& path) {
     store.file_paths[static_cast<std::size_t>(index)] = path;
     const InputFile file(path);
     if (file.size() < static_cast<std::uint64_t>(MIN_FILE_BYTES)) {
-        store.ui.message_box(STL_READ_FAILED_MESSAGE);
+        store.refuse(path, STL_READ_FAILED_MESSAGE);
         return false;
     }
     try {
@@ -333,7 +353,7 @@ bool read_stl(ModelStore& store, int index, const std::string& path) {
                                                  : read_stl_ascii(store, index, file, kind);
     } catch (const std::bad_alloc&) {
         cut_back.cut();  // the memory goes back before the user is told
-        store.ui.message_box(OUT_OF_MEMORY_MESSAGE);
+        store.refuse(path, OUT_OF_MEMORY_MESSAGE);
         return false;
     }
     return cut_back.loaded;
@@ -351,7 +371,10 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
     std::uint32_t n = 0;
     file.read(80, &n, sizeof n);
     store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(n);
-    if (n > MAX_FILE_FACETS) return false;
+    if (n > MAX_FILE_FACETS) {
+        store.refuse(file.path(), too_many_facets_message(n));
+        return false;
+    }
     // A count the file cannot hold ends the read before anything is sized for it.
     const std::uint64_t needed = BINARY_HEADER_BYTES + BINARY_FACET_BYTES * std::uint64_t{n};
     if (needed > file.size())

@@ -155,8 +155,9 @@ TEST_F(StoreTest, TheFiveHundredThirteenthFileIsRefused) {
     for (int i = 0; i < MAX_FILES; ++i)
         ASSERT_TRUE(store.add_file(dir.write("f" + std::to_string(i) + ".stl", empty))) << i;
     EXPECT_EQ(store.file_count, 512);
-    EXPECT_FALSE(store.add_file(dir.write("one-more.stl", box_file({0, 0, 0}, {1, 1, 1}, 1))));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"ファイル数が制限値を超えています。"});
+    const std::string one_more = dir.write("one-more.stl", box_file({0, 0, 0}, {1, 1, 1}, 1));
+    EXPECT_FALSE(store.add_file(one_more));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{one_more + "\nファイル数が制限値を超えています。"});
     EXPECT_EQ(store.file_count, 512);
     EXPECT_EQ(store.current_file, 511);
     EXPECT_EQ(store.total_facets, 0);
@@ -168,7 +169,7 @@ TEST_F(StoreTest, AnExactlyEqualPathIsLoadedOnlyOnce) {
     const std::string upper = dir.write("PART.stl", bytes);
     ASSERT_TRUE(store.add_file(path));
     EXPECT_FALSE(store.add_file(path));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"すでにロード済みです。"});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{path + "\nすでにロード済みです。"});
     // Another spelling is another path, even when it names the same file.
     EXPECT_TRUE(store.add_file(upper));
     EXPECT_TRUE(store.add_file((dir.path() / "." / "part.stl").string()));

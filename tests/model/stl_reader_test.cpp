@@ -142,25 +142,30 @@ TEST_F(ReaderTest, AStoreThatKeepsNoFacetsCountsAndBoundsAsOneThatDoes) {
     }
 }
 
-TEST_F(ReaderTest, ShortFilesShowTheReadFailureMessage) {
+TEST_F(ReaderTest, ShortFilesShowTheReadFailureMessageNamingTheFile) {
     const std::vector<std::string> files = {
         std::string(99, 'x'),  // shorter than any STL file
         binary_stl({}),        // a binary header with no facets is only 84 bytes
     };
     for (const std::string& bytes : files) {
         ui.messages.clear();
-        EXPECT_FALSE(store.add_file(dir.write("short.stl", bytes)));
-        EXPECT_EQ(ui.messages, std::vector<std::string>{STL_READ_FAILED_MESSAGE});
+        const std::string path = dir.write("short.stl", bytes);
+        EXPECT_FALSE(store.add_file(path));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{path + "\n" + STL_READ_FAILED_MESSAGE});
+        EXPECT_EQ(store.refusal, STL_READ_FAILED_MESSAGE);
         EXPECT_EQ(store.file_count, 0);
     }
 }
 
-TEST_F(ReaderTest, FilesTheReadersRefuseGiveFalseWithoutAMessage) {
+// A number that cannot be read and a count beyond the limit get a box of their own, naming the
+// file; other malformed text is left to the caller's one box.
+TEST_F(ReaderTest, FilesTheReadersRefuseGiveFalseWithTheirOwnBoxOrNone) {
     const std::vector<Facet> mesh = numbered_facets(3);
     const std::string text = text_stl(mesh);
     struct Case {
         const char* name;
         std::string text;
+        bool bad_number = false;  // told as a number in the first facet that cannot be read
     };
     // Malformed text, refused alike in 8-bit characters and in UTF-16LE.
     const std::vector<Case> cases = {
@@ -169,9 +174,9 @@ TEST_F(ReaderTest, FilesTheReadersRefuseGiveFalseWithoutAMessage) {
                      "vertex", "VERTEX")},
         {"seven blank lines more than the layout allows",
          replace_all(text, "endloop\n", "endloop\n\n\n\n\n\n\n\n")},
-        {"a number with no valid prefix", replace_all(text, "vertex 0 ", "vertex a ")},
-        {"a number out of float range", replace_all(text, "vertex 0 ", "vertex 1e39 ")},
-        {"too few numbers", replace_all(text, "normal 0 -1 0.5", "normal 0 -1")},
+        {"a number with no valid prefix", replace_all(text, "vertex 0 ", "vertex a "), true},
+        {"a number out of float range", replace_all(text, "vertex 0 ", "vertex 1e39 "), true},
+        {"too few numbers", replace_all(text, "normal 0 -1 0.5", "normal 0 -1"), true},
         {"no normal keyword", replace_all(text, "normal", "norm")},
         {"no vertex keyword", replace_all(text, "vertex 0 ", "vertice 0 ")},
     };
@@ -179,16 +184,21 @@ TEST_F(ReaderTest, FilesTheReadersRefuseGiveFalseWithoutAMessage) {
         for (const bool wide : {false, true}) {
             ui.messages.clear();
             const std::string bytes = wide ? utf16le(c.text) : c.text;
-            EXPECT_FALSE(store.add_file(dir.write(wide ? "refused16.stl" : "refused8.stl", bytes)))
-                << c.name << (wide ? " (UTF-16LE)" : " (8-bit)");
-            EXPECT_TRUE(ui.messages.empty()) << c.name;
+            const std::string path = dir.write(wide ? "refused16.stl" : "refused8.stl", bytes);
+            EXPECT_FALSE(store.add_file(path)) << c.name << (wide ? " (UTF-16LE)" : " (8-bit)");
+            if (c.bad_number)
+                EXPECT_EQ(ui.messages, std::vector<std::string>{path + "\n" + bad_number_message(1)}) << c.name;
+            else
+                EXPECT_TRUE(ui.messages.empty()) << c.name;
             EXPECT_EQ(store.file_count, 0) << c.name;
             expect_store_invariants(store);
         }
     }
-    EXPECT_FALSE(store.add_file(dir.write("count.stl", binary_stl(mesh, "part", 150'000'001))))
-        << "binary count above 150,000,000";
-    EXPECT_TRUE(ui.messages.empty());
+    ui.messages.clear();
+    const std::string count = dir.write("count.stl", binary_stl(mesh, "part", 150'000'001));
+    EXPECT_FALSE(store.add_file(count)) << "binary count above 150,000,000";
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               count + "\nfacet 数が上限 (150,000,000) を超えています。(150,000,001 facets)"});
 }
 
 TEST_F(ReaderTest, TextLayoutEdgeCases) {
@@ -397,7 +407,7 @@ bool refuses_what_does_not_fit(const std::string& first_path, const std::string&
     const rlimit limit{address_space_bytes() + (48u << 20), RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return fail("no limit");
     if (store.add_file(big_path)) return fail("the big file loaded");
-    if (ui.messages != std::vector<std::string>{OUT_OF_MEMORY_MESSAGE}) return fail("no message");
+    if (ui.messages != std::vector<std::string>{big_path + "\n" + OUT_OF_MEMORY_MESSAGE}) return fail("no message");
     if (store.file_count != 1 || store.total_facets != 1000 || !(store.facets == facets) ||
         !(store.draft_colours_inv == draft_inv) || store.draft_colours_inv.size() != 9000)
         return fail("the store changed");

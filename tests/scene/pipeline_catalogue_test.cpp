@@ -65,8 +65,8 @@ protected:
 
 TEST_F(PipelineCatalogueTest, AllEntriesBuildWithoutValidationMessages) {
     prepare_pipelines(inputs, catalogue);
-    EXPECT_EQ(live_pipelines(), 58);
-    EXPECT_EQ(live_caches(), 58);
+    EXPECT_EQ(live_pipelines(), static_cast<int>(PIPELINE_COUNT));
+    EXPECT_EQ(live_caches(), static_cast<int>(PIPELINE_COUNT));
     teardown_and_check();
 }
 
@@ -78,12 +78,12 @@ TEST_F(PipelineCatalogueTest, WindowResizesKeepFiftyEightPipelinesAndCaches) {
         EXPECT_EQ(live_pipelines(), 55);
         EXPECT_EQ(live_caches(), 55);
         prepare_pipelines_for_window_resize(inputs, catalogue);
-        EXPECT_EQ(live_pipelines(), 58);
-        EXPECT_EQ(live_caches(), 58);
+        EXPECT_EQ(live_pipelines(), static_cast<int>(PIPELINE_COUNT));
+        EXPECT_EQ(live_caches(), static_cast<int>(PIPELINE_COUNT));
     }
     // A rebuild without the destroy step first still replaces, not leaks, the old handles.
     prepare_pipelines_for_window_resize(inputs, catalogue);
-    EXPECT_EQ(live_pipelines(), 58);
+    EXPECT_EQ(live_pipelines(), static_cast<int>(PIPELINE_COUNT));
     EXPECT_EQ(catalogue[PipelineId::stl_shading__front_display], shading);  // never rebuilt
     teardown_and_check();  // the device reports anything left behind
 }
