@@ -75,8 +75,8 @@ TEST_F(PipelineCatalogueTest, WindowResizesKeepFiftyEightPipelinesAndCaches) {
     const VkPipeline shading = catalogue[PipelineId::stl_shading__front_display];
     for (int resize = 0; resize < 5; ++resize) {
         destroy_pipelines_for_window_resize(device, catalogue);
-        EXPECT_EQ(live_pipelines(), 55);
-        EXPECT_EQ(live_caches(), 55);
+        EXPECT_EQ(live_pipelines(), 56);
+        EXPECT_EQ(live_caches(), 56);
         prepare_pipelines_for_window_resize(inputs, catalogue);
         EXPECT_EQ(live_pipelines(), static_cast<int>(PIPELINE_COUNT));
         EXPECT_EQ(live_caches(), static_cast<int>(PIPELINE_COUNT));
@@ -144,7 +144,7 @@ TEST(PipelineTable, UpdateMakesAgainOnlyTheEntriesWhosePassOrCullingChanged) {
     red.backface_mode = BACKFACE_RED;
     EXPECT_TRUE(pipelines_to_make(made, red).none());
     EXPECT_EQ(backface.size(), 2u);
-    EXPECT_EQ(main_pass.size(), 46u);
+    EXPECT_EQ(main_pass.size(), 47u);
 }
 
 // The rules the names carry, checked row by row.
