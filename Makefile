@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize fuzz clean
+.PHONY: all deps configure build build-run run test test-sanitize fuzz clean
 
 all: build
 
@@ -18,8 +18,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# What `make run` starts and reads: the three programs and the sample part, not the tests
+# and benchmarks (`make test` builds those).
+RUN_TARGETS = kelto kelto-viewer kelto-offscreen sample_part
+
+build-run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
+
 # The main job: the viewer on the sample part; without a display, its status line.
-run: build
+run: build-run
 	@if [ -n "$$DISPLAY" ]; then $(BUILD)/kelto $(BUILD)/sample/sample-part.stl; \
 	else echo "make run: no DISPLAY, so the sample's --info lines instead of the window" >&2; \
 	$(BUILD)/kelto --info $(BUILD)/sample/sample-part.stl; fi

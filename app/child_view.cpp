@@ -291,6 +291,7 @@ void CChildView::upload_section_buffers() {
     if (store.file_count == 0 || settings.section_axis == SECTION_NONE || store.section_total == 0) return;
     upload_slot(VertexSlot::section, section_vertices(store));
     upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
+    if (!store.section_cap.empty()) upload_slot(VertexSlot::section_cap, store.section_cap);
 }
 
 void CChildView::prepare() {

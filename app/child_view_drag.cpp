@@ -31,6 +31,7 @@ void use_copy_buffers(RecordingHandles& handles, const VertexBuffers& copy, bool
     if (!section) return;
     put(VertexSlot::section);
     put(VertexSlot::section__picsurface);
+    put(VertexSlot::section_cap);
 }
 
 void CChildView::set_up_drag_frames() {
@@ -91,6 +92,7 @@ void CChildView::move_section(bool on_copy) {
     if (settings.section_axis != SECTION_NONE) run_section_analysis(scene, settings);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section]);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section__picsurface]);
+    destroy_vertex_buffer(ctx.device, slots[VertexSlot::section_cap]);
     if (!on_copy) {
         upload_section_buffers();
         drag.section_on_copy = false;
@@ -104,6 +106,13 @@ void CChildView::move_section(bool on_copy) {
         destroy_vertex_buffer(ctx.device, slots[VertexSlot::section]);
         destroy_vertex_buffer(ctx.device, slots[VertexSlot::section__picsurface]);
         scene.section_total = 0;
+        return;
+    }
+    // Without room for it the drag shows the cut without its face.
+    if (!scene.section_cap.empty() &&
+        upload_vertex_slot(ctx, slots, VertexSlot::section_cap, scene.section_cap) != UploadResult::ok) {
+        destroy_vertex_buffer(ctx.device, slots[VertexSlot::section_cap]);
+        scene.section_cap.clear();
     }
 }
 
@@ -255,7 +264,10 @@ const ModelStore& CChildView::copy_scene() {
     c.current_file = store.current_file;
     c.picked_file = -1;
     c.picked_facet = -1;
-    if (!drag.section_on_copy) c.section_total = store.section_total;
+    if (!drag.section_on_copy) {
+        c.section_total = store.section_total;
+        c.section_cap = store.section_cap;  // drawn from the full scene's buffer, so its count
+    }
     return c;
 }
 

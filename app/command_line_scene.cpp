@@ -1,6 +1,8 @@
 #include "app/command_line_scene.h"
 
 #include "app/load_path.h"
+#include "model/stl_reader.h"
+#include "platform/ui.h"
 #include "scene/section.h"
 
 #include <filesystem>
@@ -32,10 +34,22 @@ std::string command_line_path(const std::string& arg) {
     return arg;  // as given: its absolute form is more than the system takes
 }
 
-int add_command_line_files(ModelStore& store, const std::vector<std::string>& files) {
+std::string files_beyond_limit_message(std::size_t count, const std::string& first) {
+    return std::string(TOO_MANY_FILES_MESSAGE) + "(" + std::to_string(MAX_FILES) + " 個まで)\n" +
+           std::to_string(count) + " 個のファイルを読み込みませんでした。(" + first + " から)";
+}
+
+int add_command_line_files(ModelStore& store, const std::vector<std::string>& files,
+                           std::vector<LoadFailure>* failures) {
     int added = 0;
-    for (const std::string& arg : files) {
-        const LoadOutcome outcome = load_file(store, command_line_path(arg));
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (store.file_count >= MAX_FILES) {
+            store.ui.message_box(files_beyond_limit_message(files.size() - k, command_line_path(files[k])));
+            if (failures)
+                for (; k < files.size(); ++k) failures->push_back({command_line_path(files[k]), TOO_MANY_FILES_MESSAGE});
+            break;
+        }
+        const LoadOutcome outcome = load_file(store, command_line_path(files[k]), RefusalBox::shown, failures);
         if (outcome == LoadOutcome::cancelled) break;  // the user stopped the loading
         if (outcome == LoadOutcome::added) ++added;
     }

@@ -9,6 +9,7 @@
 // change.
 #pragma once
 
+#include "app/load_path.h"
 #include "app/options.h"
 #include "model/view_settings.h"
 #include "model/model_store.h"
@@ -25,8 +26,14 @@ namespace kelto {
 // as the system resolves it; where that is too long for the system, the argument as given.
 std::string command_line_path(const std::string& arg);
 
-// Adds every file in order; returns how many were added.
-int add_command_line_files(ModelStore& store, const std::vector<std::string>& files);
+// Adds every file in order; returns how many were added. Files that do not load are appended to
+// `failures` when one is given. Once the store holds as many files as it can, the files left
+// over get one box between them (how many, from which one on), not one each.
+int add_command_line_files(ModelStore& store, const std::vector<std::string>& files,
+                           std::vector<LoadFailure>* failures = nullptr);
+
+// The box of the files left over when the store is full: `count` of them, the first `first`.
+std::string files_beyond_limit_message(std::size_t count, const std::string& first);
 
 // The section position for `axis`: `given` clamped into the selected files' range along the
 // axis, or the centre of that range when nothing is given.

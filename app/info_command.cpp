@@ -36,8 +36,7 @@ bool write_section_out(const Options& options, ModelStore& store) {
 
 int run_info(const Options& options) {
     if (options.files.empty()) {
-        std::fprintf(stderr, "kelto: %s needs at least one file\n\n%s", options.info ? "--info" : "a report",
-                     usage_text().c_str());
+        std::fprintf(stderr, "kelto: %s needs at least one file\n%s", options.info ? "--info" : "a report", HELP_HINT);
         return 2;
     }
     // With --json the status lines stay out of stdout: the document carries the files. The
@@ -49,11 +48,12 @@ int run_info(const Options& options) {
     const ViewSettings& s = options.settings;
     store->keep_facets = s.draft_axis != DRAFT_NONE || s.section_axis != SECTION_NONE || !options.section_out.empty() ||
                          options.properties || wants_mould_reports(options) || options.health;
+    std::vector<LoadFailure> failed;
     const bool all_loaded =
-        add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
+        add_command_line_files(*store, options.files, &failed) == static_cast<int>(options.files.size());
     try {
         if (options.json) {
-            std::fputs(info_json(options, *store).c_str(), stdout);
+            std::fputs(info_json(options, *store, failed).c_str(), stdout);
         } else {
             if (options.health) print_health_report(store_health(*store), stdout);
             if (options.info) print_reports(options, *store, stdout);

@@ -120,7 +120,7 @@ Json health_json(const ModelStore& store) {
 
 }  // namespace
 
-std::string info_json(const Options& options, ModelStore& store) {
+std::string info_json(const Options& options, ModelStore& store, const std::vector<LoadFailure>& failed) {
     Json files = Json::array();
     for (int i = 0; i < store.file_count; ++i) {
         const auto f = static_cast<std::size_t>(i);
@@ -129,7 +129,9 @@ std::string info_json(const Options& options, ModelStore& store) {
                          {"size", triple(size.x, size.y, size.z)},
                          {"facets", store.facet_counts[f]}});
     }
-    Json doc{{"files", files}};
+    Json failures = Json::array();
+    for (const LoadFailure& f : failed) failures.push_back({{"path", f.path}, {"reason", f.reason}});
+    Json doc{{"files", files}, {"failed", failures}};
     if (options.health) doc["health"] = health_json(store);
     const ViewSettings& s = options.settings;
     if (s.draft_axis >= DRAFT_X && s.draft_axis <= DRAFT_Z) doc["draft"] = draft_json(store, s.draft_axis, s.draft_inverse);

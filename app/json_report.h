@@ -1,6 +1,7 @@
 // `kelto --info --json`: the status lines and the reports as one JSON document for scripts.
 //
 //   { "files":   [ { "path", "size": [x, y, z], "facets" } ... ],      the loaded files
+//     "failed":  [ { "path", "reason" } ... ],                        the files that did not load
 //     "draft":   { "axis", "inverse", "facets", "rows": [ { "band", "facets", "area",
 //                  "area_percent" } ... ], "undercut": { "facets", "area", "area_percent" } },
 //     "release": { "axis", "inverse", "assembly", "trapped_facets", "area", "area_percent",
@@ -21,14 +22,16 @@
 // before rounding. Keys keep this order; a path that is not UTF-8 gets replacement characters.
 #pragma once
 
+#include "app/load_path.h"
 #include "app/options.h"
 
 #include <string>
+#include <vector>
 
 namespace kelto {
 
 struct ModelStore;
 
-std::string info_json(const Options& options, ModelStore& store);
+std::string info_json(const Options& options, ModelStore& store, const std::vector<LoadFailure>& failed = {});
 
 }  // namespace kelto

@@ -168,6 +168,8 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
         if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section__picsurface,
                                                 section_picsurface_vertices(store))))
             return f;
+        if (!store.section_cap.empty())
+            if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section_cap, store.section_cap))) return f;
     }
     if (refused_.file >= 0) return {};  // an overlay did not fit beside the facets
     if (Fatal f = allocate_command_buffers(ctx, targets)) return f;
@@ -252,6 +254,7 @@ int run_offscreen(const Options& options) {
     const auto store = std::make_unique<ModelStore>(ui);
     ViewSettings settings;
     Picture picture;
+    bool all_loaded = true;
     if (options.thumbnail_size > 0) {
         if (add_command_line_files(*store, {options.thumbnail_in}) == 0) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
@@ -266,7 +269,9 @@ int run_offscreen(const Options& options) {
         picture.rotation = view_from(standard_view_side(StandardView::iso));
         picture.png_path = options.thumbnail_out;
     } else {
-        add_command_line_files(*store, options.files);
+        // A named file that could not be read fails the run (its message on stderr); the
+        // picture of the others is saved all the same.
+        all_loaded = add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
         apply_command_line_settings(options, *store, settings);
         const bool sized = options.width > 0 && options.height > 0;
         picture.size.view_width = sized ? options.width : DEFAULT_VIEW_WIDTH;
@@ -300,7 +305,7 @@ int run_offscreen(const Options& options) {
             return 1;
         }
     }
-    if (saved) return 0;
+    if (saved) return all_loaded ? 0 : 1;
     std::fprintf(stderr, "kelto: %s\n", error.c_str());
     return 1;
 }

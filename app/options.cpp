@@ -272,7 +272,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
 std::optional<Options> read_command_line(int argc, char** argv) {
     const ParseResult parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.error.empty()) return parsed.options;
-    std::fprintf(stderr, "kelto: %s\n\n%s", parsed.error.c_str(), usage_text().c_str());
+    std::fprintf(stderr, "kelto: %s\n%s", parsed.error.c_str(), HELP_HINT);
     return std::nullopt;
 }
 

@@ -52,14 +52,17 @@ struct Options {
 
 struct ParseResult {
     Options options;
-    std::string error;  // non-empty: the command line is wrong (exit 2 with usage)
+    std::string error;  // non-empty: the command line is wrong (exit 2 with the hint to --help)
 };
 
 ParseResult parse_options(const std::vector<std::string>& args);  // args without argv[0]
 std::string usage_text();
 
-// The options of a program's own command line; for a wrong one, "kelto: <error>" and the usage
-// text on stderr and nothing returned (the program exits with 2). Every program of Kelto reads
+// The line after a command-line error, pointing to the full usage.
+inline constexpr const char* HELP_HINT = "Try 'kelto --help' for the list of options.\n";
+
+// The options of a program's own command line; for a wrong one, "kelto: <error>" and the hint
+// to --help on stderr and nothing returned (the program exits with 2). Every program of Kelto reads
 // its command line through this.
 std::optional<Options> read_command_line(int argc, char** argv);
 

@@ -57,7 +57,8 @@ DraftTally draft_tally(const ModelStore& store, std::int32_t axis, bool inverse)
         tally.facets[static_cast<std::size_t>(row)] += 1;
         tally.area[static_cast<std::size_t>(row)] += area;
         tally.total_area += area;
-        if (e < 0.0f) {
+        // A facet facing straight down the pull is released by the other half.
+        if (e < 0.0f && e > -90.0f + UNDERCUT_FLOOR_BAND) {
             tally.undercut_facets += 1;
             tally.undercut_area += area;
         }

@@ -33,7 +33,8 @@ struct ModelStore;
 void print_reports(const Options& options, ModelStore& store, std::FILE* out);
 
 // The draft report's numbers: facets and area per row (top of the scale first), the totals
-// and the undercut (E < 0) share.
+// and the undercut share: facets with E < 0, except those facing straight down the pull
+// (E within UNDERCUT_FLOOR_BAND of -90: a box's bottom, which the other half releases).
 struct DraftTally {
     std::array<std::int64_t, 19> facets{};
     std::array<double, 19> area{};
@@ -42,6 +43,7 @@ struct DraftTally {
     std::int64_t undercut_facets = 0;
     double undercut_area = 0.0;
 };
+inline constexpr float UNDERCUT_FLOOR_BAND = 0.01f;  // degrees
 DraftTally draft_tally(const ModelStore& store, std::int32_t axis, bool inverse);
 void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse, std::FILE* out);
 

@@ -23,11 +23,11 @@ constexpr const char* DXF_FILTER = "DXF (*.dxf)";
 }  // namespace
 
 SaveChooser dialog_save_chooser(QWidget* owner) {
-    return [owner](const std::string& start_folder) -> std::optional<std::string> {
+    return [owner](const std::string& proposed) -> std::optional<std::string> {
         if (noninteractive()) return std::nullopt;
         QString filter = QString::fromUtf8(SVG_FILTER);
         const QString name = QFileDialog::getSaveFileName(
-            owner, QStringLiteral("断面出力"), QString::fromStdString(start_folder),
+            owner, QStringLiteral("断面出力"), QString::fromStdString(proposed),
             QString::fromUtf8(SVG_FILTER) + QStringLiteral(";;") + QString::fromUtf8(DXF_FILTER), &filter);
         if (name.isEmpty()) return std::nullopt;
         std::string path = name.toStdString();
@@ -47,7 +47,11 @@ bool section_export_command(const ModelStore& store, const ViewSettings& setting
     const std::string last_path = read_last_path();
     std::error_code ec;
     const bool exists = !last_path.empty() && std::filesystem::exists(last_path, ec);
-    const std::optional<std::string> path = chooser(open_start_folder(last_path, exists));
+    const std::string part = store.current_path.empty() && store.file_count > 0 ? store.file_paths[0] : store.current_path;
+    const std::filesystem::path proposed =
+        std::filesystem::path(open_start_folder(last_path, exists)) /
+        proposed_drawing_name(part, settings.section_axis, settings.section_position);
+    const std::optional<std::string> path = chooser(proposed.string());
     if (!path) return false;
     std::string error;
     if (write_section_drawing(section_drawing(store, settings.section_axis, settings.section_position), *path,

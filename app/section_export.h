@@ -16,15 +16,17 @@ namespace kelto {
 struct ModelStore;
 class Ui;
 
-// Asks for the drawing's file name starting in `start_folder`; nullopt when cancelled.
-using SaveChooser = std::function<std::optional<std::string>(const std::string& start_folder)>;
+// Asks for the drawing's file name, proposing `proposed` (a path: the folder to start in and a
+// file name); nullopt when cancelled.
+using SaveChooser = std::function<std::optional<std::string>(const std::string& proposed)>;
 
 // The platform's save dialog owned by `owner` (SVG and DXF filters; a name without either
 // extension gets the chosen filter's); never opens (nullopt) with KELTO_NONINTERACTIVE=1.
 SaveChooser dialog_save_chooser(QWidget* owner);
 
-// With a section on: asks for the file (starting in the remembered folder) and writes the
-// drawing of the store's current cut. True when a file was written.
+// With a section on: asks for the file (proposing, in the remembered folder, a name after the
+// current file, the plane and the position) and writes the drawing of the store's current cut.
+// True when a file was written.
 bool section_export_command(const ModelStore& store, const ViewSettings& settings, const SaveChooser& chooser,
                             Ui& ui);
 

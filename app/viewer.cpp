@@ -56,6 +56,8 @@ int run_viewer(const Options& options, int argc, char** argv) {
     if (qt_japanese.load(QStringLiteral("qt_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qt_japanese);
     QtUi ui;
+    // A picture run never waits on a box: its messages go to stderr.
+    if (!options.screenshot.empty()) ui.boxes_to_stderr();
     CMainFrame window(ui);
     CChildView& view = window.view();
     view.use_startup_worker(std::move(vulkan));
@@ -65,7 +67,8 @@ int run_viewer(const Options& options, int argc, char** argv) {
     // compute for them.
     if (options.files.empty() && options.screenshot.empty())
         load_first_run_sample(view.model_store(), sample_model_path());
-    add_command_line_files(view.model_store(), options.files);
+    const bool all_loaded =
+        add_command_line_files(view.model_store(), options.files) == static_cast<int>(options.files.size());
     // Files named by the user (or by a file manager) are recent files; a picture's are not.
     if (options.screenshot.empty()) {
         const ModelStore& store = view.model_store();
@@ -79,14 +82,16 @@ int run_viewer(const Options& options, int argc, char** argv) {
     window.show_section_position();
 
     if (!options.screenshot.empty()) {
-        view.capture_next_frame(options.screenshot, [&view](bool ok, const std::string& error) {
+        view.capture_next_frame(options.screenshot, [&view, all_loaded](bool ok, const std::string& error) {
             if (!ok) std::fprintf(stderr, "kelto: %s\n", error.c_str());
             // The picture is complete, checked and closed: nothing else is left to do.
-            if (ok && !teardown_checked()) end_process_now(0);
+            if (ok && !teardown_checked()) end_process_now(all_loaded ? 0 : 1);
             // The captured frame is the last one: events still queued draw nothing.
             view.end_frames();
             // Queued: the frame may be drawn before the event loop runs, when exit() does nothing.
-            const int code = ok ? 0 : 1;
+            // A named file that could not be read fails the run, as it fails `kelto --info`;
+            // the picture of the others is saved all the same.
+            const int code = ok && all_loaded ? 0 : 1;
             QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
         });
     }

@@ -73,10 +73,16 @@ void ModelStore::clear() {
     all_max_size = sel_max_size = 0.0f;
 }
 
+void ModelStore::refuse(const std::string& path, const std::string& reason) {
+    refusal = reason;
+    ui.message_box(path + "\n" + reason);
+}
+
 bool ModelStore::add_file(const std::string& path) {
+    refusal.clear();
     if (path.empty()) return false;
     if (file_count >= MAX_FILES) {
-        ui.message_box("ファイル数が制限値を超えています。");
+        refuse(path, TOO_MANY_FILES_MESSAGE);
         return false;
     }
     // The same file under any name (a link, a hard link, another spelling) is loaded once.
@@ -87,7 +93,7 @@ bool ModelStore::add_file(const std::string& path) {
     for (int i = 0; i < file_count; ++i) {
         const auto slot = static_cast<std::size_t>(i);
         if (id == FileId{} ? file_paths[slot] == path : file_ids[slot] == id) {
-            ui.message_box("すでにロード済みです。");
+            refuse(path, ALREADY_LOADED_MESSAGE);
             return false;
         }
     }

@@ -79,6 +79,9 @@ struct ModelStore {
     // a reader refused) and a cancelled read (ReadCancelled) propagate to the caller with the
     // counts unchanged.
     bool add_file(const std::string& path);
+    // Refuses the file being added: shows the box naming it (its path, then the reason on the
+    // next line) and keeps the reason in `refusal`. At most one box for one refused file.
+    void refuse(const std::string& path, const std::string& reason);
     // File `file`'s bounds from what its read gathered: an axis without a finite coordinate
     // (every axis of a file without facets) is 0; centre, size and largest size follow.
     void set_file_bounds(int file, const FileBounds& bounds);
@@ -109,6 +112,10 @@ struct ModelStore {
     Vec3 sel_min, sel_max, sel_centre, sel_size;
     float sel_max_size = 0.0f;
     std::string current_path;
+    // Why the last add_file refused its file, as its box said it after the path; empty when it
+    // did not refuse, or refused without a box (contents that are no STL file's: the caller
+    // says so).
+    std::string refusal;
     std::int32_t current_file = -1;
     std::int32_t picked_file = -1;
     std::int32_t picked_facet = -1;
@@ -158,6 +165,8 @@ struct ModelStore {
     std::array<std::int32_t, MAX_FILES> section_counts{};
     std::array<std::vector<float>, MAX_FILES> section_segments;  // 6 floats per segment
     std::array<std::array<float, 18>, MAX_FILES> section_rects{};
+    // The cut face filled: triangles at the plane, position x, y, z and colour r, g, b a vertex.
+    std::vector<float> section_cap;
 };
 
 // Counts with comma separators: 999, 1,000, 1,234,567.

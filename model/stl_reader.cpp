@@ -455,6 +455,11 @@ bool binary_reading_consistent(const ByteSource& file) {
 
 }  // namespace
 
+std::string too_many_facets_message(std::uint64_t facets) {
+    return "facet 数が上限 (" + format_thousands(MAX_FILE_FACETS) + ") を超えています。(" +
+           format_thousands(static_cast<std::int64_t>(std::min<std::uint64_t>(facets, INT64_MAX))) + " facets)";
+}
+
 TextKind text_kind(const ByteSource& file) {
     // Only a bounded prefix is looked at, however long the file and its lines.
     const std::string prefix = detection_prefix(file);
@@ -488,7 +493,7 @@ bool report_text_outcome(ModelStore& store, const ByteSource& file, const TextOu
         case TextOutcome::Kind::ended_early: throw FileEndError(file.path() + "\n" + outcome.reason);
         case TextOutcome::Kind::refused: break;
     }
-    store.ui.message_box(file.path() + "\n" + outcome.reason);
+    store.refuse(file.path(), outcome.reason);
     return false;
 }
 
@@ -500,7 +505,7 @@ bool read_stl(ModelStore& store, int index, const std::string& path) {
     store.file_paths[static_cast<std::size_t>(index)] = path;
     const InputFile file(path);
     if (file.size() < static_cast<std::uint64_t>(MIN_FILE_BYTES)) {
-        store.ui.message_box(STL_READ_FAILED_MESSAGE);
+        store.refuse(path, STL_READ_FAILED_MESSAGE);
         return false;
     }
     try {
@@ -520,7 +525,7 @@ bool read_stl(ModelStore& store, int index, const std::string& path) {
         }
     } catch (const std::bad_alloc&) {
         cut_back.cut();  // the memory goes back before the user is told
-        store.ui.message_box(OUT_OF_MEMORY_MESSAGE);
+        store.refuse(path, OUT_OF_MEMORY_MESSAGE);
         return false;
     }
     return cut_back.loaded;
@@ -537,7 +542,10 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file) {
     std::uint32_t n = 0;
     file.read(80, &n, sizeof n);
     store.facet_counts[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(n);
-    if (n > MAX_FILE_FACETS) return false;
+    if (n > MAX_FILE_FACETS) {
+        store.refuse(file.path(), too_many_facets_message(n));
+        return false;
+    }
     // A count the file cannot hold ends the read before anything is sized for it.
     const std::uint64_t needed = BINARY_HEADER_BYTES + BINARY_FACET_BYTES * std::uint64_t{n};
     if (needed > file.size())

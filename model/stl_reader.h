@@ -5,7 +5,10 @@
 // seam (message box, progress indicator). Raises FileOpenError / FileEndError for the two file
 // errors (a file that cannot be opened or is no regular file; one that ends before its last
 // facet, also when it shrinks during the read); returns false for every other failure, leaving
-// file_count and total_facets unchanged. A binary count that needs more bytes than the file
+// file_count and total_facets unchanged. A failure with a reason of its own (a file too short,
+// a facet count beyond the limit, a number that cannot be read, no memory) is told through
+// ModelStore::refuse, naming the file; the others (contents that are no STL file's) are left
+// to the caller's one box. A binary count that needs more bytes than the file
 // holds raises FileEndError before any array is sized, so a lying header cannot make the store
 // allocate. A read that cannot get its memory shows "メモリが不足しています。" and returns false.
 // After any failure the per-facet arrays are cut back to total_facets and their storage to what
@@ -61,5 +64,10 @@ bool read_stl_binary(ModelStore& store, int index, const ByteSource& file);
 inline constexpr const char* STL_READ_FAILED_MESSAGE = "STLファイルの読み込みに失敗しました。";
 // The message box of a read that could not get the memory for the file.
 inline constexpr const char* OUT_OF_MEMORY_MESSAGE = "メモリが不足しています。";
+// The store's refusals: a file beyond the limit of files, a file already loaded.
+inline constexpr const char* TOO_MANY_FILES_MESSAGE = "ファイル数が制限値を超えています。";
+inline constexpr const char* ALREADY_LOADED_MESSAGE = "すでにロード済みです。";
+// A file that claims more facets than one file may hold (MAX_FILE_FACETS).
+std::string too_many_facets_message(std::uint64_t facets);
 
 }  // namespace kelto

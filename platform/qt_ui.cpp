@@ -151,7 +151,7 @@ QtUi::QtUi() = default;
 QtUi::~QtUi() = default;
 
 void QtUi::message_box(const std::string& text) {
-    if (noninteractive()) {
+    if (boxes_to_stderr_ || noninteractive()) {
         std::fprintf(stderr, "%s\n", text.c_str());
         std::fflush(stderr);
         return;

@@ -4,7 +4,8 @@
 //
 // With KELTO_NONINTERACTIVE=1 in the environment every message box becomes a line on stderr
 // that counts as acknowledged at once, so scripts and tests never block on a dialog (a fatal
-// stop still ends the program with exit code 1). The progress dialog is modeless and has no
+// stop still ends the program with exit code 1); a picture run (--screenshot) asks for the same
+// with boxes_to_stderr. The progress dialog is modeless and has no
 // close button; it lives for one read at most. It is on the screen and painted before the read
 // goes on, and each move of its bar lets the queued events through except user input (clicks
 // and keys wait until the read is over), so the windows stay painted while the reader runs.
@@ -64,6 +65,8 @@ public:
     void set_parent(QWidget* parent) { parent_ = parent; }
     // Where the status line goes (the main frame's right status pane).
     void set_status_sink(std::function<void(const std::string&)> sink) { status_sink_ = std::move(sink); }
+    // Every message box a line on stderr from now on, as with KELTO_NONINTERACTIVE=1.
+    void boxes_to_stderr() { boxes_to_stderr_ = true; }
 
     void message_box(const std::string& text) override;
     void show_status_text(const std::string& text) override;
@@ -79,6 +82,7 @@ public:
 
 private:
     QWidget* parent_ = nullptr;
+    bool boxes_to_stderr_ = false;
     std::function<void(const std::string&)> status_sink_;
     std::unique_ptr<CFileLoadProgDialog> progress_;
 };

@@ -86,10 +86,20 @@ void expand_font_b(GlyphRecord* glyphs, std::uint8_t* atlas) { expand_font(font_
 ExpandedFont expand_font_a() { return expand_whole(font_a); }
 ExpandedFont expand_font_b() { return expand_whole(font_b); }
 
+int glyph_entry(std::string_view text, std::size_t& at) {
+    const auto c = static_cast<unsigned char>(text[at++]);
+    if (c == 0xC2 && at < text.size() && static_cast<unsigned char>(text[at]) == 0xB0) {
+        ++at;
+        return DEGREE_GLYPH;
+    }
+    const int k = c - FIRST_GLYPH_CODE;
+    return k >= 0 && k < DEGREE_GLYPH ? k : 0;
+}
+
 const GlyphRecord& glyph_for(const GlyphTable& glyphs, char c) {
     const int code = static_cast<unsigned char>(c);
     const int k = code - FIRST_GLYPH_CODE;
-    return glyphs[(k >= 0 && k < GLYPH_COUNT) ? k : 0];
+    return glyphs[(k >= 0 && k < DEGREE_GLYPH) ? k : 0];
 }
 
 }  // namespace kelto

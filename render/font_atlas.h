@@ -3,7 +3,8 @@
 // are made from the expanded atlases by render/fonts_vk.h.
 //
 // Font A (128 x 62) draws the triad, origin and gradation-bar labels; font B (256 x 60) the
-// product text. Each font has 95 glyphs, entry k for character code 32 + k (space is entry 0).
+// product text. Each font has 96 glyphs, entry k for character code 32 + k (space is entry 0),
+// and after them the degree sign (DEGREE_GLYPH), the unit of the gradation bar's labels.
 // Invariants of an expanded atlas: the outermost rows and columns are 0, and every byte is one
 // of the nine coverage levels 0, 31, 63, ..., 255.
 #pragma once
@@ -11,12 +12,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kelto {
 
-inline constexpr int GLYPH_COUNT = 95;       // printable ASCII
+inline constexpr int GLYPH_COUNT = 96;       // printable ASCII, then the degree sign
 inline constexpr int FIRST_GLYPH_CODE = 32;  // space
+inline constexpr int DEGREE_GLYPH = 95;      // U+00B0, written "°" (UTF-8) in label texts
 inline constexpr int FONT_A_WIDTH = 128;
 inline constexpr int FONT_A_HEIGHT = 62;
 inline constexpr int FONT_B_WIDTH = 256;
@@ -52,7 +55,7 @@ static_assert(offsetof(GlyphRecord, advance) == 60);
 
 using GlyphTable = std::array<GlyphRecord, GLYPH_COUNT>;
 
-// The baked form of one font: seven metric arrays of 95 entries (s, t: the glyph's top-left
+// The baked form of one font: seven metric arrays of 96 entries (s, t: the glyph's top-left
 // corner in the atlas; w, h: its size; x, y: the signed offset of that corner from the pen;
 // a: the advance in sixteenths of a pixel) and the packed atlas bitstream.
 struct BakedFont {
@@ -76,7 +79,7 @@ struct BakedFont {
 void expand_atlas(const std::uint32_t* packed, std::size_t packed_words, int width, int height,
                   std::uint8_t* atlas);
 
-// Fills the 95 glyph records of `font` from its metric arrays.
+// Fills the 96 glyph records of `font` from its metric arrays.
 void fill_glyph_table(const BakedFont& font, GlyphRecord* glyphs);
 
 // The per-font expansion routines: either output may be null, and then that half is skipped.
@@ -95,6 +98,9 @@ ExpandedFont expand_font_a();
 ExpandedFont expand_font_b();
 
 // The record of a character; codes outside 32..126 give the space (entry 0).
+// The glyph entry of the character at text[at] (an ASCII character, or the UTF-8 degree sign),
+// moving `at` past it; entry 0 (space) for anything else.
+int glyph_entry(std::string_view text, std::size_t& at);
 const GlyphRecord& glyph_for(const GlyphTable& glyphs, char c);
 
 }  // namespace kelto

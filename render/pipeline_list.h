@@ -120,6 +120,10 @@
     X(section__depth_test_off, stl_section, main, section__depth_test_off, \
       vs_section, fs_section, P, lines, back, CCW, off, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-2]", "パイプラインの作成 （断面線用、デプステスト無効）") \
+    /* The cut face: filled triangles in the plane, coloured per vertex, never clipped. */ \
+    X(section_cap, stl, main, section_cap, \
+      vs_origin, fs_origin, L, filled, none, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      "[4-7-I-cap]", "パイプラインの作成 （断面キャップ用）") \
     X(section__picsurface, stl_section, main, section__picsurface, \
       vs_section__picsurface, fs_in3pos_in4col_out4col, P, filled, none, CCW, test_write, NO_BIAS, BLEND, COLOUR, \
       "[4-7-I-3]", "パイプラインの作成") \
@@ -213,7 +217,7 @@ enum class PipelineId : std::uint8_t {
     COUNT
 };
 inline constexpr std::size_t PIPELINE_COUNT = static_cast<std::size_t>(PipelineId::COUNT);
-static_assert(PIPELINE_COUNT == 58);
+static_assert(PIPELINE_COUNT == 59);
 
 // Which of the two pipeline layouts a pipeline was created with; its push block and its
 // descriptor-set binding go through that layout.

@@ -41,6 +41,15 @@ constexpr StopMessage NO_VULKAN_DRIVER{"Vulkanインスタンス作成中", "ICD
 constexpr StopMessage INSTANCE_EXTENSION_MISSING{"Vulkanインスタンス作成", "拡張機能が見つかりません。"};
 constexpr StopMessage INSTANCE_NOT_CREATED{"Vulkanインスタンス作成中", "インスタンスの作成に失敗しました。"};
 constexpr StopMessage NO_PHYSICAL_DEVICE{"物理デバイス取得中", "物理デバイスの取得に失敗しました。"};
+// The memory, not the device, is what is missing: the program could not get the memory the
+// Vulkan implementation asked for while it started.
+constexpr StopMessage INSTANCE_OUT_OF_MEMORY{"Vulkanインスタンス作成中", "メモリが不足しています。"};
+constexpr StopMessage PHYSICAL_DEVICES_OUT_OF_MEMORY{"物理デバイス取得中", "メモリが不足しています。"};
+constexpr StopMessage DEVICE_OUT_OF_MEMORY{"論理デバイス作成中", "メモリが不足しています。"};
+
+bool out_of_memory(VkResult result) {
+    return result == VK_ERROR_OUT_OF_HOST_MEMORY || result == VK_ERROR_OUT_OF_DEVICE_MEMORY;
+}
 constexpr StopMessage NO_SWAPCHAIN_EXTENSION{"デバイス・エクステンション取得中",
                                              "\"VK_KHR_SWAPCHAIN_EXTENSION_NAME\" が見つかりません。"};
 constexpr StopMessage NO_DEBUG_UTILS_FUNCTIONS{"デバッグ用関数のポインタ取得中",
@@ -191,17 +200,21 @@ Fatal create_instance(Context& ctx, const ValidationHook* hook) {
     ctx.instance = VK_NULL_HANDLE;
     if (result == VK_ERROR_INCOMPATIBLE_DRIVER) return stop(NO_VULKAN_DRIVER);
     if (result == VK_ERROR_EXTENSION_NOT_PRESENT) return stop(INSTANCE_EXTENSION_MISSING);
+    if (out_of_memory(result)) return stop(INSTANCE_OUT_OF_MEMORY);
     return stop(INSTANCE_NOT_CREATED);
 }
 
 // Always the first device reported.
 Fatal choose_physical_device(Context& ctx) {
     std::uint32_t count = 0;
-    vkEnumeratePhysicalDevices(ctx.instance, &count, nullptr);
+    VkResult result = vkEnumeratePhysicalDevices(ctx.instance, &count, nullptr);
+    if (hidden_by_test_seam("physical-devices-memory")) result = VK_ERROR_OUT_OF_HOST_MEMORY;
+    if (out_of_memory(result)) return stop(PHYSICAL_DEVICES_OUT_OF_MEMORY);
     if (hidden_by_test_seam("physical-devices")) count = 0;
     if (count == 0) return stop(NO_PHYSICAL_DEVICE);
     std::vector<VkPhysicalDevice> devices(count);
-    vkEnumeratePhysicalDevices(ctx.instance, &count, devices.data());
+    result = vkEnumeratePhysicalDevices(ctx.instance, &count, devices.data());
+    if (out_of_memory(result)) return stop(PHYSICAL_DEVICES_OUT_OF_MEMORY);
     if (count == 0) return stop(NO_PHYSICAL_DEVICE);
     ctx.physical_device = devices[0];
     vkGetPhysicalDeviceProperties(ctx.physical_device, &ctx.device_properties);
@@ -484,9 +497,9 @@ Fatal create_device(Context& ctx) {
     info.enabledExtensionCount = static_cast<std::uint32_t>(ctx.device_extension_names.size());
     info.ppEnabledExtensionNames = ctx.device_extension_names.data();
     info.pEnabledFeatures = &features;
-    if (vkCreateDevice(ctx.physical_device, &info, nullptr, &ctx.device) != VK_SUCCESS) {
+    if (const VkResult result = vkCreateDevice(ctx.physical_device, &info, nullptr, &ctx.device); result != VK_SUCCESS) {
         ctx.device = VK_NULL_HANDLE;
-        return stop(DEVICE_NOT_CREATED);
+        return stop(out_of_memory(result) ? DEVICE_OUT_OF_MEMORY : DEVICE_NOT_CREATED);
     }
     ctx.get_memory_host_pointer_properties = nullptr;
     if (ctx.host_import_alignment)

@@ -4,6 +4,7 @@
 //
 //   a layer or extension name   absent from the layer / instance / device extension lists
 //   physical-devices            no physical device
+//   physical-devices-memory     listing the physical devices fails for want of host memory
 //   graphics-queue              no queue family has VK_QUEUE_GRAPHICS_BIT
 //   present-support             no queue family can present to the surface
 //   mailbox, fifo               the surface does not offer that present mode

@@ -1,5 +1,7 @@
 #include "scene/frame_plan.h"
 
+#include "scene/section_cap.h"
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -111,6 +113,9 @@ public:
     FramePlan run() {
         const bool files = store_.file_count > 0;
         if (files) models();
+        if (files && section_ && store_.section_total > 0 && s_.display_mode != DISPLAY_WIREFRAME &&
+            !store_.section_cap.empty())
+            section_cap();
         if (files && section_) clip_surfaces();
         if (pick_in_range(store_)) picked_facet();
         if (files && section_ && store_.section_total > 0) section_outline();
@@ -186,6 +191,13 @@ private:
             per_file(Step::models, mp, normal_sign_, first);
             first = false;
         }
+    }
+
+    void section_cap() {
+        PlanPass& pass = add(Step::section_cap, P::section_cap, true);
+        pass.slot = VertexSlot::section_cap;
+        pass.draws.push_back({std::nullopt, 0, 0, 0,
+                              static_cast<std::uint32_t>(store_.section_cap.size() / CAP_FLOATS_PER_VERTEX)});
     }
 
     void clip_surfaces() {

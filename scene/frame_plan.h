@@ -7,7 +7,7 @@
 // offset, the pushed colours and section members, viewports and scissors, depth bias, and where
 // a debug label surrounds the draws.
 //
-// Order of the groups of one frame: models, clip surfaces, picked facet, section outline,
+// Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, picked facet, section outline,
 // coordinate triad, origin axes, logo, bounding boxes, gradation bar, section pick surface.
 //
 // Invariants of a plan:
@@ -67,6 +67,7 @@ struct PlanScissor {
 // What a pass belongs to; the frame's groups in drawing order, then the select renders.
 enum class Step : std::uint8_t {
     models,
+    section_cap,
     clip_surfaces,
     picked_facet,
     section_outline,

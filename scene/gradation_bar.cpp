@@ -44,15 +44,15 @@ std::array<GradationLabel, 9> gradationbar_labels(int height) {
     const double span = height - 35;
     auto pen = [](double y) { return static_cast<int>(y); };
     return {{
-        {"-4.00", 26, pen(span + 24)},
-        {"-3.00", 26, pen(span * 0.875 + 30)},
-        {"-2.00", 26, pen(span * 0.75 + 33)},
-        {"-1.00", 26, pen(span * 0.625 + 33)},
-        {" 0.00", 28, pen(span * 0.5 + 33)},
-        {"+1.00", 26, pen(span * 0.375 + 33)},
-        {"+2.00", 26, pen(span * 0.25 + 33)},
-        {"+3.00", 26, pen(span * 0.125 + 33)},
-        {"+4.00", 26, 35},
+        {"-4.00°", 26, pen(span + 24)},
+        {"-3.00°", 26, pen(span * 0.875 + 30)},
+        {"-2.00°", 26, pen(span * 0.75 + 33)},
+        {"-1.00°", 26, pen(span * 0.625 + 33)},
+        {" 0.00°", 28, pen(span * 0.5 + 33)},
+        {"+1.00°", 26, pen(span * 0.375 + 33)},
+        {"+2.00°", 26, pen(span * 0.25 + 33)},
+        {"+3.00°", 26, pen(span * 0.125 + 33)},
+        {"+4.00°", 26, 35},
     }};
 }
 
@@ -64,8 +64,8 @@ GradationText gradationbar_text_vertices(const GlyphTable& font_a, int width, in
     if (release_line) labels.push_back({GRADATIONBAR_RELEASE_LABEL, 26, GRADATIONBAR_RELEASE_BOTTOM});
     for (const GradationLabel& label : labels) {
         int pen_x = label.pen_x;
-        for (char ch : label.text) {
-            const GlyphRecord& g = font_a[static_cast<std::size_t>(static_cast<unsigned char>(ch) - FIRST_GLYPH_CODE)];
+        for (std::size_t at = 0; at < label.text.size();) {
+            const GlyphRecord& g = font_a[static_cast<std::size_t>(glyph_entry(label.text, at))];
             append_glyph_quad(text.vertices, g, static_cast<float>(pen_x), static_cast<float>(label.pen_y), width,
                               height);
             pen_x += g.advance_px;

@@ -3,8 +3,8 @@
 //
 // Owns only pure vertex data; the upload into the view's buffers belongs to the renderer.
 // Invariants: the bar is 16 segments of two triangles, 96 vertices of (x, y, r, g, b), with
-// the scale's fixed stop colours (not the store's three draft parameters); the labels are 45
-// glyph quads of (x, y, u, v), six vertices a glyph, in the order "-4.00" .. "+4.00".
+// the scale's fixed stop colours (not the store's three draft parameters); the labels are 54
+// glyph quads of (x, y, u, v), six vertices a glyph, in the order "-4.00°" .. "+4.00°".
 // Positions are normalised to the viewport: x = 2*px/W - 1, y = 2*py/H - 1 (y downwards).
 // With the release line, a magenta swatch (six more vertices) above the bar, at rows 6..18, and
 // its label "NG" (two more glyphs): the colour of the facets the release check found trapped.
@@ -23,7 +23,7 @@ namespace kelto {
 inline constexpr int GRADATIONBAR_WIDTH = 90;    // pixels
 inline constexpr int GRADATIONBAR_HEIGHT = 350;  // pixels
 inline constexpr int GRADATIONBAR_VERTEX_COUNT = 96;
-inline constexpr int GRADATIONBAR_GLYPH_COUNT = 45;
+inline constexpr int GRADATIONBAR_GLYPH_COUNT = 54;
 inline constexpr int GRADATIONBAR_FLOATS_PER_VERTEX = 5;
 inline constexpr int GRADATIONBAR_GLYPH_FLOATS = 6 * 4;  // six (x, y, u, v) vertices
 inline constexpr int GRADATIONBAR_RELEASE_VERTEX_COUNT = 6;

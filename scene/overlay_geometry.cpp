@@ -30,7 +30,7 @@ constexpr std::array<glm::vec3, 3> AXIS_COLORS{axis_color_x, axis_color_y, axis_
 
 const GlyphRecord& glyph(const GlyphTable& table, char c) {
     const int k = static_cast<unsigned char>(c) - FIRST_GLYPH_CODE;
-    return table[(k >= 0 && k < GLYPH_COUNT) ? k : 0];
+    return table[(k >= 0 && k < DEGREE_GLYPH) ? k : 0];
 }
 
 // Screen position of a point through P * (M * p), scaled to a viewport of w x h pixels.

@@ -1,5 +1,7 @@
 #include "scene/section.h"
 
+#include "scene/section_cap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -33,62 +35,47 @@ inline Point edge_point(const float* u, const float* w, float p) {
     return q;
 }
 
-inline bool opposite_sides(float h_u, float h_w, float p) {
-    return (h_u < p && h_w > p) || (h_u > p && h_w < p);
-}
-
 inline void emit(std::vector<float>& out, const Point& first, const Point& second) {
     const float s[6] = {first.v[0], first.v[1], first.v[2], second.v[0], second.v[1], second.v[2]};
     out.insert(out.end(), s, s + 6);
 }
 
+// Where the plane crosses the edge between a vertex below it (`low`) and one on or above it
+// (`high`): the upper vertex itself when it lies on the plane, else the point interpolated from
+// the lower vertex (so both facets of a shared edge find the very same point).
+template <int C>
+inline Point crossing(const float* low, const float* high, float p, float eps) {
+    if (std::fabs(high[C] - p) <= eps) return vertex_point(high);
+    return edge_point<C>(low, high, p);
+}
+
+// The side rule: a vertex counts as below the plane when its coordinate is under p - eps, and as
+// above it otherwise, so a vertex on the plane sides with the vertices above. The cut is the one
+// just below p, which a facet crosses exactly when it has vertices on both sides: every piece of
+// the outline comes from one facet, also where the plane runs through vertices and edges.
 template <int C>
 std::int32_t cut(const float* facets, std::int64_t count, float p, float eps, std::vector<float>& out) {
     std::int32_t segments = 0;
     const float below = p - eps;
-    const float above = p + eps;
     for (std::int64_t g = 0; g < count; ++g) {
-        const float* a = facets + g * FLOATS_PER_FACET;
-        const float* b = a + 6;
-        const float* c = a + 12;
-        const float ha = a[C], hb = b[C], hc = c[C];
-        if ((ha < below && hb < below && hc < below) || (ha > above && hb > above && hc > above)) continue;
-
-        const bool on_a = std::fabs(ha - p) <= eps;
-        const bool on_b = std::fabs(hb - p) <= eps;
-        const bool on_c = std::fabs(hc - p) <= eps;
-        const int on = int(on_a) + int(on_b) + int(on_c);
-        if (on == 3) continue;  // the facet lies in the plane
-        if (on == 2) {
-            if (on_a && on_b) emit(out, vertex_point(a), vertex_point(b));
-            else if (on_b && on_c) emit(out, vertex_point(b), vertex_point(c));
-            else emit(out, vertex_point(c), vertex_point(a));
-            ++segments;
-            continue;
+        const float* v[3] = {facets + g * FLOATS_PER_FACET, facets + g * FLOATS_PER_FACET + 6,
+                             facets + g * FLOATS_PER_FACET + 12};
+        const float h[3] = {v[0][C], v[1][C], v[2][C]};
+        if (h[0] != h[0] || h[1] != h[1] || h[2] != h[2]) continue;  // a vertex without a place
+        const bool low[3] = {h[0] < below, h[1] < below, h[2] < below};
+        const int lows = int(low[0]) + int(low[1]) + int(low[2]);
+        if (lows == 0 || lows == 3) continue;
+        // The two crossed edges, taken in the order AB, BC, CA.
+        Point q[2];
+        int k = 0;
+        for (int e = 0; e < 3; ++e) {
+            const int u = e, w = (e + 1) % 3;
+            if (low[u] == low[w]) continue;
+            q[k++] = low[u] ? crossing<C>(v[u], v[w], p, eps) : crossing<C>(v[w], v[u], p, eps);
         }
-        if (on == 1) {
-            // A single vertex on the plane gives a segment only when the other two lie on
-            // opposite sides; otherwise the facet merely touches the plane.
-            if (on_a) {
-                if (!opposite_sides(hb, hc, p)) continue;
-                emit(out, vertex_point(a), edge_point<C>(b, c, p));
-            } else if (on_b) {
-                if (!opposite_sides(hc, ha, p)) continue;
-                emit(out, vertex_point(b), edge_point<C>(c, a, p));
-            } else {
-                if (!opposite_sides(ha, hb, p)) continue;
-                emit(out, edge_point<C>(a, b, p), vertex_point(c));
-            }
-            ++segments;
-            continue;
-        }
-        const bool ab = opposite_sides(ha, hb, p);
-        const bool bc = opposite_sides(hb, hc, p);
-        const bool ca = opposite_sides(hc, ha, p);
-        if (ab && bc) emit(out, edge_point<C>(a, b, p), edge_point<C>(b, c, p));
-        else if (ab && ca) emit(out, edge_point<C>(a, b, p), edge_point<C>(c, a, p));
-        else if (bc && ca) emit(out, edge_point<C>(b, c, p), edge_point<C>(c, a, p));
-        else continue;
+        // Both ends on one vertex: the facet only touches the plane there.
+        if (q[0].v[0] == q[1].v[0] && q[0].v[1] == q[1].v[1] && q[0].v[2] == q[1].v[2]) continue;
+        emit(out, q[0], q[1]);
         ++segments;
     }
     return segments;
@@ -160,6 +147,7 @@ void section_file_zx(ModelStore& store, int file, float position) { section_file
 void compute_section(ModelStore& store, std::int32_t axis, float position) {
     if (store.file_count <= 0) return;
     store.section_total = 0;
+    store.section_cap.clear();
     if (axis != SECTION_XY && axis != SECTION_YZ && axis != SECTION_ZX) return;
     for (int i = 0; i < store.file_count; ++i) {
         switch (axis) {
@@ -173,6 +161,7 @@ void compute_section(ModelStore& store, std::int32_t axis, float position) {
         const auto f = static_cast<std::size_t>(i);
         store.section_rects[f] = section_rect(store.section_segments[f], store.section_counts[f], axis);
     }
+    store.section_cap = section_cap_vertices(store, axis, position);
 }
 
 std::vector<float> section_vertices(const ModelStore& store) {

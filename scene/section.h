@@ -6,7 +6,11 @@
 // Invariants: at most one segment per facet, in facet order; a segment is six floats (two
 // points x, y, z); vertices within epsilon of the plane (epsilon = 1e-5 of the models' extent
 // along the plane's normal) are on it and keep their own coordinates, edge points lie exactly
-// at the plane's coordinate. The per-file segment arrays keep their capacity between runs,
+// at the plane's coordinate. One side rule: a vertex on the plane counts with the vertices
+// above it, so the cut is the one just below the plane and every piece of the outline comes
+// from exactly one facet, also where the plane runs through vertices and edges (an edge in
+// the plane is emitted by the facet below it; a box cut at its top face gives the top edges,
+// at its bottom face nothing). The per-file segment arrays keep their capacity between runs,
 // so dragging the plane allocates only when a file needs more room than before.
 // Limits: linear in the facet count, no spatial index; pure logic, no toolkit, no GPU.
 #pragma once
@@ -31,8 +35,8 @@ std::int32_t section_cut(const float* facets, std::int64_t count, int normal_axi
 // all zeros when there are no segments.
 std::array<float, 18> section_rect(const std::vector<float>& segments, std::int32_t count, std::int32_t axis);
 
-// Recomputes section_total and, for every loaded file, section_counts, section_segments and
-// section_rects. axis is SECTION_XY, SECTION_YZ or SECTION_ZX; with any other value only
+// Recomputes section_total, for every loaded file section_counts, section_segments and
+// section_rects, and the cut face's fill (section_cap, scene/section_cap.h). axis is SECTION_XY, SECTION_YZ or SECTION_ZX; with any other value only
 // section_total is reset; with no file loaded nothing changes.
 void compute_section(ModelStore& store, std::int32_t axis, float position);
 

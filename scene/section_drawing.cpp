@@ -228,6 +228,9 @@ std::string svg_text(const SectionDrawing& d) {
     const double larger = std::max(e.hi_u - e.lo_u, e.hi_v - e.lo_v);
     const double margin = e.empty ? 0.5 : larger > 0.0 ? 0.02 * larger : 1.0;
     const double w = e.hi_u - e.lo_u + 2 * margin, h = e.hi_v - e.lo_v + 2 * margin;
+    // Strokes in model units, thin beside the outline (a hairline in every reader, also those
+    // that ignore non-scaling strokes).
+    const double stroke = SVG_STROKE_SHARE * std::max(w, h);
     const int axis = d.axis >= 1 && d.axis <= 3 ? d.axis : 0;
     std::ostringstream s;
     // The picture is flipped so that v points up: y = -v, and the viewBox starts above hi_v.
@@ -236,12 +239,13 @@ std::string svg_text(const SectionDrawing& d) {
       << number(h) << "mm\" viewBox=\"" << number(e.lo_u - margin) << ' ' << number(-e.hi_v - margin) << ' '
       << number(w) << ' ' << number(h) << "\">\n"
       << "<title>section " << PLANE_NAME[axis] << " at " << number(d.position) << "</title>\n"
-      << "<g transform=\"scale(1,-1)\" fill=\"none\" stroke-width=\"1\" stroke-linejoin=\"round\">\n";
+      << "<g transform=\"scale(1,-1)\" fill=\"none\" stroke-width=\"" << number(stroke)
+      << "\" stroke-linejoin=\"round\">\n";
     for (const DrawingLayer& layer : d.layers) {
         s << "<g id=\"" << xml_escaped(layer.name) << "\" stroke=\"" << hex_colour(layer.colour) << "\">\n"
           << "<title>" << xml_escaped(layer.title) << "</title>\n";
         for (const Polyline& line : layer.outline) {
-            s << (line.closed ? "<polygon" : "<polyline") << " vector-effect=\"non-scaling-stroke\" points=\"";
+            s << (line.closed ? "<polygon" : "<polyline") << " points=\"";
             for (std::size_t k = 0; k < line.points.size(); ++k)
                 s << (k ? " " : "") << number(line.points[k].u) << ',' << number(line.points[k].v);
             s << "\"/>\n";
@@ -250,6 +254,15 @@ std::string svg_text(const SectionDrawing& d) {
     }
     s << "</g>\n</svg>\n";
     return s.str();
+}
+
+std::string proposed_drawing_name(const std::string& part_path, std::int32_t axis, float position) {
+    std::string stem = std::filesystem::path(part_path).stem().string();
+    if (stem.empty()) stem = "section";
+    char pos[48];
+    // Three decimals, without the locale's decimal mark.
+    const auto r = std::to_chars(pos, pos + sizeof pos, static_cast<double>(position), std::chars_format::fixed, 3);
+    return stem + "_" + PLANE_NAME[axis >= 1 && axis <= 3 ? axis : 0] + "_" + std::string(pos, r.ptr) + ".svg";
 }
 
 bool write_dxf(const SectionDrawing& drawing, const std::string& path, std::string& error) {

@@ -3,8 +3,9 @@
 // One group (SVG) or layer (DXF) per loaded file, named after the file and drawn in its palette
 // colour; in it the file's joined outline (section_outline.h): loops as closed polylines, open
 // chains as open ones. Coordinates are the plane's own 2-D axes in model units (the SVG's
-// viewBox spans the outline with v pointing up, one model unit to a millimetre; the DXF's
-// LWPOLYLINEs lie in its XY plane). Numbers are written without the locale.
+// viewBox spans the outline with v pointing up, one model unit to a millimetre, its strokes
+// SVG_STROKE_SHARE of the picture's larger side wide, in model units; the DXF's LWPOLYLINEs lie
+// in its XY plane). Numbers are written without the locale.
 // Limits: pure logic over the store's current section; no toolkit, no GPU.
 #pragma once
 
@@ -19,6 +20,13 @@
 namespace kelto {
 
 enum class DrawingFormat { none, svg, dxf };
+
+inline constexpr double SVG_STROKE_SHARE = 0.002;
+
+// The name a save dialog proposes for the drawing: "<part>_<plane>_<position>.svg", the part
+// the file's stem ("section" without one), the position with three decimals
+// ("bracket_XY_12.500.svg").
+std::string proposed_drawing_name(const std::string& part_path, std::int32_t axis, float position);
 
 // The format for a file name by its extension (.svg or .dxf, any case); none for others.
 DrawingFormat drawing_format(std::string_view path);

@@ -77,7 +77,7 @@ std::optional<BakedAtlas> bake_font(const FontRecipe& recipe, std::string* error
     atlas.source_size = ttf.size();
     std::array<int, GLYPHS> box_x0{}, box_y0{};
     for (int k = 0; k < GLYPHS; ++k) {
-        const int code = FIRST_CODE + k;
+        const int code = glyph_codepoint(k);
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0, advance = 0, bearing = 0;
         stbtt_GetCodepointBitmapBox(&info, code, scale, scale, &x0, &y0, &x1, &y1);
         stbtt_GetCodepointHMetrics(&info, code, &advance, &bearing);
@@ -117,7 +117,7 @@ std::optional<BakedAtlas> bake_font(const FontRecipe& recipe, std::string* error
     for (int k = 0; k < GLYPHS; ++k) {
         if (atlas.w[k] == 0) continue;
         stbtt_MakeCodepointBitmap(&info, &pixels[std::size_t(atlas.t[k]) * recipe.width + atlas.s[k]], atlas.w[k],
-                                  atlas.h[k], recipe.width, scale, scale, FIRST_CODE + k);
+                                  atlas.h[k], recipe.width, scale, scale, glyph_codepoint(k));
     }
     atlas.coverage.resize(pixels.size());
     std::transform(pixels.begin(), pixels.end(), atlas.coverage.begin(), quantise_coverage);

@@ -1,4 +1,4 @@
-// The font baker: renders the printable ASCII glyphs of a TrueType face into a small greyscale
+// The font baker: renders the printable ASCII glyphs and the degree sign of a TrueType face into a small greyscale
 // atlas, quantises the coverage to the nine levels the program stores, and writes the result as
 // the constant data of render/font_data.cpp. Used by the `bake-fonts` target and by the tests,
 // which check the program's expansion of the baked data against the baker's own coverage.
@@ -33,8 +33,10 @@ inline const std::array<FontRecipe, 2> RECIPES = {{
     {"font_b", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 18.0f, 256, 60},
 }};
 
-inline constexpr int GLYPHS = 95;      // codes 32..126
+inline constexpr int GLYPHS = 96;      // codes 32..126, then the degree sign
 inline constexpr int FIRST_CODE = 32;
+// The character glyph k draws: printable ASCII, then U+00B0 (the gradation bar's unit).
+constexpr int glyph_codepoint(int k) { return k < 95 ? FIRST_CODE + k : 0xB0; }
 
 struct BakedAtlas {
     int width = 0;

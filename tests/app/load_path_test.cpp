@@ -14,39 +14,80 @@
 namespace kelto::test {
 namespace {
 
-TEST(LoadPath, EachOutcomeShowsItsMessages) {
+// One box for one failed file, naming it; the reason kept for the list of failures.
+TEST(LoadPath, EachFailureShowsOneBoxNamingItsFile) {
     const TempDir dir;
     const std::string good = dir.write("box.stl", binary_stl(box({0, 0, 0}, {1, 2, 3})));
     const std::string text =
-        dir.write("broken.stl", replace_all(text_stl(box({0, 0, 0}, {1, 1, 1})), "vertex 0", "vertex a"));
+        dir.write("broken.stl", replace_all(text_stl(box({0, 0, 0}, {1, 1, 1})), "vertex", "vortex"));
+    const std::string bad_number =
+        dir.write("number.stl", replace_all(text_stl(box({0, 0, 0}, {1, 1, 1})), "vertex 0", "vertex a"));
+    const std::string empty = dir.write("empty.stl", "");
+    const std::string zero = dir.write("zero.stl", binary_stl({}) + std::string(16, '\0'));
+    const std::string garbage = dir.write("garbage.stl", std::string(300, '\xff'));
     const std::string missing = (dir.path() / "missing.stl").string();
     struct Case {
         std::string path;
         RefusalBox refusal;
         LoadOutcome outcome;
-        std::vector<std::string> messages;  // "" stands for the reader's own message
+        std::vector<std::string> messages;  // after the path and a line break; "" for the reader's own
     };
+    const std::string too_many = "facet 数が上限 (150,000,000) を超えています。(4,294,967,295 facets)";
     const Case cases[] = {
         {good, RefusalBox::shown, LoadOutcome::added, {}},
-        {good, RefusalBox::shown, LoadOutcome::refused, {"すでにロード済みです。", LOAD_FAILURE_MESSAGE}},
+        {good, RefusalBox::shown, LoadOutcome::refused, {"すでにロード済みです。"}},
         {good, RefusalBox::silent, LoadOutcome::refused, {"すでにロード済みです。"}},
-        {text, RefusalBox::shown, LoadOutcome::refused, {"", LOAD_FAILURE_MESSAGE}},  // malformed text: its line
+        {text, RefusalBox::shown, LoadOutcome::refused, {""}},  // malformed text: the reader names its line
+        {bad_number, RefusalBox::shown, LoadOutcome::refused, {""}},
+        {empty, RefusalBox::shown, LoadOutcome::refused, {"STLファイルの読み込みに失敗しました。"}},
+        {zero, RefusalBox::shown, LoadOutcome::added, {}},
+        {garbage, RefusalBox::shown, LoadOutcome::refused, {too_many}},
         {missing, RefusalBox::shown, LoadOutcome::unreadable, {""}},
     };
     RecordingUi ui;
     ModelStore store(ui);
+    std::vector<LoadFailure> failures;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ui.messages.clear();
-        EXPECT_EQ(load_file(store, c.path, c.refusal), c.outcome);
+        const std::size_t failed_before = failures.size();
+        EXPECT_EQ(load_file(store, c.path, c.refusal, &failures), c.outcome);
         ASSERT_EQ(ui.messages.size(), c.messages.size());
-        for (std::size_t k = 0; k < c.messages.size(); ++k)
+        for (std::size_t k = 0; k < c.messages.size(); ++k) {
+            EXPECT_EQ(ui.messages[k].rfind(c.path + "\n", 0), 0u) << ui.messages[k];
             if (!c.messages[k].empty()) {
-                EXPECT_EQ(ui.messages[k], c.messages[k]);
+                EXPECT_EQ(ui.messages[k], c.path + "\n" + c.messages[k]);
             }
+            EXPECT_EQ(ui.messages[k].find('"'), std::string::npos) << ui.messages[k];
+        }
+        ASSERT_EQ(failures.size(), failed_before + (c.outcome == LoadOutcome::added ? 0 : 1));
+        if (c.outcome != LoadOutcome::added) {
+            EXPECT_EQ(failures.back().path, c.path);
+            if (!c.messages.empty() && !c.messages[0].empty()) {
+                EXPECT_EQ(failures.back().reason, c.messages[0]);
+            }
+            EXPECT_FALSE(failures.back().reason.empty());
+        }
     }
-    EXPECT_EQ(store.file_count, 1);
-    EXPECT_NE(ui.messages.back().find("missing.stl"), std::string::npos);
+    EXPECT_EQ(store.file_count, 2);
+    EXPECT_EQ(failures.back().reason.rfind("ファイルを開けませんでした。", 0), 0u) << failures.back().reason;
+}
+
+// More files than the store takes: one box for those left over, each of them in the failures.
+TEST(LoadPath, FilesBeyondTheLimitGetOneSummaryBox) {
+    const TempDir dir;
+    std::vector<std::string> files;
+    const std::string bytes = binary_stl({}) + std::string(16, '\0');
+    for (int i = 0; i < MAX_FILES + 2; ++i) files.push_back(dir.write("f" + std::to_string(i) + ".stl", bytes));
+    RecordingUi ui;
+    ModelStore store(ui);
+    std::vector<LoadFailure> failures;
+    EXPECT_EQ(add_command_line_files(store, files, &failures), MAX_FILES);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{files_beyond_limit_message(2, files[MAX_FILES])});
+    EXPECT_NE(ui.messages[0].find("2 個"), std::string::npos) << ui.messages[0];
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1].path, files.back());
+    EXPECT_EQ(failures[1].reason, "ファイル数が制限値を超えています。");
 }
 
 TEST(LoadPath, CommandLinePathsAreAbsoluteAndNormal) {
@@ -74,9 +115,8 @@ TEST(LoadPath, OneFileNamedTwiceOnTheCommandLineLoadsOnce) {
     EXPECT_EQ(add_command_line_files(store, files), 1);
     EXPECT_EQ(store.file_count, 1);
     EXPECT_EQ(store.file_paths[0], a);
-    EXPECT_EQ(ui.messages,
-              (std::vector<std::string>{"すでにロード済みです。", LOAD_FAILURE_MESSAGE, "すでにロード済みです。",
-                                        LOAD_FAILURE_MESSAGE}));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{a + "\nすでにロード済みです。",
+                                                     a + "\nすでにロード済みです。"}));
 }
 
 // The file opened is the one the shell opens: "link/../x.stl" goes up from the link's target,

@@ -190,5 +190,15 @@ TEST(Options, ThicknessAndProjectedAreaTakeTheirNumbersAndNeedTheirCompanions) {
     EXPECT_EQ(parse_options({"--draft", "z", "--projected-area", "p.stl"}).options.pressure, 30.0);
 }
 
+// A wrong command line: its one-line reason and where the full usage is, not the usage itself.
+TEST(Options, AWrongCommandLineTellsItsReasonAndPointsToHelp) {
+    std::string program = "kelto", bogus = "--bogus";
+    char* argv[] = {program.data(), bogus.data(), nullptr};
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(read_command_line(2, argv).has_value());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "kelto: unknown option: --bogus\nTry 'kelto --help' for the list of options.\n");
+}
+
 }  // namespace
 }  // namespace kelto

@@ -177,6 +177,7 @@ TEST(KeltoProcess, EveryMissingPrerequisiteStopsWithItsMessageAndExitCode1) {
         {"VK_KHR_xcb_surface",
          "[ インスタンス・エクステンション取得中 ... ]\n\n   > \"VK_KHR_XCB_SURFACE_EXTENSION_NAME\" が見つかりません。\n   > 終了します。"},
         {"physical-devices", "[ 物理デバイス取得中 ... ]\n\n   > 物理デバイスの取得に失敗しました。\n   > 終了します。"},
+        {"physical-devices-memory", "[ 物理デバイス取得中 ... ]\n\n   > メモリが不足しています。\n   > 終了します。"},
         {"VK_KHR_swapchain",
          "[ デバイス・エクステンション取得中 ... ]\n\n   > \"VK_KHR_SWAPCHAIN_EXTENSION_NAME\" が見つかりません。\n   > 終了します。"},
         {"graphics-queue", "[ キューの取得中 ... ]\n\n   > 対応しているキューが見つかりません。\n   > 終了します。"},

@@ -197,19 +197,20 @@ TEST(MainFrame, SectionDrawingIsSavedThroughTheChooser) {
 
     frame.run_command(ID_SECTION_XY);
     EXPECT_TRUE(save->isEnabled());
-    std::string start_folder;
+    std::string proposed;
     const std::string svg = (dir.path() / "cut.svg").string();
     frame.set_save_chooser([&](const std::string& start) -> std::optional<std::string> {
-        start_folder = start;
+        proposed = start;
         return svg;
     });
     frame.run_command(ID_SECTION_EXPORT);
-    EXPECT_EQ(start_folder, dir.path().string());
+    // In the folder of the last file opened, named after the part, the plane and the position.
+    EXPECT_EQ(proposed, (dir.path() / "box_XY_5.000.svg").string());
     std::ifstream in(svg);
     std::stringstream text;
     text << in.rdbuf();
     // The one slanted facet cut at z = 5: a single open chain across y = 4.5.
-    EXPECT_NE(text.str().find("<polyline vector-effect=\"non-scaling-stroke\" points=\"6,4.5 1,4.5\"/>"), std::string::npos)
+    EXPECT_NE(text.str().find("<polyline points=\"6,4.5 1,4.5\"/>"), std::string::npos)
         << text.str();
 
     const std::string dxf = (dir.path() / "cut.dxf").string();

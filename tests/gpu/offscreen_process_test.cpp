@@ -258,6 +258,37 @@ TEST(OffscreenProcess, AThumbnailIsTheShadedPartAloneInASquare) {
     EXPECT_NE(picture.at(SIDE / 2, SIDE / 2), (Rgb8{255, 255, 255})) << "the part sits in the middle";
 }
 
+// A hollow box cut through its walls, seen from the top: the walls' ring is the cut face, filled
+// in the part's colour darkened (88, 144, 216 at 0.65, under the removed half's faint ghost);
+// without the fill the culled inside would let the white background through there.
+TEST(OffscreenProcess, ASectionShowsItsCutFaceFilled) {
+    TempDir dir;
+    std::vector<Facet> facets = box({0, 0, 0}, {60, 40, 30});
+    for (Facet f : box({5, 5, 5}, {55, 35, 25})) {  // the cavity: the same box turned inside out
+        std::swap(f.v[1], f.v[2]);
+        for (float& n : f.normal) n = -n;
+        facets.push_back(f);
+    }
+    const std::string stl = dir.write("hollow.stl", binary_stl(facets));
+    const auto png = dir.path() / "cut.png";
+    const KeltoRun run = run_kelto(dir,
+                                   {"--size", "200x160", "--view", "top", "--no-coordinate", "--bounding", "none",
+                                    "--section", "xy", "--screenshot", png.string(), stl},
+                                   Display::none);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_FALSE(validation_reported(run.output)) << run.output;
+    Picture picture;
+    ASSERT_TRUE(read_png(png.string(), picture));
+    const int y = picture.height / 2;
+    int x = 0;
+    while (x < picture.width && channel_distance(picture.at(x, y), {255, 255, 255}) < 40) ++x;
+    ASSERT_LT(x, picture.width / 2) << "the part's left wall on the middle row";
+    const Rgb8 cap{57, 94, 140};
+    EXPECT_LE(channel_distance(picture.at(x + 3, y), cap), 25) << x;
+    EXPECT_LE(channel_distance(picture.at(picture.width - 1 - x - 3, y), cap), 25) << "the right wall";
+    EXPECT_GT(channel_distance(picture.at(picture.width / 2, y), {255, 255, 255}), 40) << "the cavity's floor";
+}
+
 TEST(OffscreenProcess, AThumbnailThatCannotBeMadeEndsWithExitCode1AndTheReason) {
     TempDir dir;
     const TwoParts parts(dir);

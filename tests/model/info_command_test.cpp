@@ -64,17 +64,25 @@ TEST(InfoCommand, GoesOnAfterFailuresAndExitsWithOne) {
     // Only the good file reaches the status line.
     EXPECT_EQ(r.out.find(good), r.out.rfind(good));
     EXPECT_NE(r.out.find("1  facets\n"), std::string::npos);
-    // The file error names the file; a malformed text file and the duplicate get the four-line
-    // box, whose last line names the formats that are read.
-    EXPECT_NE(r.err.find(missing), std::string::npos);
-    const std::string box =
-        "[ ファイル読み込み中 ... ]\n\n   > \"ファイルの読み込みに失敗しました。\n"
-        "   > (対応フォーマット: バイナリ、ASCII (8ビット文字またはUTF-16LE))\n";
-    std::size_t boxes = 0;
-    for (std::size_t at = r.err.find(box); at != std::string::npos; at = r.err.find(box, at + 1))
-        ++boxes;
-    EXPECT_EQ(boxes, 2u);
-    EXPECT_NE(r.err.find("すでにロード済みです。\n" + box), std::string::npos);
+    // One box for each failed file, each naming it: the file error, the number that cannot be
+    // read, the duplicate.
+    EXPECT_EQ(r.err, missing + "\nファイルを開けませんでした。(No such file or directory)\n" + broken +
+                         "\n数値を読み取れません。(1 番目の facet)\n" + good + "\nすでにロード済みです。\n");
+
+    // --json lists the files that failed with their reasons.
+    Options options;
+    options.info = true;
+    options.json = true;
+    options.files = {missing, broken, good, good};
+    const InfoRun j = run_options(options);
+    EXPECT_EQ(j.exit_code, 1);
+    const nlohmann::json failed = nlohmann::json::parse(j.out).at("failed");
+    ASSERT_EQ(failed.size(), 3u) << j.out;
+    EXPECT_EQ(failed[0].at("path"), missing);
+    EXPECT_EQ(failed[0].at("reason"), "ファイルを開けませんでした。(No such file or directory)");
+    EXPECT_EQ(failed[1].at("path"), broken);
+    EXPECT_EQ(failed[1].at("reason"), "数値を読み取れません。(1 番目の facet)");
+    EXPECT_EQ(failed[2].at("reason"), "すでにロード済みです。");
 }
 
 std::string printed(const char* format, ...) {

@@ -176,8 +176,9 @@ TEST_F(StoreTest, TheFiveHundredThirteenthFileIsRefused) {
     for (int i = 0; i < MAX_FILES; ++i)
         ASSERT_TRUE(store.add_file(dir.write("f" + std::to_string(i) + ".stl", empty))) << i;
     EXPECT_EQ(store.file_count, 512);
-    EXPECT_FALSE(store.add_file(dir.write("one-more.stl", box_file({0, 0, 0}, {1, 1, 1}, 1))));
-    EXPECT_EQ(ui.messages, std::vector<std::string>{"ファイル数が制限値を超えています。"});
+    const std::string one_more = dir.write("one-more.stl", box_file({0, 0, 0}, {1, 1, 1}, 1));
+    EXPECT_FALSE(store.add_file(one_more));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{one_more + "\nファイル数が制限値を超えています。"});
     EXPECT_EQ(store.file_count, 512);
     EXPECT_EQ(store.current_file, 511);
     EXPECT_EQ(store.total_facets, 0);
@@ -195,7 +196,7 @@ TEST_F(StoreTest, TheSameFileIsLoadedOnlyOnceUnderAnyName) {
     for (const std::string& same : {path, symbolic, hard, (dir.path() / "." / "part.stl").string()}) {
         ui.messages.clear();
         EXPECT_FALSE(store.add_file(same)) << same;
-        EXPECT_EQ(ui.messages, std::vector<std::string>{"すでにロード済みです。"}) << same;
+        EXPECT_EQ(ui.messages, std::vector<std::string>{same + "\nすでにロード済みです。"}) << same;
     }
     // Another file with the same bytes is another file.
     EXPECT_TRUE(store.add_file(copy));

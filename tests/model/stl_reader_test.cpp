@@ -142,15 +142,17 @@ TEST_F(ReaderTest, AStoreThatKeepsNoFacetsCountsAndBoundsAsOneThatDoes) {
     }
 }
 
-TEST_F(ReaderTest, ShortFilesShowTheReadFailureMessage) {
+TEST_F(ReaderTest, ShortFilesShowTheReadFailureMessageNamingTheFile) {
     const std::vector<std::string> files = {
         std::string(99, 'x'),  // shorter than any STL file
         binary_stl({}),        // a binary header with no facets is only 84 bytes
     };
     for (const std::string& bytes : files) {
         ui.messages.clear();
-        EXPECT_FALSE(store.add_file(dir.write("short.stl", bytes)));
-        EXPECT_EQ(ui.messages, std::vector<std::string>{STL_READ_FAILED_MESSAGE});
+        const std::string path = dir.write("short.stl", bytes);
+        EXPECT_FALSE(store.add_file(path));
+        EXPECT_EQ(ui.messages, std::vector<std::string>{path + "\n" + STL_READ_FAILED_MESSAGE});
+        EXPECT_EQ(store.refusal, STL_READ_FAILED_MESSAGE);
         EXPECT_EQ(store.file_count, 0);
     }
 }
@@ -232,8 +234,11 @@ TEST_F(ReaderTest, MalformedTextIsRefusedNamingItsLine) {
             expect_store_invariants(store);
         }
     }
-    EXPECT_FALSE(store.add_file(dir.write("count.stl", binary_stl(mesh, "part", 150'000'001))))
-        << "binary count above 150,000,000";
+    ui.messages.clear();
+    const std::string count = dir.write("count.stl", binary_stl(mesh, "part", 150'000'001));
+    EXPECT_FALSE(store.add_file(count)) << "binary count above 150,000,000";
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               count + "\nfacet 数が上限 (150,000,000) を超えています。(150,000,001 facets)"});
 }
 
 // A text cut inside a facet ends early, as a binary file does: a file error, the store as before.
@@ -458,7 +463,7 @@ bool refuses_what_does_not_fit(const std::string& first_path, const std::string&
     const rlimit limit{address_space_bytes() + (48u << 20), RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return fail("no limit");
     if (store.add_file(big_path)) return fail("the big file loaded");
-    if (ui.messages != std::vector<std::string>{OUT_OF_MEMORY_MESSAGE}) return fail("no message");
+    if (ui.messages != std::vector<std::string>{big_path + "\n" + OUT_OF_MEMORY_MESSAGE}) return fail("no message");
     if (store.file_count != 1 || store.total_facets != 1000 || !(store.facets == facets) ||
         !(store.draft_colours_inv == draft_inv) || store.draft_colours_inv.size() != 9000)
         return fail("the store changed");

@@ -341,6 +341,38 @@ TEST(FramePlanSection, PlaneMissingEveryModelStillClips) {
     EXPECT_TRUE(passes_of(plan, Step::section_pick_surface).empty());
 }
 
+// The cut face is drawn right after the models (before the ghost of the removed half blends over
+// it) in every mode that fills the models, not in wireframe, and only when there is one.
+TEST(FramePlanSection, CutFaceFollowsTheModelsWhereTheyAreFilled) {
+    Scene scene({5, 6});
+    scene.settings.section_axis = SECTION_XY;
+    scene.store.section_total = 4;
+    scene.store.section_cap.assign(2 * 3 * 6, 0.0f);  // two triangles
+    for (const std::int32_t mode : {DISPLAY_WIREFRAME, DISPLAY_HLR, DISPLAY_SHADING, DISPLAY_SHADING_WIRE}) {
+        scene.settings.display_mode = mode;
+        const FramePlan plan = scene.plan();
+        const auto cap = passes_of(plan, Step::section_cap);
+        if (mode == DISPLAY_WIREFRAME) {
+            EXPECT_TRUE(cap.empty());
+            continue;
+        }
+        ASSERT_EQ(cap.size(), 1u) << mode;
+        EXPECT_EQ(cap[0]->pipeline, PipelineId::section_cap);
+        EXPECT_EQ(cap[0]->slot, VertexSlot::section_cap);
+        EXPECT_EQ(cap[0]->draws.at(0).vertex_count, 6u);
+        const auto at = [&](Step step) {
+            return std::find_if(plan.passes.begin(), plan.passes.end(), [step](const PlanPass& p) { return p.step == step; }) -
+                   plan.passes.begin();
+        };
+        EXPECT_LT(at(Step::models), at(Step::section_cap));
+        EXPECT_LT(at(Step::section_cap), at(Step::clip_surfaces));
+    }
+    scene.settings.display_mode = DISPLAY_SHADING;
+    scene.store.section_cap.clear();
+    const FramePlan without = scene.plan();
+    EXPECT_TRUE(passes_of(without, Step::section_cap).empty());
+}
+
 TEST(FramePlanSection, PickSurfaceHasOneRectanglePerFile) {
     Scene scene({5, 6, 7});
     scene.settings.section_axis = SECTION_YZ;

@@ -61,11 +61,11 @@ TEST(GradationBar, LabelPenRows) {
     const auto labels = gradationbar_labels();
     const int want[9] = {339, 305, 269, 229, 190, 151, 111, 72, 35};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(labels[std::size_t(i)].pen_y, want[i]) << labels[std::size_t(i)].text;
-    EXPECT_EQ(labels[4].text, " 0.00");
+    EXPECT_EQ(labels[4].text, " 0.00°");
     EXPECT_EQ(labels[4].pen_x, 28);
 }
 
-TEST(GradationBar, LabelsAreFortyFiveGlyphQuadsAdvancingThePen) {
+TEST(GradationBar, LabelsAreFiftyFourGlyphQuadsAdvancingThePen) {
     // A hand-made font: glyph k is 6 x 10 pixels above the pen, advances 5 + k % 3 pixels and
     // sits at column 7k of a 1000-pixel-wide atlas.
     GlyphTable font{};
@@ -83,12 +83,12 @@ TEST(GradationBar, LabelsAreFortyFiveGlyphQuadsAdvancingThePen) {
     }
     const GradationText text = gradationbar_text_vertices(font);
     EXPECT_EQ(text.glyph_count, GRADATIONBAR_GLYPH_COUNT);
-    ASSERT_EQ(text.vertices.size(), std::size_t(45 * GRADATIONBAR_GLYPH_FLOATS));
+    ASSERT_EQ(text.vertices.size(), std::size_t(54 * GRADATIONBAR_GLYPH_FLOATS));
 
     auto px = [](float x) { return (double(x) + 1.0) * GRADATIONBAR_WIDTH / 2.0; };
-    // The label "+4.00" comes last: pen (26, 35); '+' advances 5 + 11 % 3 = 7, so '4' (code
+    // The label "+4.00°" comes last: pen (26, 35); '+' advances 5 + 11 % 3 = 7, so '4' (code
     // 52, entry 20, advance 7) starts at x = 33.
-    const float* plus = text.vertices.data() + 40 * GRADATIONBAR_GLYPH_FLOATS;
+    const float* plus = text.vertices.data() + 48 * GRADATIONBAR_GLYPH_FLOATS;
     const float* four = plus + GRADATIONBAR_GLYPH_FLOATS;
     EXPECT_NEAR(px(plus[0]), 26.0, 1e-4);
     EXPECT_NEAR(row_px(plus[1]), 25.0, 1e-4);
@@ -98,10 +98,15 @@ TEST(GradationBar, LabelsAreFortyFiveGlyphQuadsAdvancingThePen) {
     EXPECT_FLOAT_EQ(four[2], font[20].tex_left);
     EXPECT_FLOAT_EQ(four[22], font[20].tex_right);
     EXPECT_FLOAT_EQ(four[23], font[20].tex_bottom);
-    // The space of " 0.00" makes a quad of its own (entry 0), at pen x 28.
-    const float* space = text.vertices.data() + 20 * GRADATIONBAR_GLYPH_FLOATS;
+    // The space of " 0.00°" makes a quad of its own (entry 0), at pen x 28.
+    const float* space = text.vertices.data() + 24 * GRADATIONBAR_GLYPH_FLOATS;
     EXPECT_NEAR(px(space[0]), 28.0, 1e-4);
     EXPECT_FLOAT_EQ(space[2], 0.0f);
+    // Each label ends in the degree sign, the entry after printable ASCII.
+    for (int label = 0; label < 9; ++label) {
+        const float* unit = text.vertices.data() + (6 * label + 5) * GRADATIONBAR_GLYPH_FLOATS;
+        EXPECT_FLOAT_EQ(unit[2], font[DEGREE_GLYPH].tex_left) << label;
+    }
 }
 
 // The release line's label "NG" follows the nine labels, beside its swatch, clear of "+4.00".
@@ -109,39 +114,45 @@ TEST(GradationBar, TheReleaseLabelSitsBesideItsSwatch) {
     const ExpandedFont font = expand_font_a();
     const GradationText text = gradationbar_text_vertices(font.glyphs, GRADATIONBAR_WIDTH, GRADATIONBAR_HEIGHT, true);
     ASSERT_EQ(text.glyph_count, GRADATIONBAR_GLYPH_COUNT + 2);
-    ASSERT_EQ(text.vertices.size(), std::size_t(47 * GRADATIONBAR_GLYPH_FLOATS));
+    ASSERT_EQ(text.vertices.size(), std::size_t(56 * GRADATIONBAR_GLYPH_FLOATS));
     const GradationText plain = gradationbar_text_vertices(font.glyphs);
     EXPECT_TRUE(std::equal(plain.vertices.begin(), plain.vertices.end(), text.vertices.begin()));
     auto px = [](float x) { return (double(x) + 1.0) * GRADATIONBAR_WIDTH / 2.0; };
     double lowest = 0.0;
-    for (int q = 45; q < 47; ++q) {
+    for (int q = 54; q < 56; ++q) {
         const float* v = text.vertices.data() + q * GRADATIONBAR_GLYPH_FLOATS;
         for (int corner = 0; corner < 6; ++corner) {
             EXPECT_GE(row_px(v[corner * 4 + 1]), 0.0);
             lowest = std::max(lowest, row_px(v[corner * 4 + 1]));
         }
-        if (q == 45) {
+        if (q == 54) {
             EXPECT_NEAR(px(v[0]), 26.0 + glyph_for(font.glyphs, 'N').quad_left, 1e-4);
         }
     }
-    // The "+4.00" label's glyphs start at their own top row, below the swatch's label.
-    const float* plus = text.vertices.data() + 40 * GRADATIONBAR_GLYPH_FLOATS;
+    // The "+4.00°" label's glyphs start at their own top row, below the swatch's label.
+    const float* plus = text.vertices.data() + 48 * GRADATIONBAR_GLYPH_FLOATS;
     EXPECT_LE(lowest, row_px(plus[1]));
 }
 
 TEST(GradationBar, LabelsWithTheBakedFontWalkThePenAcrossEachLabel) {
     const ExpandedFont font = expand_font_a();
     const GradationText text = gradationbar_text_vertices(font.glyphs);
-    ASSERT_EQ(text.glyph_count, 45);
-    ASSERT_EQ(text.vertices.size(), std::size_t(45 * GRADATIONBAR_GLYPH_FLOATS));
+    ASSERT_EQ(text.glyph_count, 54);
+    ASSERT_EQ(text.vertices.size(), std::size_t(54 * GRADATIONBAR_GLYPH_FLOATS));
+    // The baked font has the degree sign: a small ring above the baseline.
+    const GlyphRecord& degree = font.glyphs[DEGREE_GLYPH];
+    EXPECT_GT(degree.quad_right, degree.quad_left);
+    EXPECT_GT(degree.quad_bottom, degree.quad_top);
+    EXPECT_LT(degree.quad_bottom - degree.quad_top, glyph_for(font.glyphs, '0').quad_bottom - glyph_for(font.glyphs, '0').quad_top);
     auto px = [](float x) { return (double(x) + 1.0) * GRADATIONBAR_WIDTH / 2.0; };
     std::size_t q = 0;
     for (const GradationLabel& label : gradationbar_labels()) {
         int pen = label.pen_x;
-        for (char ch : label.text) {
-            const GlyphRecord& g = glyph_for(font.glyphs, ch);
+        for (std::size_t at = 0; at < label.text.size();) {
+            const std::size_t ch = at;
+            const GlyphRecord& g = font.glyphs[static_cast<std::size_t>(glyph_entry(label.text, at))];
             const float* v = text.vertices.data() + q++ * GRADATIONBAR_GLYPH_FLOATS;
-            EXPECT_NEAR(px(v[0]), pen + g.quad_left, 1e-4) << label.text << " '" << ch << "'";
+            EXPECT_NEAR(px(v[0]), pen + g.quad_left, 1e-4) << label.text << " at " << ch;
             EXPECT_NEAR(px(v[20]), pen + g.quad_right, 1e-4) << label.text;
             EXPECT_NEAR(row_px(v[1]), label.pen_y + g.quad_top, 1e-4) << label.text;
             EXPECT_NEAR(row_px(v[21]), label.pen_y + g.quad_bottom, 1e-4) << label.text;

@@ -65,8 +65,8 @@ protected:
 
 TEST_F(PipelineCatalogueTest, AllEntriesBuildWithoutValidationMessages) {
     prepare_pipelines(inputs, catalogue);
-    EXPECT_EQ(live_pipelines(), 58);
-    EXPECT_EQ(live_caches(), 58);
+    EXPECT_EQ(live_pipelines(), static_cast<int>(PIPELINE_COUNT));
+    EXPECT_EQ(live_caches(), static_cast<int>(PIPELINE_COUNT));
     teardown_and_check();
 }
 
@@ -75,15 +75,15 @@ TEST_F(PipelineCatalogueTest, WindowResizesKeepFiftyEightPipelinesAndCaches) {
     const VkPipeline shading = catalogue[PipelineId::stl_shading__front_display];
     for (int resize = 0; resize < 5; ++resize) {
         destroy_pipelines_for_window_resize(device, catalogue);
-        EXPECT_EQ(live_pipelines(), 55);
-        EXPECT_EQ(live_caches(), 55);
+        EXPECT_EQ(live_pipelines(), 56);
+        EXPECT_EQ(live_caches(), 56);
         prepare_pipelines_for_window_resize(inputs, catalogue);
-        EXPECT_EQ(live_pipelines(), 58);
-        EXPECT_EQ(live_caches(), 58);
+        EXPECT_EQ(live_pipelines(), static_cast<int>(PIPELINE_COUNT));
+        EXPECT_EQ(live_caches(), static_cast<int>(PIPELINE_COUNT));
     }
     // A rebuild without the destroy step first still replaces, not leaks, the old handles.
     prepare_pipelines_for_window_resize(inputs, catalogue);
-    EXPECT_EQ(live_pipelines(), 58);
+    EXPECT_EQ(live_pipelines(), static_cast<int>(PIPELINE_COUNT));
     EXPECT_EQ(catalogue[PipelineId::stl_shading__front_display], shading);  // never rebuilt
     teardown_and_check();  // the device reports anything left behind
 }
@@ -144,7 +144,7 @@ TEST(PipelineTable, UpdateMakesAgainOnlyTheEntriesWhosePassOrCullingChanged) {
     red.backface_mode = BACKFACE_RED;
     EXPECT_TRUE(pipelines_to_make(made, red).none());
     EXPECT_EQ(backface.size(), 2u);
-    EXPECT_EQ(main_pass.size(), 46u);
+    EXPECT_EQ(main_pass.size(), 47u);
 }
 
 // The rules the names carry, checked row by row.

@@ -43,7 +43,9 @@ Options draft_options(std::int32_t axis, bool inverse) {
 }
 
 // A 10-unit cube (facets of area 50: two on top, two below, eight walls), a small facet
-// leaning 0.25 degrees into an undercut and a facet without a normal (area 0.5 each).
+// leaning 0.25 degrees into an undercut and a facet without a normal (area 0.5 each). The
+// cube's bottom faces straight down the pull: the other half releases it, so the undercut
+// holds the leaning facet alone.
 void draft_fixture(SceneStore& s) {
     std::vector<Facet> f = box({0, 0, 0}, {10, 10, 10});
     const float lean = 0.25f * 3.14159265f / 180.0f;
@@ -76,7 +78,7 @@ TEST(DraftReport, RowsFromTheTopOfTheScaleWithCountsAndAreaShares) {
               "-4.00..-3.50          0   0.00%\n"
               "<=-4.00               2  16.64%\n"
               "no-normal             1   0.08%\n"
-              "undercut: 3 facets, 16.72% of area\n");
+              "undercut: 1 facets, 0.08% of area\n");
 }
 
 TEST(DraftReport, InverseMeasuresAgainstTheReversedDirection) {
@@ -85,7 +87,7 @@ TEST(DraftReport, InverseMeasuresAgainstTheReversedDirection) {
     const std::string text = report(draft_options(DRAFT_Z, true), *s.store);
     EXPECT_EQ(text.substr(0, text.find('\n')), "draft -Z: 14 facets");
     EXPECT_NE(text.find("\n+0.00..+0.50          9  66.64%\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nundercut: 2 facets, 16.64% of area\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nundercut: 0 facets, 0.00% of area\n"), std::string::npos) << text;
     // Against X the cube's two X faces are the only steep ones; walls and the rest are flat.
     const std::string x = report(draft_options(DRAFT_X, false), *s.store);
     EXPECT_EQ(x.substr(0, x.find('\n')), "draft X: 14 facets");
@@ -116,8 +118,9 @@ TEST(SectionReport, CentreByDefaultAndClampedIntoTheBounds) {
               "file 0 outline: 1 loops, 0 open chains, area 100.000000, perimeter 40.000000\n"
               "file 1: 0 segments, rect (0.000000, 0.000000, 0.000000)-(0.000000, 0.000000, 0.000000)\n"
               "file 1 outline: 0 loops, 0 open chains, area 0.000000, perimeter 0.000000\n");
-    EXPECT_EQ(report(section_options(SECTION_XY, -3.0f), *s.store).substr(0, 52),
-              "section XY at 0.000000: 8 segments, length 48.000000");
+    // At the bottom faces the cut is the one just below them: nothing.
+    const std::string bottom = report(section_options(SECTION_XY, -3.0f), *s.store);
+    EXPECT_EQ(bottom.substr(0, bottom.find('\n')), "section XY at 0.000000: 0 segments, length 0.000000");
     // The centre of all loaded files along x is 11.
     EXPECT_EQ(report(section_options(SECTION_YZ, std::nullopt), *s.store).substr(0, 52),
               "section YZ at 11.000000: 0 segments, length 0.000000");
@@ -159,7 +162,7 @@ TEST(Reports, FilesLoadedByAddFile) {
     const std::string text = report(o, store);
     EXPECT_EQ(text.substr(0, text.find('\n')), "draft Z: 24 facets");
     EXPECT_NE(text.find("\n>=+4.00               4  15.48%\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nundercut: 4 facets, 15.48% of area\n"
+    EXPECT_NE(text.find("\nundercut: 0 facets, 0.00% of area\n"
                         "section XY at 5.000000: 16 segments, length 48.000000\n"
                         "file 0: 8 segments, rect (0.000000, 0.000000, 5.000000)-(10.000000, 10.000000, 5.000000)\n"
               "file 0 outline: 1 loops, 0 open chains, area 100.000000, perimeter 40.000000\n"

@@ -207,5 +207,26 @@ TEST(SectionDrawing, FileNamesWithControlCharactersKeepTheSvgWellFormed) {
     EXPECT_NE(svg.find("bad\\x1B[1m\\x0A\\x01\\xFF.stl</title>"), std::string::npos) << svg;
 }
 
+// Strokes thin in model units: a reader that ignores non-scaling strokes still draws lines, not
+// bars a unit wide. The save dialog's proposal names the part, the plane and the position.
+TEST(SectionDrawing, SvgStrokesAreThinInModelUnitsAndTheNameIsProposed) {
+    TwoFiles t;
+    compute_section(t.store, SECTION_XY, 5.0f);
+    const std::string svg = svg_text(section_drawing(t.store, SECTION_XY, 5.0f));
+    EXPECT_EQ(svg.find("vector-effect"), std::string::npos);
+    const std::size_t at = svg.find("stroke-width=\"");
+    ASSERT_NE(at, std::string::npos) << svg;
+    const double width = std::strtod(svg.c_str() + at + 14, nullptr);
+    // The drawing is 31.2 units wide (the two files and a margin): a fifth of a percent of it.
+    EXPECT_NEAR(width, SVG_STROKE_SHARE * 31.2, 1e-6) << svg;
+
+    const std::pair<std::string, std::string> names[] = {
+        {proposed_drawing_name("/parts/bracket.stl", SECTION_XY, 12.5f), "bracket_XY_12.500.svg"},
+        {proposed_drawing_name("/p/sample-part.stl", SECTION_ZX, -0.25f), "sample-part_ZX_-0.250.svg"},
+        {proposed_drawing_name("", SECTION_YZ, 3.0f), "section_YZ_3.000.svg"},
+    };
+    for (const auto& [got, want] : names) EXPECT_EQ(got, want);
+}
+
 }  // namespace
 }  // namespace kelto

@@ -62,6 +62,7 @@ TEST(SectionCut, CubeAtItsTopFaceGivesOnlyTheTopEdges) {
     ASSERT_EQ(cut(CUBE, 2, 10.0f + 0.5f * CUBE_EPS, CUBE_EPS, s), 4);
     EXPECT_EQ(s[2], 10.0f);
     EXPECT_EQ(cut(CUBE, 2, 10.0f + 2.0f * CUBE_EPS, CUBE_EPS, s), 0) << "beyond the model";
+    EXPECT_EQ(cut(CUBE, 2, 0.0f, CUBE_EPS, s), 0) << "the cut just below the bottom face";
     EXPECT_EQ(s.size(), 0u);
     EXPECT_EQ(section_rect(s, 0, SECTION_XY), (std::array<float, 18>{}));
 }
@@ -74,17 +75,21 @@ TEST(SectionCut, EmissionTableOnSingleFacets) {
         std::vector<float> want;
         const char* what;
     } cases[] = {
-        {A, B, C, 0.0f, {0, 0, 0, 2, 2, 0}, "A only, B and C opposite: (A, P_BC)"},
-        {C, A, B, 0.0f, {0, 0, 0, 2, 2, 0}, "B only: (B, P_CA)"},
-        {B, C, A, 0.0f, {2, 2, 0, 0, 0, 0}, "C only: (P_AB, C)"},
-        {A, {4, 0, 2}, {0, 4, 2}, 0.0f, {}, "a vertex on the plane, the others on one side"},
+        // A vertex on the plane counts as above it; the crossed edges are taken AB, BC, CA.
+        {A, B, C, 0.0f, {2, 2, 0, 0, 0, 0}, "A on, B above, C below: (P_BC, A)"},
+        {C, A, B, 0.0f, {0, 0, 0, 2, 2, 0}, "A below, B on, C above: (B, P_CA)"},
+        {B, C, A, 0.0f, {2, 2, 0, 0, 0, 0}, "A above, B below, C on: (P_AB, C)"},
+        {A, {4, 0, 2}, {0, 4, 2}, 0.0f, {}, "a vertex on the plane, the others above"},
+        {A, {4, 0, -2}, {0, 4, -2}, 0.0f, {}, "a vertex on the plane, the others below: a touch"},
         {{0, 0, -1}, {4, 0, 1}, {0, 4, 1}, 0.0f, {2, 0, 0, 0, 2, 0}, "AB and CA crossed: (P_AB, P_CA)"},
         {{0, 0, 1}, {4, 0, -1}, {0, 4, 1}, 0.0f, {2, 0, 0, 2, 2, 0}, "AB and BC crossed: (P_AB, P_BC)"},
         {{0, 0, 1}, {4, 0, 1}, {0, 4, -1}, 0.0f, {2, 2, 0, 0, 2, 0}, "BC and CA crossed: (P_BC, P_CA)"},
-        {{0, 0, 0}, {4, 0, 0}, {0, 4, 3}, 0.0f, {0, 0, 0, 4, 0, 0}, "A and B on: (A, B)"},
-        {{0, 4, 3}, {0, 0, 0}, {4, 0, 0}, 0.0f, {0, 0, 0, 4, 0, 0}, "B and C on: (B, C)"},
-        {{0, 0, 0}, {0, 4, 3}, {4, 0, 0}, 0.0f, {4, 0, 0, 0, 0, 0}, "A and C on: (C, A)"},
+        {{0, 0, 0}, {4, 0, 0}, {0, 4, -3}, 0.0f, {4, 0, 0, 0, 0, 0}, "A and B on, C below: (B, A)"},
+        {{0, 0, 0}, {4, 0, 0}, {0, 4, 3}, 0.0f, {}, "A and B on, C above: the facet below gives the edge"},
+        {{0, 4, -3}, {0, 0, 0}, {4, 0, 0}, 0.0f, {0, 0, 0, 4, 0, 0}, "B and C on, A below: (B, C)"},
+        {{0, 0, 0}, {0, 4, -3}, {4, 0, 0}, 0.0f, {0, 0, 0, 4, 0, 0}, "A and C on, B below: (A, C)"},
         {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, 0.0f, {}, "in the plane"},
+        {{0, 0, NAN}, {4, 0, -1}, {0, 4, 1}, 0.0f, {}, "a vertex without a place"},
     };
     for (const auto& c : cases) {
         Facets f;
@@ -95,14 +100,60 @@ TEST(SectionCut, EmissionTableOnSingleFacets) {
     }
 }
 
-TEST(SectionCut, EdgeInThePlaneIsEmittedByBothFacets) {
+TEST(SectionCut, EdgeInThePlaneIsEmittedOnceByTheFacetBelow) {
     // Two facets folded along the x axis, one above and one below z = 0.
     Facets f;
     add_facet(f, {0, 0, 0}, {5, 0, 0}, {0, 3, 3});
     add_facet(f, {5, 0, 0}, {0, 0, 0}, {0, 3, -3});
     std::vector<float> s;
-    EXPECT_EQ(cut(f, 2, 0.0f, 1e-4f, s), 2);
-    EXPECT_EQ(s, (std::vector<float>{0, 0, 0, 5, 0, 0, 5, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(cut(f, 2, 0.0f, 1e-4f, s), 1);
+    EXPECT_EQ(s, (std::vector<float>{0, 0, 0, 5, 0, 0}));
+}
+
+// A closed prism of `sides` around the z axis, radius 10, in three storeys (z = 0, 10, 20, 30),
+// each side of a storey two facets; the caps are fans from the axis.
+Facets storeyed_prism(int sides) {
+    Facets f;
+    auto ring = [&](int i, float z) {
+        const double a = 2.0 * 3.14159265358979 * i / sides;
+        return Vec3{float(10.0 * std::cos(a)), float(10.0 * std::sin(a)), z};
+    };
+    for (int i = 0; i < sides; ++i) {
+        for (float z : {0.0f, 10.0f, 20.0f}) {
+            add_facet(f, ring(i, z), ring(i + 1, z), ring(i + 1, z + 10.0f));
+            add_facet(f, ring(i, z), ring(i + 1, z + 10.0f), ring(i, z + 10.0f));
+        }
+        add_facet(f, {0, 0, 0}, ring(i + 1, 0.0f), ring(i, 0.0f));
+        add_facet(f, {0, 0, 30}, ring(i, 30.0f), ring(i + 1, 30.0f));
+    }
+    return f;
+}
+
+TEST(SectionCut, PlaneThroughARingOfVerticesGivesTheOutlineOnce) {
+    const int sides = 24;
+    const Facets f = storeyed_prism(sides);
+    const double perimeter = 2.0 * sides * 10.0 * std::sin(3.14159265358979 / sides);
+    const float eps = 30.0f * 1e-5f;
+    std::vector<float> s;
+    // On the ring between two storeys, just off it, and inside a storey: the same polygon.
+    for (float p : {10.0f, 20.0f, 10.0f + 0.5f * eps, 20.0f - 0.5f * eps, 20.001f, 15.0f}) {
+        const std::int32_t n = cut(f, 2, p, eps, s);
+        EXPECT_NEAR(summed_length(s), perimeter, 1e-3) << "at " << p;
+        EXPECT_LE(n, 2 * sides) << "at " << p;
+    }
+    EXPECT_EQ(cut(f, 2, 10.0f, eps, s), sides) << "the ring's edges, each from the facet below it";
+    EXPECT_NEAR(summed_length(s), perimeter, 1e-4);
+    // The top cap's rim is the outline there; below the bottom cap there is nothing.
+    EXPECT_NEAR((cut(f, 2, 30.0f, eps, s), summed_length(s)), perimeter, 1e-4);
+    EXPECT_EQ(cut(f, 2, 0.0f, eps, s), 0);
+    // Across the axis: the plane x = 0 runs through the caps' centres and two ring columns.
+    for (float p : {0.0f, 0.1f}) {
+        cut(f, 0, p, 20.0f * 1e-5f, s);
+        // The polygon's width at x = p, on its side from (0, 10) to the corner 15 degrees on.
+        const double a = 2.0 * 3.14159265358979 / sides;
+        const double width = 2.0 * (10.0 + (10.0 * std::cos(a) - 10.0) * (p / (10.0 * std::sin(a))));
+        EXPECT_NEAR(summed_length(s), 2.0 * (30.0 + width), 1e-3) << "at x = " << p;
+    }
 }
 
 TEST(SectionCut, FlatPartsWithZeroToleranceAreEmptyAtTheirOwnHeight) {
