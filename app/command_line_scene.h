@@ -25,6 +25,10 @@ namespace kelto {
 // as the system resolves it; where that is too long for the system, the argument as given.
 std::string command_line_path(const std::string& arg);
 
+// Whether the store holds a facet whose three vertices are all finite: a picture of a store
+// without one would show nothing of the part.
+bool has_drawable_facet(const ModelStore& store);
+
 // Adds every file in order; returns how many were added.
 int add_command_line_files(ModelStore& store, const std::vector<std::string>& files);
 
