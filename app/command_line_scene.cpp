@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "scene/section.h"
 
+#include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -32,6 +33,17 @@ std::string command_line_path(const std::string& arg) {
     if (same_file(named, normal)) return normal;
     if (same_file(named, absolute.string())) return absolute.string();
     return arg;  // as given: its absolute form is more than the system takes
+}
+
+bool has_drawable_facet(const ModelStore& store) {
+    for (std::int64_t g = 0; g < store.total_facets; ++g) {
+        const float* f = store.facets.data() + g * FLOATS_PER_FACET;
+        bool finite = true;
+        for (int v = 0; v < 3 && finite; ++v)
+            for (int c = 0; c < 3; ++c) finite = finite && std::isfinite(f[v * 6 + c]);
+        if (finite) return true;
+    }
+    return false;
 }
 
 std::string files_beyond_limit_message(std::size_t count, const std::string& first) {

@@ -26,6 +26,10 @@ namespace kelto {
 // as the system resolves it; where that is too long for the system, the argument as given.
 std::string command_line_path(const std::string& arg);
 
+// Whether the store holds a facet whose three vertices are all finite: a picture of a store
+// without one would show nothing of the part.
+bool has_drawable_facet(const ModelStore& store);
+
 // Adds every file in order; returns how many were added. Files that do not load are appended to
 // `failures` when one is given. Once the store holds as many files as it can, the files left
 // over get one box between them (how many, from which one on), not one each.

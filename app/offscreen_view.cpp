@@ -260,6 +260,11 @@ int run_offscreen(const Options& options) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;
         }
+        if (!has_drawable_facet(*store)) {
+            std::fprintf(stderr, "kelto: no thumbnail of %s: it has no facet with finite vertices to draw\n",
+                         options.thumbnail_in.c_str());
+            return 1;
+        }
         settings = thumbnail_settings(options);
         refresh_analysis(*store, settings);
         picture.size.view_width = picture.size.view_height = options.thumbnail_size;

@@ -17,6 +17,9 @@
 namespace kelto::test {
 namespace {
 
+// AddressSanitizer keeps its own allocator and shadow memory: a limited address space ends it
+// instead of failing an allocation, so the tight-memory cases run without it.
+#if !defined(__SANITIZE_ADDRESS__)
 // 200,000 slanted facets, every one crossing z = 0: the XY section at 0 has 200,000 segments
 // (4.8 MB), and the release check's height maps take far more than that.
 struct SlantedStrip {
@@ -102,6 +105,8 @@ TEST(AnalysisGuardDeathTest, ASectionThatCannotBeHeldGoesOffWithNoSegmentsLeft) 
                s.store.section_total == 0 && s.store.section_counts[0] == 0;
     });
 }
+
+#endif
 
 TEST(AnalysisGuard, OnlyALackOfMemoryOrThreadsIsCaught) {
     EXPECT_TRUE(out_of_memory(std::bad_alloc()));

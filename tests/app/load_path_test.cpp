@@ -9,6 +9,7 @@
 #include "tests/model/stl_fixtures.h"
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 
 namespace kelto::test {
@@ -150,6 +151,29 @@ TEST(LoadPath, CommandLinePathsOpenWhatTheSystemOpens) {
     ASSERT_EQ(store.file_count, 2);
     EXPECT_EQ(store.facet_counts[1], 1);  // a/x.stl, not the x.stl beside the link
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A thumbnail needs one facet with finite vertices: none at all, or only non-finite ones, is
+// nothing to draw.
+TEST(LoadPath, APictureNeedsAFacetWithFiniteVertices) {
+    const TempDir dir;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<Facet> facets;
+        bool drawable;
+    };
+    const Case cases[] = {
+        {"no facet", {}, false},
+        {"non-finite only", {{{0, 0, 1}, {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {{0, 0, 1}, {{0, 0, 0}, {inf, 0, 0}, {0, 1, 0}}}}, false},
+        {"one finite among them", {{{0, 0, 1}, {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, facet_between(0, 0, 0, 1, 1, 1)}, true},
+    };
+    for (const Case& c : cases) {
+        RecordingUi ui;
+        ModelStore store(ui);
+        ASSERT_TRUE(store.add_file(dir.write("part.stl", binary_stl(c.facets) + std::string(16, '\0')))) << c.name;
+        EXPECT_EQ(has_drawable_facet(store), c.drawable) << c.name;
+    }
 }
 
 TEST(FileLists, RecentFilesAreNewestFirstEachOnceAndAtMostEight) {
