@@ -68,9 +68,9 @@ int run_repair(const Options& options) {
     std::printf("repair: wrote %s (%s facets)\n", out_path.c_str(), n(count).c_str());
     std::printf("%s\n", health_line(0, s.after).c_str());
     if (!s.after.closed())
-        std::printf("repair: %s is still open: %s open edges (%s holes left unfilled), %s non-manifold edges, "
+        std::printf("repair: %s is still open: %s open edges in %s holes, %s non-manifold edges, "
                     "%s inconsistent edges\n",
-                    out_path.c_str(), n(s.after.open_edges).c_str(), n(s.holes_left).c_str(),
+                    out_path.c_str(), n(s.after.open_edges).c_str(), n(s.after.holes).c_str(),
                     n(s.after.non_manifold_edges).c_str(), n(s.after.inconsistent_edges).c_str());
     return 0;
 }

@@ -122,7 +122,6 @@ struct ClusterBoxes {
 
 struct Search {
     std::vector<std::uint32_t> order;                 // kept facets along the Morton curve
-    std::vector<std::array<std::uint32_t, 3>> ids;    // their vertex numbers, in that order
     std::unique_ptr<ClusterCorners[]> corners;        // their corners, CLUSTER to an entry
     const std::atomic<bool>* cancel = nullptr;
     tbb::enumerable_thread_specific<std::vector<std::array<std::int64_t, 2>>> found;
@@ -136,13 +135,17 @@ struct Search {
         return {p(0), p(1), p(2)};
     }
 
-    // Positions i and j of the order, whose boxes overlap: no common vertex, interiors crossing.
+    // Positions i and j of the order, whose boxes overlap: no common vertex (corners whose floats
+    // are equal, as the welding has it), interiors crossing.
     void judge(std::size_t i, std::size_t j) {
-        const std::array<std::uint32_t, 3>& vi = ids[i];
-        const std::array<std::uint32_t, 3>& vj = ids[j];
+        const ClusterCorners& a = corners[i / CLUSTER];
+        const ClusterCorners& b = corners[j / CLUSTER];
+        const std::size_t li = i % CLUSTER, lj = j % CLUSTER;
         for (int x = 0; x < 3; ++x)
             for (int y = 0; y < 3; ++y)
-                if (vi[static_cast<std::size_t>(x)] == vj[static_cast<std::size_t>(y)]) return;
+                if (a.corner[x][0][li] == b.corner[y][0][lj] && a.corner[x][1][li] == b.corner[y][1][lj] &&
+                    a.corner[x][2][li] == b.corner[y][2][lj])
+                    return;
         if (!interiors_cross(triangle_at(i), triangle_at(j))) return;
         const std::uint32_t f = order[i], g = order[j];
         found.local().push_back({std::min<std::int64_t>(f, g), std::max<std::int64_t>(f, g)});
@@ -216,7 +219,6 @@ bool facet_interiors_cross(const std::array<float, 9>& a, const std::array<float
 }
 
 std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facets, std::int64_t facet_count,
-                                                              std::vector<std::uint32_t>&& vertex_ids,
                                                               const std::uint8_t* skip,
                                                               const std::atomic<bool>* cancel) {
     Search search;
@@ -259,15 +261,6 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
         search.order.resize(kept);
         for (std::size_t i = 0; i < kept; ++i) search.order[i] = static_cast<std::uint32_t>(keys[i]);
     }
-    // The vertex numbers in the search's order (the caller's let go of), then the corners.
-    search.ids.resize(kept);
-    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, kept), [&](const tbb::blocked_range<std::size_t>& r) {
-        for (std::size_t i = r.begin(); i < r.end(); ++i) {
-            const std::size_t f = search.order[i];
-            search.ids[i] = {vertex_ids[3 * f], vertex_ids[3 * f + 1], vertex_ids[3 * f + 2]};
-        }
-    });
-    vertex_ids = {};
     const std::size_t clusters = (kept + CLUSTER - 1) / CLUSTER;
     search.corners.reset(new ClusterCorners[clusters]);
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
@@ -290,6 +283,7 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
     if (!device) embree_fault(device, "device");
     RTCScene scene = rtcNewScene(device);
     rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_LOW);
+    rtcSetSceneFlags(scene, RTC_SCENE_FLAG_COMPACT);
     RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
     rtcSetGeometryUserPrimitiveCount(geometry, static_cast<unsigned int>(clusters));
     rtcSetGeometryUserData(geometry, &search);

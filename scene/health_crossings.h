@@ -21,11 +21,9 @@ namespace kelto {
 bool facet_interiors_cross(const std::array<float, 9>& a, const std::array<float, 9>& b);
 
 // Every pair of the facets (18 floats each) with `skip[f] == 0` whose interiors cross and that
-// share no vertex (`vertex_ids`, three per facet), smaller facet number first, ascending.
-// `vertex_ids` is let go of on the way (emptied), to keep the memory the search takes small.
-// Stops early, with what it found so far, when `cancel` becomes true.
+// share no vertex (two corners whose floats are equal, as the welding has it), smaller facet
+// number first, ascending. Stops early, with what it found so far, when `cancel` becomes true.
 std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facets, std::int64_t facet_count,
-                                                              std::vector<std::uint32_t>&& vertex_ids,
                                                               const std::uint8_t* skip,
                                                               const std::atomic<bool>* cancel);
 

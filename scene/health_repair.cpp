@@ -122,6 +122,23 @@ RepairResult repair_mesh(const float* facets, std::int64_t facet_count) {
         }
     }
 
+    // A patch facet of no area (a loop along a line) or one the part has already (a loop around
+    // a single facet's place) is no mend: out again.
+    if (s.facets_added > 0) {
+        const HealthReport filled = analyse_health(work.data(), count_of(work));
+        std::vector<std::uint8_t> drop(static_cast<std::size_t>(count_of(work)), 0);
+        for (const std::int64_t f : filled.degenerate) drop[static_cast<std::size_t>(f)] = 1;
+        for (const std::int64_t f : filled.duplicate) drop[static_cast<std::size_t>(f)] = 1;
+        std::size_t kept = 0;
+        for (std::size_t f = 0; f < drop.size(); ++f) {
+            if (drop[f]) continue;
+            if (kept != f) std::copy_n(work.data() + f * FLOATS, FLOATS, work.data() + kept * FLOATS);
+            ++kept;
+        }
+        s.facets_added -= static_cast<std::int64_t>(drop.size() - kept);
+        work.resize(kept * FLOATS);
+    }
+
     // Groups enclosing a negative volume turned outwards.
     {
         std::vector<std::int32_t> groups;

@@ -139,7 +139,7 @@ TEST(HealthCommand, RepairSaysWhatStaysOpenAndNeverTouchesItsInput) {
     const std::string in = dir.write("two.stl", binary_stl(two));
     const Outcome r = repair((dir.path() / "two-repaired.stl").string(), in);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_NE(r.out.find("two-repaired.stl is still open: 0 open edges (0 holes left unfilled), 1 non-manifold edges"),
+    EXPECT_NE(r.out.find("two-repaired.stl is still open: 0 open edges in 0 holes, 1 non-manifold edges"),
               std::string::npos)
         << r.out;
 
