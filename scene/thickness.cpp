@@ -21,6 +21,8 @@ constexpr double DEFAULT_SAMPLES_ACROSS_PART = 256.0;
 // Hits nearer than this share of the part's largest extent are the sample's own facet.
 constexpr double SELF_HIT_SHARE = 1e-5;
 constexpr float NOT_MEASURED = std::numeric_limits<float>::quiet_NaN();
+// Embree leaves out facets with a coordinate beyond about 1.8e18.
+constexpr double RAY_CASTER_REACH = 1e18;
 
 using Vec = std::array<double, 3>;
 
@@ -56,7 +58,11 @@ FacetShape facet_shape(const float* f) {
     s.area = 0.5 * twice;
     s.normal = {n[0] / twice, n[1] / twice, n[2] / twice};
     s.longest_edge = std::max({length(sub(b, a)), length(sub(c, b)), length(sub(a, c))});
-    s.sampled = std::isfinite(s.longest_edge);
+    // Beyond RAY_CASTER_REACH the ray caster takes no facet: such a facet's area is unmeasured.
+    bool within = true;
+    for (const Vec& p : {a, b, c})
+        for (double x : p) within = within && std::abs(x) <= RAY_CASTER_REACH;
+    s.sampled = within && std::isfinite(s.longest_edge);
     return s;
 }
 
@@ -200,9 +206,13 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
     Vec lo{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
            std::numeric_limits<double>::infinity()};
     Vec hi{-lo[0], -lo[1], -lo[2]};
+    double not_sampled = 0.0;
     for (std::int64_t i = 0; i < count; ++i) {
-        if (!shapes[std::size_t(i)].sampled) continue;
         report.total_area += shapes[std::size_t(i)].area;
+        if (!shapes[std::size_t(i)].sampled) {
+            not_sampled += shapes[std::size_t(i)].area;
+            continue;
+        }
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k) {
                 const double x = facets[i * FLOATS_PER_FACET + c * FLOATS_PER_CORNER + k];
@@ -290,6 +300,7 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
         }
     });
 
+    report.unmeasured_area = not_sampled;
     for (double a : unmeasured) report.unmeasured_area += a;
     std::vector<Sample> kept;
     kept.reserve(samples.size());

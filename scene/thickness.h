@@ -9,7 +9,8 @@
 // order, as the file gives them), not the stored normal, so files without stored normals work.
 // A sample is unmeasured when its ray leaves the part (meets nothing, or first meets a facet
 // from its outside, as a ray from a part with the wrong way round or an open mesh does), or when
-// its facet has no area or a corner that is not a finite number; its area is unmeasured area.
+// its facet has a corner beyond 1e18 (the ray caster's reach); its area is unmeasured area. A
+// facet with no area, or with a corner that is not a finite number, has no area to count.
 // Statistics (min, median, max, the area thinner than a limit) are weighted by area and taken
 // over the measured area; with nothing measured they are NaN (the area thinner than any limit 0).
 // Limits: pure logic, no toolkit, no GPU. Rays are cast with Embree on every core; the result
