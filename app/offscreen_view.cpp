@@ -299,7 +299,7 @@ int run_offscreen(const Options& options) {
             }
             refused = frame.refused();
             // The picture is complete, checked and closed: nothing else is left to do.
-            if (saved && refused.file < 0 && !teardown_checked()) end_process_now(0);
+            if (saved && refused.file < 0 && !teardown_checked()) end_process_now(all_loaded ? 0 : 1);
         }
         if (refused.file < 0) break;
         ui.message_box(upload_refusal_message(refused.result, store->file_paths[static_cast<std::size_t>(refused.file)]));
