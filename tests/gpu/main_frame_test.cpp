@@ -268,10 +268,9 @@ TEST(MainFrame, OpenFailuresShowTheirBoxesAndTheViewStaysDrawn) {
         ASSERT_EQ(view.model_store().file_count, 1);
 
         const int before = view.frames_presented();
+        // One box, naming the file; no second, generic one.
         const std::string twice = stderr_of(dir, [&] { frame.run_command(ID_FILE_OPEN); });
-        const std::size_t duplicate = twice.find("すでにロード済みです。");
-        ASSERT_NE(duplicate, std::string::npos) << twice;
-        EXPECT_NE(twice.find(LOAD_FAILURE_MESSAGE, duplicate), std::string::npos) << twice;
+        EXPECT_EQ(twice, path + "\nすでにロード済みです。\n");
         EXPECT_EQ(view.model_store().file_count, 1);
         EXPECT_TRUE(view.is_prepared());
         EXPECT_GT(view.frames_presented(), before);
