@@ -272,7 +272,8 @@ TEST(ViewScene, CommandLineFilesThatFailShowTheirBoxAndTheRestLoad) {
     EXPECT_EQ(store.file_count, 1);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_NE(ui.messages[0].find("missing.stl"), std::string::npos) << ui.messages[0];
-    EXPECT_EQ(ui.messages[1], files[1] + "\n数値を読み取れません。(1 番目の facet)");
+    EXPECT_EQ(ui.messages[1].rfind(files[1] + "\n", 0), 0u) << ui.messages[1];
+    EXPECT_NE(ui.messages[1].find(" 行目: 数値として読めません。"), std::string::npos) << ui.messages[1];
 }
 
 // The section position of --section AXIS[:POS]: clamped into the loaded range along the axis,

@@ -65,9 +65,9 @@ TEST(InfoCommand, GoesOnAfterFailuresAndExitsWithOne) {
     EXPECT_EQ(r.out.find(good), r.out.rfind(good));
     EXPECT_NE(r.out.find("1  facets\n"), std::string::npos);
     // One box for each failed file, each naming it: the file error, the number that cannot be
-    // read, the duplicate.
+    // read (its line), the duplicate.
     EXPECT_EQ(r.err, missing + "\nファイルを開けませんでした。(No such file or directory)\n" + broken +
-                         "\n数値を読み取れません。(1 番目の facet)\n" + good + "\nすでにロード済みです。\n");
+                         "\n4 行目: 数値として読めません。\n" + good + "\nすでにロード済みです。\n");
 
     // --json lists the files that failed with their reasons.
     Options options;
@@ -81,7 +81,7 @@ TEST(InfoCommand, GoesOnAfterFailuresAndExitsWithOne) {
     EXPECT_EQ(failed[0].at("path"), missing);
     EXPECT_EQ(failed[0].at("reason"), "ファイルを開けませんでした。(No such file or directory)");
     EXPECT_EQ(failed[1].at("path"), broken);
-    EXPECT_EQ(failed[1].at("reason"), "数値を読み取れません。(1 番目の facet)");
+    EXPECT_EQ(failed[1].at("reason"), "4 行目: 数値として読めません。");
     EXPECT_EQ(failed[2].at("reason"), "すでにロード済みです。");
 }
 
