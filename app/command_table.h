@@ -146,7 +146,7 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 42;
+inline constexpr std::size_t COMMAND_COUNT = 43;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).
