@@ -113,15 +113,15 @@ void write_recent_files(const std::vector<std::string>& paths) {
 }
 
 bool read_wheel_forward_zooms_out() {
-    const std::optional<QSettings> settings = settings_store();
+    SettingsCopy settings;
     return settings && settings->value(settings_key(SETTINGS_WHEEL_FORWARD_ZOOMS_OUT), false).toBool();
 }
 
 void write_wheel_forward_zooms_out(bool on) {
-    std::optional<QSettings> settings = settings_store();
+    SettingsCopy settings;
     if (!settings) return;
     settings->setValue(settings_key(SETTINGS_WHEEL_FORWARD_ZOOMS_OUT), on);
-    settings->sync();
+    settings.save();
 }
 
 FileChooser many_from_single(SingleFileChooser chooser) {

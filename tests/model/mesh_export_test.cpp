@@ -53,7 +53,7 @@ TEST(ExportCommand, APlyCarriesTheDraftColoursTheViewShows) {
         RecordingUi ui;
         ModelStore store(ui);
         ASSERT_TRUE(store.add_file(in));
-        draft_release_pass(store, DRAFT_Z, false);
+        draft_release_pass(store, DRAFT_Z, false, ReleaseScope::each_file);
         const FloatArray& colours = inverse ? store.draft_colours_inv : store.draft_colours;
 
         const std::string ply = contents(out);
