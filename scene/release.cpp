@@ -399,7 +399,8 @@ struct Workspace {
 };
 
 // The classes of `count` facets judged against the maps of those facets alone, written to `out`.
-// `bounds` hold every finite facet of the run.
+// `bounds` hold every finite facet of the run; a facet outside them is not placed (released).
+// Entries number the facets with 32 bits: far more than a store holds.
 void check_run(const float* facets, std::int64_t count, std::int32_t axis, const Bounds& bounds,
                const ReleaseOptions& options, Workspace& work, ReleaseClass* out) {
     std::fill(out, out + count, ReleaseClass::released);
