@@ -695,7 +695,7 @@ TEST(FrameShell, TheStatusBarShowsTheReleaseChecksCountAndShare) {
     frame.run_command(ID_DRAFT_Z);
     EXPECT_EQ(frame.guide_pane()->text().toStdString(), GUIDE_TEXT);
     frame.run_command(ID_DRAFT_RELEASE);
-    const ReleaseTally tally = release_tally(shown.view().model_store(), DRAFT_Z);
+    const ReleaseTally tally = release_tally(shown.view().model_store(), DRAFT_Z, ReleaseScope::each_file);
     const std::string expected = release_summary_text(tally, DRAFT_Z, false);
     EXPECT_EQ(frame.guide_pane()->text().toStdString(), expected);
     EXPECT_NE(expected.find("型抜き判定 Z: 抜けない面 "), std::string::npos) << expected;
