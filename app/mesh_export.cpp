@@ -4,6 +4,7 @@
 #include "app/load_path.h"
 #include "model/mesh_formats.h"
 #include "model/mesh_writers.h"
+#include "model/output_file.h"
 #include "model/stl_reader.h"
 #include "platform/console_ui.h"
 
@@ -43,7 +44,7 @@ bool export_mesh(const ModelStore& store, int file, const ViewSettings& settings
             view.colours = colours.data() + first * COLOUR_FLOATS_PER_FACET;
     }
     try {
-        return write_file_atomically(out, mesh_file_bytes(format, view), error);
+        return write_file_whole(out, mesh_file_bytes(format, view), error);
     } catch (const MeshFormatError& e) {
         error = e.what();
     } catch (const std::bad_alloc&) {

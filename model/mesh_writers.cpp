@@ -171,18 +171,6 @@ std::string threemf_bytes(const FacetView& mesh) {
     return out;
 }
 
-// The process's file mode mask, read without changing it (umask() would, for every thread).
-mode_t process_umask() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    unsigned mask = 022;
-    if (!status) return mask;
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
-    std::fclose(status);
-    return static_cast<mode_t>(mask);
-}
-
 }  // namespace
 
 ExportFormat export_format_of(std::string_view path) {
@@ -207,44 +195,6 @@ std::string mesh_file_bytes(ExportFormat format, const FacetView& mesh) {
     case ExportFormat::none: break;
     }
     return {};
-}
-
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const auto fail = [&](int code) {
-        error = std::strerror(code);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    };
-    // mkstemp makes the file for its owner alone; a saved mesh gets the usual mode.
-    if (::fchmod(fd, 0666 & ~process_umask()) != 0) return fail(errno);
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errno);
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        error = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -32,10 +32,6 @@ struct FacetView {
 // The file's bytes in the format; raises MeshFormatError when lib3mf refuses the model.
 std::string mesh_file_bytes(ExportFormat format, const FacetView& mesh);
 
-// Writes `bytes` to `path` through a temporary file in the same folder; false with the reason
-// in `error` (the temporary file removed) when any step fails.
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error);
-
 // True when the two names are one file (the same device and inode; false when either is missing).
 bool same_file(const std::string& a, const std::string& b);
 

@@ -67,10 +67,10 @@ private:
 
 PolygonMesh parse_off(std::string_view bytes) {
     Lines lines(bytes);
-    if (!lines.next()) refuse("\"OFF\" がありません");
+    if (!lines.next()) refuse("「OFF」がありません");
     const std::string_view keyword = lines.token();
     // [ST][C][N][4][n]OFF: texture coordinates, colours and normals follow a vertex's position.
-    if (keyword.size() < 3 || keyword.substr(keyword.size() - 3) != "OFF") refuse("\"OFF\" がありません");
+    if (keyword.size() < 3 || keyword.substr(keyword.size() - 3) != "OFF") refuse("「OFF」がありません");
     const std::string_view prefix = keyword.substr(0, keyword.size() - 3);
     if (prefix.find_first_not_of("STCN") != std::string_view::npos) refuse("\"" + std::string(keyword) + "\" の形式は読めません");
     if (lines.has_token()) {

@@ -363,7 +363,7 @@ TextOutcome read_text(ModelStore& store, int index, const ByteSource& file) {
                          format_thousands(static_cast<std::int64_t>(outcome.facets) + 1) + " 番目の facet の途中)";
         return outcome;
     };
-    const auto missing = [](const char* keyword) { return std::string("\"") + keyword + "\" がありません。"; };
+    const auto missing = [](const char* keyword) { return std::string("「") + keyword + "」がありません。"; };
 
     LoadProgress progress(store.ui, std::min<std::uint64_t>(expected, MAX_FILE_FACETS));
     GrowingFacetOutput output(store, std::min<std::uint64_t>(expected, MAX_FILE_FACETS));

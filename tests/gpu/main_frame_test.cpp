@@ -339,7 +339,7 @@ TEST(FileOpen, TheSampleLoadsOnlyWhileNoFolderIsRemembered) {
     EXPECT_EQ(later.file_count, 0);
 }
 
-TEST(ProgressDialog, ShowsTheCountMovesTheBarAndHasNoCloseButton) {
+TEST(ProgressDialog, ShowsTheCountMovesTheBarAndItsCloseButtonCancels) {
     start_application();
     QtUi ui;
     QWidget owner;
@@ -350,7 +350,7 @@ TEST(ProgressDialog, ShowsTheCountMovesTheBarAndHasNoCloseButton) {
     EXPECT_EQ(progress->dialog()->windowTitle().toStdString(), "STLファイル入力中...");
     EXPECT_FALSE(progress->dialog()->isModal());
     EXPECT_TRUE(progress->dialog()->isVisible());
-    EXPECT_FALSE(progress->dialog()->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(progress->dialog()->windowFlags() & Qt::WindowCloseButtonHint);  // closing it cancels the read
     EXPECT_EQ(progress->bar()->minimum(), 0);
     EXPECT_EQ(progress->bar()->maximum(), 100);
     EXPECT_EQ(progress->count_label()->text().toStdString(), "123,456 facets");

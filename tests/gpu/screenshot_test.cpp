@@ -11,6 +11,7 @@
 #include "render/uniforms.h"
 #include "scene/draft.h"
 #include "scene/release.h"
+#include "scene/section_cap.h"
 #include "support/lighting_oracle.h"
 
 #include <gtest/gtest.h>
@@ -439,13 +440,13 @@ TEST(Screenshot, DraftColoursAndGradationBar) {
 }
 
 // A section parallel to XY through a box, front view: the front face lies in the removed half
-// and shows as a faint ghost; through it one sees the inside of the cut, the box's far face from
-// within, which the front-face shader draws with its own (outward) normal, turned away from the
-// lights, so nearly black. The cut's outline, seen face on, runs round the box in the section colour.
+// and shows as a faint ghost; through it one sees the cut face, filled flat in a darker tone of
+// the part's colour (CAP_TONE of it, unlit), which hides the box's far face behind it. The cut's
+// outline, seen face on, runs round the box in the section colour.
 //
 //   +--------------------+
 //   |   +============+   |   == outline (255, 30, 30)
-//   |   |###ghost#####   |   ## the far face from inside, under the ghost
+//   |   |###ghost#####   |   ## the cap, under the ghost
 //   |   +============+   |
 //   +--------------------+
 TEST(Screenshot, SectionShowsTheGhostOfTheRemovedHalfAndTheOutline) {
@@ -465,9 +466,9 @@ TEST(Screenshot, SectionShowsTheGhostOfTheRemovedHalfAndTheOutline) {
     for (const auto& c : inside) {
         const glm::dvec2 s = scene.screen({c.point, 40});
         const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
-        const glm::dvec3 far(scene.lit_at(c.far, FILE_0_COLOUR, x, y));
+        const glm::dvec3 cap = glm::dvec3(FILE_0_COLOUR) * double(CAP_TONE);
         const glm::dvec3 front(scene.lit_at(c.front, ghost, x, y));
-        EXPECT_PIXEL_NEAR(p, x, y, to_rgb8(front * 0.1 + far * 0.9));
+        EXPECT_PIXEL_NEAR(p, x, y, to_rgb8(front * 0.1 + cap * 0.9));
     }
     for (glm::vec3 on_outline : {glm::vec3(-40, 0, 10), glm::vec3(40, 15, 10), glm::vec3(0, 40, 10), glm::vec3(-20, -40, 10)}) {
         const glm::dvec2 s = scene.screen(on_outline);

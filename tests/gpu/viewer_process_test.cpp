@@ -56,7 +56,7 @@ TEST(ViewerProcess, FailedFilesAreToldOnStderrTheOthersSavedAndTheRunFails) {
             run_kelto(dir, "--size 160x120 --display hlr --screenshot " + shell_arg(png) + " " + files, environment);
         EXPECT_EQ(run.exit_code, 1) << run.output;
         EXPECT_NE(run.output.find((dir.path() / "missing.stl").string() + "\n"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find(broken + "\n" + LOAD_FAILURE_MESSAGE), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(broken + "\n4 行目: 「vertex」がありません。"), std::string::npos) << run.output;
         ASSERT_TRUE(std::filesystem::exists(png));
         EXPECT_GT(std::filesystem::file_size(png), 8u);
     }

@@ -4,6 +4,7 @@
 #include "model/lib3mf_handles.h"
 #include "model/mesh_formats.h"
 #include "model/mesh_writers.h"
+#include "model/output_file.h"
 #include "model/threemf_reader.h"
 #include "platform/ui.h"
 #include "store_checks.h"
@@ -289,7 +290,7 @@ TEST_F(StoreTest, EveryWrittenFormatReadsBackAsTheSameFacets) {
         SCOPED_TRACE(name);
         const std::string path = (dir.path() / name).string();
         std::string error;
-        ASSERT_TRUE(write_file_atomically(path, mesh_file_bytes(export_format_of(path), view), error)) << error;
+        ASSERT_TRUE(write_file_whole(path, mesh_file_bytes(export_format_of(path), view), error)) << error;
         RecordingUi other_ui;
         ModelStore other(other_ui);
         ASSERT_TRUE(other.add_file(path));
@@ -359,9 +360,9 @@ TEST(MeshWriters, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     TempDir dir;
     const std::string path = dir.write("kept.ply", "old");
     std::string error;
-    EXPECT_FALSE(write_file_atomically((dir.path() / "missing" / "x.ply").string(), "new", error));
+    EXPECT_FALSE(write_file_whole((dir.path() / "missing" / "x.ply").string(), "new", error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(write_file_atomically(path, "new", error)) << error;
+    EXPECT_TRUE(write_file_whole(path, "new", error)) << error;
     EXPECT_EQ(read_file(path), "new");
     EXPECT_TRUE(same_file(path, (dir.path() / "." / "kept.ply").string()));
     EXPECT_FALSE(same_file(path, (dir.path() / "other.ply").string()));

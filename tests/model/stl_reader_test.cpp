@@ -216,11 +216,11 @@ TEST_F(ReaderTest, MalformedTextIsRefusedNamingItsLine) {
         {"a word for a number", replace_all(text, "vertex 0.25 ", "vertex a "), "数値として読めません。", 11},
         {"a number with a unit", replace_all(text, "vertex 0.25 ", "vertex 0.25mm "), "数値として読めません。", 11},
         {"too few numbers", replace_all(text, "normal 0 -1 0.5", "normal 0 -1"), "数値として読めません。", 3},
-        {"no normal keyword", replace_all(text, "normal", "norm"), "\"normal\" がありません。", 2},
-        {"no vertex keyword", replace_all(text, "vertex -0.25", "vertice -0.25"), "\"vertex\" がありません。", 13},
+        {"no normal keyword", replace_all(text, "normal", "norm"), "「normal」がありません。", 2},
+        {"no vertex keyword", replace_all(text, "vertex -0.25", "vertice -0.25"), "「vertex」がありません。", 13},
         {"a stray word between facets", replace_all(text, "endfacet\n  facet", "endfacet\n junk\n  facet"),
-         "\"facet\" がありません。", 9},
-        {"no solid", replace_all(text, "solid part\n", "solids part\n"), "\"solid\" がありません。", 1},
+         "「facet」がありません。", 9},
+        {"no solid", replace_all(text, "solid part\n", "solids part\n"), "「solid」がありません。", 1},
     };
     for (const Case& c : cases) {
         for (const bool wide : {false, true}) {

@@ -124,7 +124,7 @@ TEST(SectionDrawing, WrittenSvgAndDxfReadBackAsTheJoinedOutline) {
         ASSERT_EQ(d.count("1_box"), 1u);
         ASSERT_EQ(d.count("2_hole"), 1u);
         EXPECT_EQ(d.at("1_box").colour, "#5890d8");  // palette entries 0 and 1
-        EXPECT_EQ(d.at("2_hole").colour, "#83a2cb");
+        EXPECT_EQ(d.at("2_hole").colour, "#d67030");
 
         const OutlineMeasures box = measure_outline(d.at("1_box").lines);
         EXPECT_EQ(box.loops, 1);
