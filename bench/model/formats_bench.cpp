@@ -9,6 +9,7 @@
 //   KELTO_BENCH_DIR=/tmp/x bench/model/model_formats_bench
 #include "model/mesh_formats.h"
 #include "model/mesh_writers.h"
+#include "model/output_file.h"
 #include "model/model_store.h"
 #include "platform/recording_ui.h"
 
@@ -79,7 +80,7 @@ std::string sphere_file(const std::string& name) {
     std::filesystem::create_directories(bench_dir());
     std::string error;
     const FacetView view{facets.data(), facets.size() / 18, nullptr};
-    if (!write_file_atomically(path.string(), mesh_file_bytes(export_format_of(name), view), error)) std::abort();
+    if (!write_file_whole(path.string(), mesh_file_bytes(export_format_of(name), view), error)) std::abort();
     return path.string();
 }
 

@@ -466,7 +466,7 @@ TEST(Screenshot, SectionShowsTheGhostOfTheRemovedHalfAndTheOutline) {
     for (const auto& c : inside) {
         const glm::dvec2 s = scene.screen({c.point, 40});
         const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
-        const glm::dvec3 cap = glm::dvec3(FILE_0_COLOUR) * double(CAP_TONE);
+        const glm::dvec3 cap = glm::dvec3(FILE_0_COLOUR) * double(kelto::CAP_TONE);
         const glm::dvec3 front(scene.lit_at(c.front, ghost, x, y));
         EXPECT_PIXEL_NEAR(p, x, y, to_rgb8(front * 0.1 + cap * 0.9));
     }
