@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <limits>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <thread>
@@ -15,6 +17,36 @@ namespace kelto {
 namespace {
 
 unsigned worker_count() { return std::max(1u, std::min(8u, std::thread::hardware_concurrency())); }
+
+// Runs job(0) … job(jobs - 1): the first on the calling thread, the others each on a thread of
+// its own where one can be started, else on the calling thread after it. A job's exception (out
+// of memory above all) reaches the caller once every thread has ended: the check fails as a
+// whole and never ends the program.
+template <class Job>
+void run_jobs(unsigned jobs, Job job) {
+    std::exception_ptr failure;
+    std::mutex failure_lock;
+    const auto guarded = [&](unsigned k) {
+        try {
+            job(k);
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failure_lock);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    unsigned started = 1;
+    try {
+        pool.reserve(jobs > 0 ? jobs - 1 : 0);
+        for (; started < jobs; ++started) pool.emplace_back(guarded, started);
+    } catch (const std::exception&) {
+        // No more threads to be had: the jobs left run here.
+    }
+    guarded(0);
+    for (unsigned k = started; k < jobs; ++k) guarded(k);
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
 
 // Runs fn(begin, end, part) over [0, count) in contiguous chunks, one per thread when the run is
 // large enough to pay for them; `part` numbers the chunks from 0 in order.
@@ -26,16 +58,11 @@ void for_each_chunk(std::int64_t count, std::int64_t min_chunk, Fn fn) {
         fn(std::int64_t{0}, count, 0u);
         return;
     }
-    std::vector<std::thread> pool;
-    pool.reserve(parts - 1);
     const std::int64_t step = (count + parts - 1) / parts;
-    for (unsigned k = 1; k < parts; ++k) {
+    run_jobs(parts, [&](unsigned k) {
         const std::int64_t begin = std::min<std::int64_t>(count, k * step);
-        const std::int64_t end = std::min<std::int64_t>(count, begin + step);
-        pool.emplace_back([=] { fn(begin, end, k); });
-    }
-    fn(std::int64_t{0}, std::min<std::int64_t>(count, step), 0u);
-    for (std::thread& t : pool) t.join();
+        fn(begin, std::min<std::int64_t>(count, begin + step), k);
+    });
 }
 
 // Runs fn(i) for every i in [0, count), handed out one at a time to the threads as they come
@@ -47,11 +74,7 @@ void for_each_item(std::int64_t count, bool threaded, Fn fn) {
     auto work = [&] {
         for (std::int64_t i = next++; i < count; i = next++) fn(i);
     };
-    std::vector<std::thread> pool;
-    pool.reserve(threads > 0 ? threads - 1 : 0);
-    for (unsigned k = 1; k < threads; ++k) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    run_jobs(std::max(threads, 1u), [&](unsigned) { work(); });
 }
 
 // The two maps: per cell centre the highest height along the pull (seen from +d) and the lowest

@@ -83,9 +83,8 @@ bool only_the_out_of_memory_box(const RecordingUi& ui) {
     return ui.messages == std::vector<std::string>{OUT_OF_MEMORY_MESSAGE};
 }
 
-// Off until the release check hands an allocation failure of its worker threads back to its
-// caller: today such a failure ends the process inside the check, before any guard sees it.
-TEST(AnalysisGuardDeathTest, DISABLED_TheReleaseCheckGoesOffAndThePlainDraftColoursStay) {
+// The release check hands an allocation failure of its worker threads back to its caller.
+TEST(AnalysisGuardDeathTest, TheReleaseCheckGoesOffAndThePlainDraftColoursStay) {
     SlantedStrip s;
     draft_command(s.store, s.settings, DRAFT_Z);
     ASSERT_TRUE(s.ui.messages.empty());
