@@ -166,11 +166,13 @@ std::vector<MeshProperties> file_properties(const ModelStore& store) {
 }
 
 void print_properties_report(const ModelStore& store, std::FILE* out) {
+    // A coordinate that rounds to zero at six decimals is written as 0, not as -0.000000.
+    const auto shown = [](double v) { return std::fabs(v) < 5e-7 ? 0.0 : v; };
     const std::vector<MeshProperties> all = file_properties(store);
     for (std::size_t i = 0; i < all.size(); ++i) {
         const MeshProperties& p = all[i];
-        std::fprintf(out, "properties file %zu: volume %f, area %f, centre (%f, %f, %f)\n", i, p.volume, p.area,
-                     p.centre[0], p.centre[1], p.centre[2]);
+        std::fprintf(out, "properties file %zu: volume %f, area %f, centre (%f, %f, %f)\n", i, shown(p.volume),
+                     shown(p.area), shown(p.centre[0]), shown(p.centre[1]), shown(p.centre[2]));
     }
 }
 

@@ -183,6 +183,16 @@ TEST(InfoCommand, JsonDocumentCarriesWhatTheTextReportSays) {
     }
 }
 
+// A centre coordinate that rounds to zero is written as 0, whatever sign the sums left on it
+// (this box's x and y came out as -0.000000).
+TEST(InfoCommand, PropertiesWriteACoordinateThatRoundsToZeroAsZero) {
+    TempDir dir;
+    const std::string p = dir.write("high.stl", binary_stl(box({-0.1f, -0.1f, 1000}, {0.1f, 0.1f, 1001})));
+    const std::string out = run_options(parse_options({"--properties", p}).options).out;
+    EXPECT_EQ(out.find("-0.000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("centre (0.000000, 0.000000, 1000.500000)"), std::string::npos) << out;
+}
+
 TEST(InfoCommand, PropertiesPerFileInTextAndJson) {
     TempDir dir;
     const std::string a = dir.write("a.stl", binary_stl(box({1, 2, 3}, {11, 22, 33})));
