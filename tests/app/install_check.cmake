@@ -1,5 +1,5 @@
 # Installs the build into a temporary prefix and checks what a desktop needs: both programs on
-# the PATH's bin folder, the sample part, the desktop entry, the icon, the STL file type and the
+# the PATH's bin folder, the sample part, the desktop entry, the icon, the mesh file types and the
 # thumbnailer.
 #   cmake -DBUILD=<build dir> -P install_check.cmake
 string(RANDOM LENGTH 8 suffix)
@@ -15,7 +15,7 @@ if(NOT installed EQUAL 0)
   string(APPEND failures "cmake --install failed (${installed})\n")
 endif()
 foreach(file bin/kelto bin/kelto-viewer bin/kelto-offscreen share/kelto/sample/sample-part.stl
-             share/applications/kelto.desktop share/mime/packages/kelto-stl.xml
+             share/applications/kelto.desktop share/mime/packages/kelto-mesh.xml
              share/thumbnailers/kelto.thumbnailer
              share/icons/hicolor/48x48/apps/kelto.png share/icons/hicolor/256x256/apps/kelto.png)
   if(NOT EXISTS ${prefix}/${file})
@@ -24,7 +24,7 @@ foreach(file bin/kelto bin/kelto-viewer bin/kelto-offscreen share/kelto/sample/s
 endforeach()
 if(EXISTS ${prefix}/share/applications/kelto.desktop)
   file(READ ${prefix}/share/applications/kelto.desktop entry)
-  foreach(line "Exec=kelto %F" "Icon=kelto" "Categories=Graphics;3DGraphics;Viewer;" "MimeType=model/stl;")
+  foreach(line "Exec=kelto %F" "Icon=kelto" "Categories=Graphics;3DGraphics;Viewer;" "MimeType=model/stl;model/obj;model/x-ply;model/x-off;model/3mf;")
     string(FIND "${entry}" "${line}\n" at)
     if(at EQUAL -1)
       string(APPEND failures "kelto.desktop lacks: ${line}\n")
