@@ -1,5 +1,6 @@
 #include "app/check_report.h"
 
+#include "model/printable_text.h"
 #include "model/view_settings.h"
 
 #include <nlohmann/json.hpp>
@@ -42,20 +43,6 @@ std::string csv_field(const std::string& s) {
     std::string out = "\"";
     for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
-}
-
-std::string html_text(const std::string& s) {
-    std::string out;
-    for (const char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // The checks that ran with their limits, as the command line gives them.
@@ -240,15 +227,15 @@ std::string check_html(const std::vector<CheckRow>& rows, const std::vector<std:
     const std::vector<std::string> columns = figure_columns(rows);
     std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>Kelto check</title>\n<style>";
     out += HTML_STYLE;
-    out += "</style></head>\n<body>\n<h1>Kelto check</h1>\n<p>" + html_text(check_summary(rows)) + "</p>\n";
-    out += "<p>checks: " + html_text(checks_line(options)) + "</p>\n";
+    out += "</style></head>\n<body>\n<h1>Kelto check</h1>\n<p>" + xml_escaped(check_summary(rows)) + "</p>\n";
+    out += "<p>checks: " + xml_escaped(checks_line(options)) + "</p>\n";
     if (options.draft_axis && (options.min_draft || options.release))
         out += std::string("<p>pictures: draft angle against +") + char(axis_letter(options.draft_axis)[0] - 32) +
                " in the draft colours (blue +4&deg; and above, red 0&deg;, violet -4&deg; and below)" +
                (options.release ? ", facets a two-part mould cannot release in magenta" : "") + "</p>\n";
     out += "<p>click a column's heading to sort by it</p>\n";
     out += "<table id=\"parts\">\n<thead><tr><th>picture</th><th>file</th><th>result</th><th>failed</th>";
-    for (const std::string& c : columns) out += "<th>" + html_text(c) + "</th>";
+    for (const std::string& c : columns) out += "<th>" + xml_escaped(c) + "</th>";
     out += "<th>error</th></tr></thead>\n<tbody>\n";
     // Failed and unreadable parts first, each group in the rows' order.
     std::vector<std::size_t> order(rows.size());
@@ -256,20 +243,20 @@ std::string check_html(const std::vector<CheckRow>& rows, const std::vector<std:
     std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return rows[i].result != "pass"; });
     for (const std::size_t i : order) {
         const CheckRow& row = rows[i];
-        out += "<tr class=\"" + html_text(row.result) + "\" data-order=\"" + std::to_string(i) + "\">";
+        out += "<tr class=\"" + xml_escaped(row.result) + "\" data-order=\"" + std::to_string(i) + "\">";
         const std::string picture = i < pictures.size() ? pictures[i] : std::string();
         if (picture.empty()) out += "<td class=\"picture\" data-v=\"\"></td>";
         else
-            out += "<td class=\"picture\" data-v=\"" + std::to_string(i) + "\"><a href=\"" + html_text(picture) +
-                   "\"><img src=\"" + html_text(picture) + "\" alt=\"\"></a></td>";
-        out += "<td class=\"text\">" + html_text(row.file) + "</td>";
-        out += "<td class=\"text result\">" + html_text(row.result) + "</td>";
-        out += "<td class=\"text\">" + html_text(joined(row.failed)) + "</td>";
+            out += "<td class=\"picture\" data-v=\"" + std::to_string(i) + "\"><a href=\"" + xml_escaped(picture) +
+                   "\"><img src=\"" + xml_escaped(picture) + "\" alt=\"\"></a></td>";
+        out += "<td class=\"text\">" + xml_escaped(row.file) + "</td>";
+        out += "<td class=\"text result\">" + xml_escaped(row.result) + "</td>";
+        out += "<td class=\"text\">" + xml_escaped(joined(row.failed)) + "</td>";
         for (const std::string& c : columns) {
             const Figure* f = find_figure(row, c);
             out += f ? "<td data-v=\"" + number_text(*f) + "\">" + number_text(*f) + "</td>" : "<td data-v=\"\"></td>";
         }
-        out += "<td class=\"text\">" + html_text(row.error) + "</td></tr>\n";
+        out += "<td class=\"text\">" + xml_escaped(row.error) + "</td></tr>\n";
     }
     out += "</tbody>\n</table>\n";
     out += HTML_SCRIPT;

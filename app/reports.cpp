@@ -78,16 +78,19 @@ void print_draft_report(const ModelStore& store, std::int32_t axis, bool inverse
                  percent(t.undercut_area, t.total_area));
 }
 
-ReleaseTally release_tally(const ModelStore& store, std::int32_t axis, ReleaseScope scope) {
+namespace {
+
+// The trapped facets of each file and the areas, `trapped(g)` telling whether facet g is.
+template <class Trapped>
+ReleaseTally tally_trapped(const ModelStore& store, Trapped trapped_at) {
     ReleaseTally tally;
-    const std::vector<ReleaseClass> classes = release_check(store, axis, scope);
     std::int64_t g = 0;
     for (int i = 0; i < store.file_count; ++i) {
         std::int64_t trapped = 0;
         for (std::int32_t k = 0; k < store.facet_counts[static_cast<std::size_t>(i)]; ++k, ++g) {
             const double area = facet_area(store.facets.data() + g * FLOATS_PER_FACET);
             tally.total_area += area;
-            if (classes[static_cast<std::size_t>(g)] != ReleaseClass::trapped) continue;
+            if (!trapped_at(static_cast<std::size_t>(g))) continue;
             ++trapped;
             tally.trapped_area += area;
         }
@@ -95,6 +98,13 @@ ReleaseTally release_tally(const ModelStore& store, std::int32_t axis, ReleaseSc
         tally.trapped_facets += trapped;
     }
     return tally;
+}
+
+}  // namespace
+
+ReleaseTally release_tally(const ModelStore& store, std::int32_t axis, ReleaseScope scope) {
+    const std::vector<ReleaseClass> classes = release_check(store, axis, scope);
+    return tally_trapped(store, [&](std::size_t g) { return classes[g] == ReleaseClass::trapped; });
 }
 
 void print_release_report(const ReleaseTally& t, std::int32_t axis, bool inverse, std::FILE* out) {
@@ -195,21 +205,7 @@ std::optional<ReleaseTally> kept_release_tally(const ModelStore& store) {
     if (classes.empty() || classes.size() != static_cast<std::size_t>(store.total_facets) ||
         store.facets.size() != classes.size() * FLOATS_PER_FACET)
         return std::nullopt;
-    ReleaseTally tally;
-    std::int64_t g = 0;
-    for (int i = 0; i < store.file_count; ++i) {
-        std::int64_t trapped = 0;
-        for (std::int32_t k = 0; k < store.facet_counts[static_cast<std::size_t>(i)]; ++k, ++g) {
-            const double area = facet_area(store.facets.data() + g * FLOATS_PER_FACET);
-            tally.total_area += area;
-            if (classes[static_cast<std::size_t>(g)] != static_cast<std::uint8_t>(ReleaseClass::trapped)) continue;
-            ++trapped;
-            tally.trapped_area += area;
-        }
-        tally.file_trapped.push_back(trapped);
-        tally.trapped_facets += trapped;
-    }
-    return tally;
+    return tally_trapped(store, [&](std::size_t g) { return classes[g] == static_cast<std::uint8_t>(ReleaseClass::trapped); });
 }
 
 std::string release_summary_text(const ReleaseTally& tally, std::int32_t axis, bool inverse) {

@@ -56,4 +56,19 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
+std::string xml_escaped(std::string_view text) {
+    const std::string s = printable_text(text);
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace kelto

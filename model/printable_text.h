@@ -11,4 +11,9 @@ namespace kelto {
 
 std::string printable_text(std::string_view text);
 
+// printable_text with XML's (and HTML's) five markup characters written as entities (&amp; &lt;
+// &gt; &quot;; the apostrophe left as it is): safe inside element text and double-quoted
+// attributes.
+std::string xml_escaped(std::string_view text);
+
 }  // namespace kelto

@@ -43,23 +43,6 @@ std::string layer_name(int index, const std::string& path) {
     return std::to_string(index + 1) + (stem.empty() ? "" : "_" + stem);
 }
 
-// XML text: the markup characters escaped, and a file name's control characters and bytes that
-// are no UTF-8 written as "\xNN" (model/printable_text.h), so the document stays well formed.
-std::string xml_escaped(std::string_view text) {
-    const std::string s = printable_text(text);
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string hex_colour(const ModelStore::Rgba& c) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r & 0xff, c.g & 0xff, c.b & 0xff);
