@@ -7,6 +7,7 @@
 // only as a message); the store's invariants must hold after each.
 // Built with -fsanitize=fuzzer by `make fuzz`; without it, fuzz/replay_main.cpp replays the seed
 // corpus through the same function as a test.
+#include "scratch_folder.h"
 #include "app/analysis_guard.h"
 #include "model/model_store.h"
 #include "model/view_settings.h"
@@ -29,19 +30,7 @@
 
 namespace {
 
-const std::filesystem::path& scratch() {
-    static const std::filesystem::path* dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelto-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        auto* path = new std::filesystem::path(pattern);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(*dir, ec);
-        });
-        return path;
-    }();
-    return *dir;
-}
+using kelto::fuzz::scratch;
 
 // The values a selector byte can name; anything else takes the next four input bytes as a float.
 constexpr float EXTREMES[] = {

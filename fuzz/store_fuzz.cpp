@@ -3,6 +3,7 @@
 // A loaded input is then cut through its middle and the cut joined into loops and chains.
 // Built with -fsanitize=fuzzer by `make fuzz`; without it, fuzz/replay_main.cpp replays the seed
 // corpus through the same function as a test.
+#include "scratch_folder.h"
 #include "model/model_store.h"
 #include "model/view_settings.h"
 #include "platform/recording_ui.h"
@@ -20,21 +21,7 @@
 
 namespace {
 
-// A private folder for the input file and the base part, removed when the process ends. The
-// path is never destroyed, so the exit handler still has it after the statics are gone.
-const std::filesystem::path& scratch() {
-    static const std::filesystem::path* dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelto-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        auto* path = new std::filesystem::path(pattern);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(*dir, ec);
-        });
-        return path;
-    }();
-    return *dir;
-}
+using kelto::fuzz::scratch;
 
 void write(const std::filesystem::path& path, const void* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
