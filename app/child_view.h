@@ -32,6 +32,7 @@
 #include "render/shader_set.h"
 #include "render/startup.h"
 #include "render/targets.h"
+#include "scene/analyses.h"
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
 #include "scene/pipeline_catalogue.h"
@@ -243,6 +244,7 @@ private:
 
     // The scene.
     ModelStore store;       // every loaded file
+    Analyses analyses;      // what the analyses worked out for them
     ViewSettings settings;  // what the frame shows
 
     // Renderer state, in creation order.
