@@ -438,13 +438,13 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
     }
     sides.reset();
     across.reset();
-    std::vector<std::uint32_t>().swap(ids);
     if (stage.cancelled()) return report;
     stage.reached(650);
 
     // Crossings, among the kept facets.
     for (std::uint8_t& s : state) s = s == KEPT ? 0 : 1;
-    report.intersecting = crossing_facet_pairs(facets, report.facets, state.data(), cancel);
+    report.intersecting = crossing_facet_pairs(facets, report.facets, state.data(), ids.data(), cancel);
+    std::vector<std::uint32_t>().swap(ids);
 
     report.open_edges = static_cast<std::int64_t>(report.open.size());
     report.non_manifold_edges = static_cast<std::int64_t>(report.non_manifold.size());

@@ -6,6 +6,10 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +28,30 @@ using Triangle = std::array<Point, 3>;
 constexpr std::size_t CLUSTER = 8;
 
 int sign(CGAL::Orientation o) { return o == CGAL::POSITIVE ? 1 : o == CGAL::NEGATIVE ? -1 : 0; }
+
+// The sign of the orientation of s against the plane p, q, r (as CGAL::orientation has it), in
+// plain doubles, or 2 when the rounding could have turned it: the corners are floats, exact in
+// double, and the bound is the one of Shewchuk's adaptive orientation test (its first stage),
+// which holds for any double input under round-to-nearest.
+struct QuickPoint {
+    double x, y, z;
+};
+int quick_orientation(const QuickPoint& p, const QuickPoint& q, const QuickPoint& r, const QuickPoint& s) {
+    constexpr double EPSILON = 0x1p-53;
+    constexpr double BOUND = (7.0 + 56.0 * EPSILON) * EPSILON;
+    const double ux = q.x - p.x, uy = q.y - p.y, uz = q.z - p.z;
+    const double vx = r.x - p.x, vy = r.y - p.y, vz = r.z - p.z;
+    const double wx = s.x - p.x, wy = s.y - p.y, wz = s.z - p.z;
+    const double vywz = vy * wz, vzwy = vz * wy, vzwx = vz * wx, vxwz = vx * wz, vxwy = vx * wy, vywx = vy * wx;
+    const double det = ux * (vywz - vzwy) + uy * (vzwx - vxwz) + uz * (vxwy - vywx);
+    const double permanent = (std::abs(vywz) + std::abs(vzwy)) * std::abs(ux) +
+                             (std::abs(vzwx) + std::abs(vxwz)) * std::abs(uy) +
+                             (std::abs(vxwy) + std::abs(vywx)) * std::abs(uz);
+    const double bound = BOUND * permanent;
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+    return 2;
+}
 
 // Coplanar triangles: their interiors overlap unless an edge line of one has the other wholly on
 // its far side (or on the line). Two convex figures with disjoint interiors always have such a
@@ -96,75 +124,94 @@ std::uint32_t spread(std::uint32_t x) {
     return x;
 }
 
-// Eight lanes of floats and of comparison results (GCC's and Clang's vector extensions; split
-// into the machine's vector width by the compiler).
-using Lanes = float __attribute__((vector_size(4 * CLUSTER)));
-using LaneMask = std::int32_t __attribute__((vector_size(4 * CLUSTER)));
+// True when all of b's corners lie certainly on one side of a's plane, or all of a's on one
+// side of b's: then the interiors cannot cross. False when that is not so or not certain.
+bool planes_keep_apart(const QuickPoint* a, const QuickPoint* b) {
+    const auto one_side = [](const QuickPoint* t, const QuickPoint* u) {
+        const int s0 = quick_orientation(t[0], t[1], t[2], u[0]);
+        if (s0 == 2) return false;
+        const int s1 = quick_orientation(t[0], t[1], t[2], u[1]);
+        if (s1 != s0) return false;
+        return quick_orientation(t[0], t[1], t[2], u[2]) == s0;
+    };
+    return one_side(a, b) || one_side(b, a);
+}
 
-// The corners of one cluster's facets, one lane a facet: corner[v][k] holds axis k of corner v.
-// Lanes past the last facet hold NaN, whose boxes overlap nothing.
-struct ClusterCorners {
-    Lanes corner[3][3];
-};
-
-// A cluster's boxes, one lane a facet.
+// One cluster's facets, one lane a facet: their boxes and their welded vertex numbers. Lanes
+// past the last facet have NaN boxes, which overlap nothing.
 struct ClusterBoxes {
-    Lanes lo[3], hi[3];
-    explicit ClusterBoxes(const ClusterCorners& c) {
-        for (int k = 0; k < 3; ++k) {
-            const Lanes a = c.corner[0][k], b = c.corner[1][k], e = c.corner[2][k];
-            const Lanes low = a < b ? a : b, high = a > b ? a : b;
-            lo[k] = low < e ? low : e;
-            hi[k] = high > e ? high : e;
-        }
-    }
+    alignas(32) float lo[3][CLUSTER];
+    alignas(32) float hi[3][CLUSTER];
+};
+struct ClusterVertices {
+    std::uint32_t v[3][CLUSTER];
 };
 
 struct Search {
+    const float* facets = nullptr;
     std::vector<std::uint32_t> order;                 // kept facets along the Morton curve
-    std::unique_ptr<ClusterCorners[]> corners;        // their corners, CLUSTER to an entry
+    std::unique_ptr<ClusterBoxes[]> boxes;            // their boxes, CLUSTER to an entry
+    std::unique_ptr<ClusterVertices[]> vertices;      // their vertex numbers, the same way
     const std::atomic<bool>* cancel = nullptr;
     tbb::enumerable_thread_specific<std::vector<std::array<std::int64_t, 2>>> found;
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 
-    Triangle triangle_at(std::size_t i) const {
-        const ClusterCorners& c = corners[i / CLUSTER];
-        const std::size_t lane = i % CLUSTER;
-        const auto p = [&](int v) { return Point(c.corner[v][0][lane], c.corner[v][1][lane], c.corner[v][2][lane]); };
-        return {p(0), p(1), p(2)};
+    void corners_of(std::size_t i, QuickPoint* out) const {
+        const float* p = facets + 18 * std::size_t{order[i]};
+        for (int v = 0; v < 3; ++v) out[v] = {p[6 * v], p[6 * v + 1], p[6 * v + 2]};
     }
 
-    // Positions i and j of the order, whose boxes overlap: no common vertex (corners whose floats
-    // are equal, as the welding has it), interiors crossing.
+    // Positions i and j of the order, whose boxes overlap: no common vertex, interiors crossing.
+    // Most such pairs are told apart by their planes in plain doubles; the rest by the exact test.
     void judge(std::size_t i, std::size_t j) {
-        const ClusterCorners& a = corners[i / CLUSTER];
-        const ClusterCorners& b = corners[j / CLUSTER];
+        const ClusterVertices& a = vertices[i / CLUSTER];
+        const ClusterVertices& b = vertices[j / CLUSTER];
         const std::size_t li = i % CLUSTER, lj = j % CLUSTER;
-        for (int x = 0; x < 3; ++x)
-            for (int y = 0; y < 3; ++y)
-                if (a.corner[x][0][li] == b.corner[y][0][lj] && a.corner[x][1][li] == b.corner[y][1][lj] &&
-                    a.corner[x][2][li] == b.corner[y][2][lj])
-                    return;
-        if (!interiors_cross(triangle_at(i), triangle_at(j))) return;
+        for (int x = 0; x < 3; ++x) {
+            const std::uint32_t v = a.v[x][li];
+            if (v == b.v[0][lj] || v == b.v[1][lj] || v == b.v[2][lj]) return;
+        }
+        QuickPoint t[3], u[3];
+        corners_of(i, t);
+        corners_of(j, u);
+        if (planes_keep_apart(t, u)) return;
+        const auto exact = [](const QuickPoint* q) {
+            return Triangle{Point(q[0].x, q[0].y, q[0].z), Point(q[1].x, q[1].y, q[1].z), Point(q[2].x, q[2].y, q[2].z)};
+        };
+        if (!interiors_cross(exact(t), exact(u))) return;
         const std::uint32_t f = order[i], g = order[j];
         found.local().push_back({std::min<std::int64_t>(f, g), std::max<std::int64_t>(f, g)});
     }
 
     // Lane i of boxes c against every lane of boxes d: a bit per overlapping pair.
     static unsigned overlaps(const ClusterBoxes& c, std::size_t i, const ClusterBoxes& d) {
-        LaneMask o = (d.lo[0] <= c.hi[0][i]) & (d.hi[0] >= c.lo[0][i]);
-        for (int k = 1; k < 3; ++k) o &= (d.lo[k] <= c.hi[k][i]) & (d.hi[k] >= c.lo[k][i]);
         unsigned mask = 0;
-        for (std::size_t j = 0; j < CLUSTER; ++j) mask |= static_cast<unsigned>(o[j] & 1) << j;
+#if defined(__SSE2__)
+        static_assert(CLUSTER % 4 == 0);
+        for (std::size_t h = 0; h < CLUSTER; h += 4) {
+            __m128 o = _mm_castsi128_ps(_mm_set1_epi32(-1));  // every lane true so far
+            for (int k = 0; k < 3; ++k) {
+                o = _mm_and_ps(o, _mm_cmple_ps(_mm_load_ps(&d.lo[k][h]), _mm_set1_ps(c.hi[k][i])));
+                o = _mm_and_ps(o, _mm_cmpge_ps(_mm_load_ps(&d.hi[k][h]), _mm_set1_ps(c.lo[k][i])));
+            }
+            mask |= static_cast<unsigned>(_mm_movemask_ps(o)) << h;
+        }
+#else
+        for (std::size_t j = 0; j < CLUSTER; ++j) {
+            bool o = true;
+            for (int k = 0; k < 3; ++k) o = o && d.lo[k][j] <= c.hi[k][i] && d.hi[k][j] >= c.lo[k][i];
+            mask |= unsigned(o) << j;
+        }
+#endif
         return mask;
     }
 
     // Every facet of cluster c against every facet of cluster d; within one cluster (c == d)
     // every pair once.
     void judge_clusters(std::size_t c, std::size_t d) {
-        const ClusterBoxes bc(corners[c]);
-        const ClusterBoxes bd(corners[d]);
+        const ClusterBoxes& bc = boxes[c];
+        const ClusterBoxes& bd = boxes[d];
         for (std::size_t i = 0; i < CLUSTER; ++i) {
             unsigned mask = overlaps(bc, i, bd);
             if (c == d) mask &= ~((2u << i) - 1);
@@ -179,7 +226,7 @@ struct Search {
 
 void cluster_bounds(const RTCBoundsFunctionArguments* args) {
     const auto* search = static_cast<const Search*>(args->geometryUserPtr);
-    const ClusterBoxes b(search->corners[args->primID]);
+    const ClusterBoxes& b = search->boxes[args->primID];
     // Lane 0 always holds a facet; std::min and std::max pass over the NaN of empty lanes.
     float lo[3], hi[3];
     for (int k = 0; k < 3; ++k) {
@@ -220,9 +267,11 @@ bool facet_interiors_cross(const std::array<float, 9>& a, const std::array<float
 
 std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facets, std::int64_t facet_count,
                                                               const std::uint8_t* skip,
+                                                              const std::uint32_t* vertex_ids,
                                                               const std::atomic<bool>* cancel) {
     Search search;
     search.cancel = cancel;
+    search.facets = facets;
     const auto n = static_cast<std::size_t>(std::max<std::int64_t>(0, facet_count));
 
     // The scene's box, over the kept facets' corners.
@@ -262,16 +311,28 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
         for (std::size_t i = 0; i < kept; ++i) search.order[i] = static_cast<std::uint32_t>(keys[i]);
     }
     const std::size_t clusters = (kept + CLUSTER - 1) / CLUSTER;
-    search.corners.reset(new ClusterCorners[clusters]);
+    search.boxes.reset(new ClusterBoxes[clusters]);
+    search.vertices.reset(new ClusterVertices[clusters]);
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t c = r.begin(); c < r.end(); ++c) {
-            ClusterCorners& b = search.corners[c];
+            ClusterBoxes& b = search.boxes[c];
+            ClusterVertices& w = search.vertices[c];
             for (std::size_t lane = 0; lane < CLUSTER; ++lane) {
                 const std::size_t i = c * CLUSTER + lane;
-                const float* p = i < kept ? facets + 18 * std::size_t{search.order[i]} : nullptr;
-                for (int v = 0; v < 3; ++v)
-                    for (int k = 0; k < 3; ++k)
-                        b.corner[v][k][lane] = p ? p[6 * v + k] : std::numeric_limits<float>::quiet_NaN();
+                if (i >= kept) {
+                    for (int k = 0; k < 3; ++k) {
+                        b.lo[k][lane] = b.hi[k][lane] = std::numeric_limits<float>::quiet_NaN();
+                        w.v[k][lane] = std::numeric_limits<std::uint32_t>::max();
+                    }
+                    continue;
+                }
+                const std::size_t f = search.order[i];
+                const float* p = facets + 18 * f;
+                for (int k = 0; k < 3; ++k) {
+                    b.lo[k][lane] = std::min({p[k], p[6 + k], p[12 + k]});
+                    b.hi[k][lane] = std::max({p[k], p[6 + k], p[12 + k]});
+                    w.v[k][lane] = vertex_ids[3 * f + static_cast<std::size_t>(k)];
+                }
             }
         }
     });
