@@ -1,5 +1,6 @@
 #include "scene/health.h"
 
+#include "scene/big_arrays.h"
 #include "scene/health_crossings.h"
 
 #include <tbb/blocked_range.h>
@@ -81,22 +82,23 @@ bool zero_area(const float* f) {
 // corners of facets with a coordinate that is not finite. Corners are put into one open-addressed
 // table on several threads; each slot ends holding the smallest corner of its point, so the
 // numbering does not depend on which thread came first.
-std::vector<std::uint32_t> weld(const float* facets, std::size_t n, const std::vector<std::uint8_t>& state) {
+BigArray<std::uint32_t> weld(const float* facets, std::size_t n, const BigVector<std::uint8_t>& state) {
     const std::size_t corners = 3 * n;
     std::size_t size = 16;
     while (size < 2 * corners) size *= 2;
     const std::size_t mask = size - 1;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> table(new std::atomic<std::uint32_t>[size]);
+    BigArray<std::uint32_t> slots(size);
+    const auto table = [&](std::size_t i) { return std::atomic_ref<std::uint32_t>(slots[i]); };
     parallel_range(size, [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) table[i].store(NONE, std::memory_order_relaxed);
+        for (std::size_t i = b; i < e; ++i) slots[i] = NONE;
     });
-    std::vector<std::uint32_t> ids(corners);
+    BigArray<std::uint32_t> ids(corners);
     parallel_range(n, [&](std::size_t b, std::size_t e) {
         constexpr std::size_t AHEAD = 4;  // facets whose slots are fetched before they are needed
         for (std::size_t f = b; f < e; ++f) {
             if (f + AHEAD < e)
                 for (std::size_t c = 3 * (f + AHEAD); c < 3 * (f + AHEAD) + 3; ++c)
-                    __builtin_prefetch(&table[point_hash(corner(facets, c)) & mask]);
+                    __builtin_prefetch(&slots[point_hash(corner(facets, c)) & mask]);
             for (std::size_t c = 3 * f; c < 3 * f + 3; ++c) {
                 if (state[f] != KEPT) {
                     ids[c] = NONE;
@@ -106,12 +108,12 @@ std::vector<std::uint32_t> weld(const float* facets, std::size_t n, const std::v
                 std::size_t slot = point_hash(p) & mask;
                 const auto me = static_cast<std::uint32_t>(c);
                 for (;;) {
-                    std::uint32_t held = table[slot].load(std::memory_order_relaxed);
+                    std::uint32_t held = table(slot).load(std::memory_order_relaxed);
                     if (held == NONE) {
-                        if (table[slot].compare_exchange_strong(held, me, std::memory_order_relaxed)) break;
+                        if (table(slot).compare_exchange_strong(held, me, std::memory_order_relaxed)) break;
                     }
                     if (held != NONE && same_point(corner(facets, held), p)) {
-                        while (me < held && !table[slot].compare_exchange_weak(held, me, std::memory_order_relaxed)) {
+                        while (me < held && !table(slot).compare_exchange_weak(held, me, std::memory_order_relaxed)) {
                         }
                         break;
                     }
@@ -123,9 +125,9 @@ std::vector<std::uint32_t> weld(const float* facets, std::size_t n, const std::v
     });
     parallel_range(corners, [&](std::size_t b, std::size_t e) {
         for (std::size_t c = b; c < e; ++c)
-            if (ids[c] != NONE) ids[c] = table[ids[c]].load(std::memory_order_relaxed);
+            if (ids[c] != NONE) ids[c] = slots[ids[c]];
     });
-    table.reset();
+    slots.reset();
     // Every corner now names the first corner of its point; number those in order.
     std::uint32_t next = 0;
     for (std::size_t c = 0; c < corners; ++c) {
@@ -137,11 +139,11 @@ std::vector<std::uint32_t> weld(const float* facets, std::size_t n, const std::v
 
 // Per vertex the kept facets that have it (compressed rows).
 struct Stars {
-    std::vector<std::uint32_t> begin;  // vertex v's facets are facets[begin[v], begin[v + 1])
-    std::vector<std::uint32_t> facets;
+    BigVector<std::uint32_t> begin;  // vertex v's facets are facets[begin[v], begin[v + 1])
+    BigArray<std::uint32_t> facets;
 };
 
-Stars build_stars(const std::vector<std::uint32_t>& ids, const std::vector<std::uint8_t>& state, std::uint32_t vertices) {
+Stars build_stars(const BigArray<std::uint32_t>& ids, const BigVector<std::uint8_t>& state, std::uint32_t vertices) {
     Stars s;
     s.begin.assign(std::size_t{vertices} + 1, 0);
     const std::size_t n = state.size();
@@ -149,8 +151,8 @@ Stars build_stars(const std::vector<std::uint32_t>& ids, const std::vector<std::
         if (state[f] == KEPT)
             for (int k = 0; k < 3; ++k) ++s.begin[ids[3 * f + static_cast<std::size_t>(k)] + 1];
     std::partial_sum(s.begin.begin(), s.begin.end(), s.begin.begin());
-    s.facets.resize(s.begin.back());
-    std::vector<std::uint32_t> fill(s.begin.begin(), s.begin.end() - 1);
+    s.facets = BigArray<std::uint32_t>(s.begin.back());
+    BigVector<std::uint32_t> fill(s.begin.begin(), s.begin.end() - 1);
     for (std::size_t f = 0; f < n; ++f)
         if (state[f] == KEPT)
             for (int k = 0; k < 3; ++k) s.facets[fill[ids[3 * f + static_cast<std::size_t>(k)]]++] = static_cast<std::uint32_t>(f);
@@ -159,7 +161,7 @@ Stars build_stars(const std::vector<std::uint32_t>& ids, const std::vector<std::
 
 // Union-find over facets, for the shells.
 struct Groups {
-    std::vector<std::uint32_t> parent;
+    BigVector<std::uint32_t> parent;
     std::uint32_t find(std::uint32_t x) {
         while (parent[x] != x) {
             parent[x] = parent[parent[x]];
@@ -185,7 +187,7 @@ HealthEdge edge_of(const float* facets, std::size_t f, int side) {
 
 // The holes: loops walked along the open sides (facet, side), following each side's direction
 // where the loop allows and against it where it must.
-void find_holes(const float* facets, const std::vector<std::uint32_t>& ids,
+void find_holes(const float* facets, const BigArray<std::uint32_t>& ids,
                 const std::vector<std::array<std::uint32_t, 2>>& open, HealthReport& report) {
     const std::size_t m = open.size();
     if (m == 0) return;
@@ -268,7 +270,7 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
     }
 
     // Facets with a coordinate that is not finite, or of zero area: degenerate.
-    std::vector<std::uint8_t> state(n, KEPT);
+    BigVector<std::uint8_t> state(n, KEPT);
     parallel_range(n, [&](std::size_t b, std::size_t e) {
         for (std::size_t f = b; f < e; ++f) {
             const float* p = facets + f * FLOATS;
@@ -278,7 +280,7 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
     if (stage.cancelled()) return report;
     stage.reached(50);
 
-    std::vector<std::uint32_t> ids = weld(facets, n, state);
+    BigArray<std::uint32_t> ids = weld(facets, n, state);
     std::uint32_t vertices = 0;
     for (std::size_t f = 0; f < n; ++f) {
         if (state[f] != KEPT) continue;
@@ -291,8 +293,8 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
 
     // Side classes and the facet across each manifold side, found through the vertex stars.
     // Written for every side of every kept facet, and read for no other: left uninitialised.
-    auto sides = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[3 * n]);
-    auto across = std::unique_ptr<std::uint32_t[]>(new std::uint32_t[3 * n]);
+    BigArray<std::uint8_t> sides(3 * n);
+    BigArray<std::uint32_t> across(3 * n);
     {
         const Stars stars = build_stars(ids, state, vertices);
         const auto has = [&](std::size_t g, std::uint32_t v) {
@@ -400,7 +402,7 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
     // Orientation: the facets joined through manifold edges, walked breadth first from the
     // lowest; a facet across an inconsistent edge lies on the other side of the split.
     {
-        std::vector<std::uint8_t> side_of(n, 2);  // 2: not reached yet
+        BigVector<std::uint8_t> side_of(n, 2);  // 2: not reached yet
         std::vector<std::uint32_t> queue;
         std::vector<std::int64_t> flipped_here;
         if (orientation_groups) orientation_groups->assign(n, -1);
@@ -444,7 +446,7 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
     // Crossings, among the kept facets.
     for (std::uint8_t& s : state) s = s == KEPT ? 0 : 1;
     report.intersecting = crossing_facet_pairs(facets, report.facets, state.data(), ids.data(), cancel);
-    std::vector<std::uint32_t>().swap(ids);
+    ids.reset();
 
     report.open_edges = static_cast<std::int64_t>(report.open.size());
     report.non_manifold_edges = static_cast<std::int64_t>(report.non_manifold.size());

@@ -1,5 +1,7 @@
 #include "scene/health_crossings.h"
 
+#include "scene/big_arrays.h"
+
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <embree3/rtcore.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -149,9 +151,9 @@ struct ClusterVertices {
 
 struct Search {
     const float* facets = nullptr;
-    std::vector<std::uint32_t> order;                 // kept facets along the Morton curve
-    std::unique_ptr<ClusterBoxes[]> boxes;            // their boxes, CLUSTER to an entry
-    std::unique_ptr<ClusterVertices[]> vertices;      // their vertex numbers, the same way
+    BigArray<std::uint32_t> order;         // kept facets along the Morton curve
+    BigArray<ClusterBoxes> boxes;          // their boxes, CLUSTER to an entry
+    BigArray<ClusterVertices> vertices;    // their vertex numbers, the same way
     const std::atomic<bool>* cancel = nullptr;
     tbb::enumerable_thread_specific<std::vector<std::array<std::int64_t, 2>>> found;
 
@@ -291,7 +293,7 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
 
     // Kept facets sorted along the Morton curve of their centres.
     {
-        std::vector<std::uint64_t> keys;
+        BigVector<std::uint64_t> keys;
         keys.reserve(kept);
         double scale[3];
         for (int k = 0; k < 3; ++k) scale[k] = hi[k] > lo[k] ? 1023.0 / (double(hi[k]) - lo[k]) : 0.0;
@@ -307,12 +309,12 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
             keys.push_back(std::uint64_t{code} << 32 | f);
         }
         tbb::parallel_sort(keys.begin(), keys.end());
-        search.order.resize(kept);
+        search.order = BigArray<std::uint32_t>(kept);
         for (std::size_t i = 0; i < kept; ++i) search.order[i] = static_cast<std::uint32_t>(keys[i]);
     }
     const std::size_t clusters = (kept + CLUSTER - 1) / CLUSTER;
-    search.boxes.reset(new ClusterBoxes[clusters]);
-    search.vertices.reset(new ClusterVertices[clusters]);
+    search.boxes = BigArray<ClusterBoxes>(clusters);
+    search.vertices = BigArray<ClusterVertices>(clusters);
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t c = r.begin(); c < r.end(); ++c) {
             ClusterBoxes& b = search.boxes[c];
