@@ -342,7 +342,7 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
         for (std::size_t c = r.begin(); c < r.end() && !search.cancelled(); ++c) search.judge_clusters(c, c);
     });
 
-    RTCDevice device = rtcNewDevice(nullptr);
+    RTCDevice device = rtcNewDevice("hugepages=1");
     if (!device) embree_fault(device, "device");
     RTCScene scene = rtcNewScene(device);
     rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_LOW);

@@ -1,6 +1,8 @@
 // Wall thickness: samples over every facet, one Embree ray each along the inward normal.
 #include "scene/thickness.h"
 
+#include "scene/big_arrays.h"
+
 #include <embree3/rtcore.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -39,15 +41,16 @@ double length(const Vec& a) { return std::sqrt(dot(a, a)); }
 
 // What one facet contributes: its area, outward unit normal (by its corners' order), and how
 // finely it is cut. A facet with no area or a corner that is not finite has no samples.
+// Plain (no member defaults) so that large arrays of them are left for the loop to fill.
 struct FacetShape {
-    double area = 0.0;
-    Vec normal{};
-    double longest_edge = 0.0;
-    bool sampled = false;
+    double area;
+    Vec normal;
+    double longest_edge;
+    bool sampled;
 };
 
 FacetShape facet_shape(const float* f) {
-    FacetShape s;
+    FacetShape s{};
     const Vec a = corner(f, 0), b = corner(f, 1), c = corner(f, 2);
     for (const Vec& p : {a, b, c})
         for (double x : p)
@@ -89,7 +92,7 @@ struct EmbreeScene {
 // 24 bytes apart). False when Embree cannot build it (no device, no memory).
 bool build_scene(EmbreeScene& e, const float* facets, std::int64_t count) {
     if (count <= 0 || count > std::int64_t(std::numeric_limits<unsigned>::max() / 3)) return false;
-    e.device = rtcNewDevice(nullptr);
+    e.device = rtcNewDevice("hugepages=1");
     if (!e.device) return false;
     e.scene = rtcNewScene(e.device);
     rtcSetSceneFlags(e.scene, RTC_SCENE_FLAG_ROBUST);
@@ -163,10 +166,10 @@ struct Sample {
 
 // Sorts measured samples by thickness: a radix sort over the float's bits, which order as
 // unsigned integers do for the positive numbers every measured thickness is.
-void sort_by_thickness(std::vector<Sample>& samples) {
+void sort_by_thickness(BigVector<Sample>& samples) {
     constexpr int BITS = 11, PASSES = 3;
     constexpr std::uint32_t MASK = (1u << BITS) - 1;
-    std::vector<Sample> other(samples.size());
+    BigVector<Sample> other(samples.size());
     for (int pass = 0; pass < PASSES; ++pass) {
         const int shift = pass * BITS;
         std::vector<std::size_t> start(std::size_t(MASK) + 2, 0);
@@ -199,7 +202,7 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
     report.per_facet.assign(std::size_t(count), NOT_MEASURED);
     if (count == 0) return report;
 
-    std::vector<FacetShape> shapes(static_cast<std::size_t>(count));
+    BigArray<FacetShape> shapes(static_cast<std::size_t>(count));
     tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, count), [&](const tbb::blocked_range<std::int64_t>& r) {
         for (std::int64_t i = r.begin(); i < r.end(); ++i) shapes[std::size_t(i)] = facet_shape(facets + i * FLOATS_PER_FACET);
     });
@@ -228,7 +231,7 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
 
     // The pieces along each facet's edges, the spacing grown until the samples fit the budget.
     double spacing = options.spacing > 0.0 ? options.spacing : extent / DEFAULT_SAMPLES_ACROSS_PART;
-    std::vector<std::int64_t> first_sample(std::size_t(count) + 1);
+    BigArray<std::int64_t> first_sample(std::size_t(count) + 1);
     for (;;) {
         std::int64_t total = 0;
         for (std::int64_t i = 0; i < count; ++i) {
@@ -247,8 +250,8 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
         return report;
     }
     const float near = float(extent * SELF_HIT_SHARE);
-    std::vector<Sample> samples(static_cast<std::size_t>(first_sample[std::size_t(count)]));
-    std::vector<double> unmeasured(static_cast<std::size_t>(count), 0.0);
+    BigArray<Sample> samples(static_cast<std::size_t>(first_sample[std::size_t(count)]));
+    BigVector<double> unmeasured(static_cast<std::size_t>(count), 0.0);
     tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, count, 64), [&](const tbb::blocked_range<std::int64_t>& r) {
         RayStream stream;
         std::array<float, RAYS_PER_STREAM> thickness{};
@@ -302,11 +305,11 @@ ThicknessReport measure_thickness(const float* facets, std::int64_t facet_count,
 
     report.unmeasured_area = not_sampled;
     for (double a : unmeasured) report.unmeasured_area += a;
-    std::vector<Sample> kept;
+    BigVector<Sample> kept;
     kept.reserve(samples.size());
-    for (const Sample& s : samples)
-        if (!std::isnan(s.thickness)) kept.push_back(s);
-    samples = {};
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        if (!std::isnan(samples[k].thickness)) kept.push_back(samples[k]);
+    samples.reset();
     sort_by_thickness(kept);
     report.sample_thickness.resize(kept.size());
     report.cumulative_area.resize(kept.size());
