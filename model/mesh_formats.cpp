@@ -117,6 +117,49 @@ inline void write_facet(float* out, const float* a, const float* b, const float*
     }
 }
 
+// Up to TRIANGLE_BLOCK triangles (three corner indices each) written as write_facet writes them,
+// with the same arithmetic in the same order, but axis by axis over the block so the compiler
+// can work on several facets at once.
+constexpr std::size_t TRIANGLE_BLOCK = 16;
+void write_triangles(float* out, std::size_t step, const float* p, const std::uint32_t* corner, std::size_t count,
+                     FileBounds& bounds) {
+    float at[3][3][TRIANGLE_BLOCK];  // [corner][axis][facet]
+    for (std::size_t f = 0; f < count; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const float* q = p + std::size_t{corner[3 * f + static_cast<std::size_t>(k)]} * 3;
+            at[k][0][f] = q[0], at[k][1][f] = q[1], at[k][2][f] = q[2];
+        }
+    float n[3][TRIANGLE_BLOCK];
+    for (std::size_t f = 0; f < count; ++f) {
+        const float u0 = at[1][0][f] - at[0][0][f], u1 = at[1][1][f] - at[0][1][f], u2 = at[1][2][f] - at[0][2][f];
+        const float v0 = at[2][0][f] - at[0][0][f], v1 = at[2][1][f] - at[0][1][f], v2 = at[2][2][f] - at[0][2][f];
+        const float n0 = u1 * v2 - u2 * v1, n1 = u2 * v0 - u0 * v2, n2 = u0 * v1 - u1 * v0;
+        const float length = std::sqrt(n0 * n0 + n1 * n1 + n2 * n2);
+        const float scale = length > 0.0f && length <= std::numeric_limits<float>::max() ? 1.0f / length : 0.0f;
+        n[0][f] = n0 * scale, n[1][f] = n1 * scale, n[2][f] = n2 * scale;
+    }
+    for (std::size_t f = 0; f < count; ++f, out += step)
+        for (int k = 0; k < 3; ++k) {
+            float* o = out + k * 6;
+            o[0] = at[k][0][f], o[1] = at[k][1][f], o[2] = at[k][2][f];
+            o[3] = n[0][f], o[4] = n[1][f], o[5] = n[2][f];
+        }
+    // The bounds as FileBounds::widen has them (infinite and NaN coordinates passed over).
+    constexpr float MOST = std::numeric_limits<float>::max();
+    for (int axis = 0; axis < 3; ++axis) {
+        float lo = bounds.lo[axis], hi = bounds.hi[axis];
+        for (int k = 0; k < 3; ++k)
+            for (std::size_t f = 0; f < count; ++f) {
+                const float v = at[k][axis][f];
+                const bool finite = v >= -MOST && v <= MOST;
+                lo = finite && v < lo ? v : lo;
+                hi = finite && hi < v ? v : hi;
+            }
+        bounds.lo[axis] = lo;
+        bounds.hi[axis] = hi;
+    }
+}
+
 // Twice the signed area of triangle (a, b, c) projected on the plane of axes (i, j).
 inline double cross2(const float* a, const float* b, const float* c, int i, int j) {
     return (static_cast<double>(b[i]) - a[i]) * (static_cast<double>(c[j]) - a[j]) -
@@ -177,6 +220,19 @@ void write_part(const PolygonMesh& mesh, LandingPart& part, Progress&& progress)
     std::uint64_t written = 0;
     for (std::size_t k = part.first; k < part.end; ++k) {
         const std::uint32_t count = mesh.corner_counts[k];
+        if (count == 3 && part.step > 0) {
+            // A run of triangles, a block at a time.
+            std::size_t run = 1;
+            while (run < TRIANGLE_BLOCK && k + run < part.end && mesh.corner_counts[k + run] == 3) ++run;
+            write_triangles(out, part.step, p, corner, run, bounds);
+            out += run * part.step;
+            corner += 3 * run;
+            const std::uint64_t before = written;
+            written += run;
+            k += run - 1;
+            if ((before >> 10) != (written >> 10)) progress(written);
+            continue;
+        }
         if (count == 3) {
             write_facet(out, p + std::size_t{corner[0]} * 3, p + std::size_t{corner[1]} * 3, p + std::size_t{corner[2]} * 3,
                         bounds);
