@@ -130,17 +130,22 @@ void CChildView::start_up() {
     // below, after the worker's pipelines made with it are done.
     if (targets.render_pass_format != ctx.surface_format) finish_startup_worker();
     stop_if_failed(prepare_device_objects(ctx, device_objects()));
-    // The worker's pipelines, then those it made for another pass or backface mode, made again,
-    // while the scene is uploaded; the first recording waits for them.
+    // With the worker's guesses right, it goes on making the pipelines while the scene is
+    // uploaded, the first frame's first, and each recording takes those it binds
+    // (take_pipelines_for). Otherwise: the worker's pipelines, then those it made for another
+    // pass or backface mode, made again, while the scene is uploaded; the first recording waits
+    // for them.
     // Without a thread to spare (no memory for its stack) they are made here instead; the
     // start-up worker went with the thread that could not start, so all of them are made.
-    try {
-        pipeline_worker = std::jthread([this, worker = std::move(startup_worker), in = pipeline_inputs()] {
-            if (worker) worker->take_pipelines(pipelines);
-            update_pipelines(in, pipelines);
-        });
-    } catch (const std::system_error&) {
-        update_pipelines(pipeline_inputs(), pipelines);
+    if (!startup_worker || !startup_worker->makes_pipelines_for(pipeline_inputs())) {
+        try {
+            pipeline_worker = std::jthread([this, worker = std::move(startup_worker), in = pipeline_inputs()] {
+                if (worker) worker->take_pipelines(pipelines);
+                update_pipelines(in, pipelines);
+            });
+        } catch (const std::system_error&) {
+            update_pipelines(pipeline_inputs(), pipelines);
+        }
     }
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
@@ -161,7 +166,8 @@ void CChildView::use_startup_worker(std::unique_ptr<StartupWorker> worker) { sta
 // starts one here, for its own backface mode.
 Fatal CChildView::take_startup() {
     if (!startup_worker)
-        startup_worker = std::make_unique<StartupWorker>(validation, StartupGuess{.backface_mode = settings.backface_mode});
+        startup_worker = std::make_unique<StartupWorker>(
+            validation, StartupGuess{.backface_mode = settings.backface_mode, .first = pipelines_for_settings(settings)});
     return startup_worker->take(ctx, device_objects());
 }
 
@@ -171,6 +177,11 @@ void CChildView::finish_startup_worker() {
     static_cast<void>(take_startup());
     startup_worker->take_pipelines(pipelines);
     startup_worker.reset();
+}
+
+// The pipelines `ids` from the start-up worker while it still makes them; nothing once it is gone.
+void CChildView::take_pipelines_for(const PipelineSet& ids) {
+    if (startup_worker) startup_worker->take_pipelines(ids, pipelines);
 }
 
 PipelineInputs CChildView::pipeline_inputs() {
@@ -359,6 +370,9 @@ void CChildView::prepare_for_window_resize() {
     }
     prepare_window_size_buffers();
     wait_for_pipelines();
+    take_pipelines_for(PipelineSet().set(static_cast<std::size_t>(PipelineId::text_coordinate))
+                           .set(static_cast<std::size_t>(PipelineId::text_origin))
+                           .set(static_cast<std::size_t>(PipelineId::logo)));
     destroy_pipelines_for_window_resize(ctx.device, pipelines);
     prepare_pipelines_for_window_resize(pipeline_inputs(), pipelines);
     record_command_buffers();
@@ -398,6 +412,7 @@ void CChildView::record_every_image(bool reduced_copy) {
     extras.triad_size = camera.triad_size;
     extras.facets_per_chunk = buffers.chunk_facets();
     const FramePlan plan = plan_frame(settings, reduced_copy ? copy_scene() : store, extras);
+    take_pipelines_for(plan_pipelines(plan));
     RecordingHandles handles = recording_handles(targets.render_pass, VK_NULL_HANDLE, VK_NULL_HANDLE);
     if (reduced_copy) use_copy_buffers(handles, drag.copy_buffers, drag.section_on_copy);
     drag.recorded_copy = reduced_copy;
@@ -470,6 +485,7 @@ void CChildView::ReDraw() {
     }
     const VkResult result = present_frame(ctx, targets, present_wait);
     ++presented;
+    if (presented == 1 && startup_worker) startup_worker->make_the_rest();  // the pipelines the first frame did not need
     if (capture_done) {
         const bool saved = capturing && finish_capture(ctx, capture, capture_path, capture_error);
         const CaptureDone done = std::exchange(capture_done, nullptr);

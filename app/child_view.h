@@ -178,6 +178,7 @@ private:
     void let_go_of_store_pages();
     // The pipelines made at start-up are all there (the worker has finished).
     void wait_for_pipelines();
+    void take_pipelines_for(const PipelineSet& ids);
     void ReSize_cleanup();
     void ReSize_cleanup_for_window_resize();
     void cleanup();
@@ -252,7 +253,7 @@ private:
     Context ctx;                  // instance, device, surface, queue, sync objects, command pool
     Targets targets;              // swapchain records, depth and select images, passes, framebuffers
     ViewSize size;                // client size now and at the previous paint
-    ShaderSet shaders;            // the 36 shader modules
+    ShaderSet shaders;            // the 37 shader modules
     Descriptors descriptors;      // set layout, pipeline layouts, pool, host uniform blocks
     Fonts fonts;                  // the two font textures
     VertexBuffers buffers;        // the thirteen vertex-buffer slots

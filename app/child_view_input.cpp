@@ -151,6 +151,7 @@ std::optional<PixelRgb> CChildView::select_render(SelectRender render, glm::ivec
     wait_for_frames_in_flight();
     const FramePlan plan = plan_select(render, settings, store, static_cast<std::uint32_t>(size.view_width),
                                        static_cast<std::uint32_t>(size.view_height), buffers.chunk_facets());
+    take_pipelines_for(plan_pipelines(plan));
     const RecordingHandles handles =
         recording_handles(targets.render_pass_select, targets.select_framebuffer,
                           targets.swapchain_images[targets.current_image_index].descriptor_set);

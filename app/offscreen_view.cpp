@@ -117,7 +117,7 @@ Fatal OffscreenFrame::start_up() {
     in.render_pass = targets.render_pass;
     in.render_pass_select = targets.render_pass_select;
     in.backface_mode = settings.backface_mode;
-    prepare_pipelines(in, pipelines);
+    prepare_pipelines(in, pipelines_for_settings(settings), pipelines);  // one frame: only what it can bind
     vk_init_fix_resources(ctx, fonts);
     buffers.limits = query_allocation_limits(ctx);
     buffers.path = choose_upload_path(ctx.memory_properties);

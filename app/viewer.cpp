@@ -46,10 +46,13 @@ int run_viewer(const Options& options, int argc, char** argv) {
     QApplication app(qt_argc, argv);
     display.reset();
     // Vulkan starts on a thread of its own while the frame is built and the files are read, up
-    // to the pipelines, made for the backface mode the command line sets; the view's first paint
+    // to the pipelines, made for the backface mode the command line sets, those of the first frame
+    // first (the others after the first present); the view's first paint
     // takes it and goes on with the window's surface. Not before the toolkit: its plugins would
     // wait while the Vulkan drivers are being loaded.
-    auto vulkan = std::make_unique<StartupWorker>(nullptr, StartupGuess{.backface_mode = options.settings.backface_mode});
+    auto vulkan = std::make_unique<StartupWorker>(
+        nullptr, StartupGuess{.backface_mode = options.settings.backface_mode,
+                              .first = pipelines_for_settings(options.settings)});
     QApplication::setWindowIcon(application_icon());
     // Qt's own dialogs and buttons (the open dialog, OK) speak the program's language.
     QTranslator qt_japanese;

@@ -36,7 +36,7 @@ void destroy_handle(VkDevice device, Handle& handle, Destroy destroy) {
 void prepare_descriptor_layout(VkDevice device, Descriptors& d) {
     trace_enter(TraceStep::prepare_descriptor_layout);
     const std::array<VkDescriptorSetLayoutBinding, 4> bindings{{
-        {BINDING_UNIFORM, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr},
+        {BINDING_UNIFORM, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
         {BINDING_UNIFORM_COORDINATE, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_VERTEX_BIT, nullptr},
         {BINDING_FONT_A, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},
         {BINDING_FONT_B, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr},

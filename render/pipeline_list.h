@@ -42,13 +42,13 @@
       vs_logo, fs_logo, Q, filled, back, CW, off, NO_BIAS, BLEND, COLOUR, \
       "[4-7-D]", "パイプラインの作成 （ロゴ用）") \
     X(stl_wireframe__front_display__setting_backface_hidden, stl, main, stl_wireframe__front_display__setting_backface_hidden__section, \
-      vs_stl__shading, fs_in3pos_in4col_out4col, F, edges, none, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading, fs_stl__shading, F, edges, none, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-wire-1]", "パイプラインの作成") \
     X(stl_wireframe__front_display__setting_backface_model_or_red, stl, main, stl_wireframe__front_display__setting_backface_model_or_red__section, \
-      vs_stl__shading, fs_in3pos_in4col_out4col, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading, fs_stl__shading, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-wire-2]", "パイプラインの作成") \
     X(stl_wireframe__back_display, stl, main, stl_wireframe__back_display__section, \
-      vs_stl__shading__normal_inverse, fs_in3pos_in4col_out4col, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse, fs_stl__shading, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-wire-3]", "パイプラインの作成") \
     X(stl_wireframe__depth_only, stl, main, stl_wireframe__depth_only__section, \
       vs_stl__depth_only, fs_stl__depth_only, F, filled, none, CCW, test_write, NO_BIAS, NO_BLEND, NO_COLOUR, \
@@ -60,16 +60,16 @@
       vs_stl__no_shading, fs_in3pos_in4col_out4col, F, filled, none, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-HLR-2]", "パイプラインの作成") \
     X(stl_HLR__front_wire_display, stl, main, stl_HLR__front_wire_display__section, \
-      vs_stl__shading, fs_in3pos_in4col_out4col, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading, fs_stl__shading, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-HLR-3]", "パイプラインの作成") \
     X(stl_HLR__back_wire_display, stl, main, stl_HLR__back_wire_display__section, \
-      vs_stl__shading__normal_inverse, fs_in3pos_in4col_out4col, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse, fs_stl__shading, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-HLR-4]", "パイプラインの作成") \
     X(stl_shading__front_display, stl, main, stl_shading__front_display__section, \
-      vs_stl__shading, fs_in3pos_in4col_out4col, F, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading, fs_stl__shading, F, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-shading-1]", "パイプラインの作成") \
     X(stl_shading__back_display, stl, main, stl_shading__back_display__section, \
-      vs_stl__shading__normal_inverse, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse, fs_stl__shading, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-shading-2]", "パイプラインの作成") \
     X(stl_shadingwire__front_wire_display, stl, main, stl_shadingwire__front_wire_display__section, \
       vs_stl__no_shading, fs_in3pos_in4col_out4col, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
@@ -78,10 +78,10 @@
       vs_stl__no_shading, fs_in3pos_in4col_out4col, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-shadingwire-2]", "パイプラインの作成") \
     X(stl_shadingwire__front_offsetsolid, stl, main, stl_shadingwire__front_offsetsolid__section, \
-      vs_stl__shading, fs_in3pos_in4col_out4col, F, filled, back, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading, fs_stl__shading, F, filled, back, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-shadingwire-3]", "パイプラインの作成") \
     X(stl_shadingwire__back_offsetsolid, stl, main, stl_shadingwire__back_offsetsolid__section, \
-      vs_stl__shading__normal_inverse, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse, fs_stl__shading, F, filled, front, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
       "[4-7-A-shadingwire-4]", "パイプラインの作成") \
     X(stl_draft_shadingwire__front_offsetsolid, stl, main, stl_draft_shadingwire__front_offsetsolid__section, \
       vs_stl__draft, fs_in3pos_in4col_out4col, FC, filled, back, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
@@ -128,25 +128,25 @@
       vs_section__picsurface, fs_in3pos_in4col_out4col, P, filled, none, CCW, test_write, NO_BIAS, BLEND, COLOUR, \
       "[4-7-I-3]", "パイプラインの作成") \
     X(stl_shading__front_display__section, stl_section, main, stl_shading__front_display__section, \
-      vs_stl__shading__section, fs_in3pos_in4col_out4col, F, filled, backface_setting, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__section, fs_stl__shading, F, filled, backface_setting, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-shading-1]", "パイプラインの作成") \
     X(stl_shading__back_display__section, stl_section, main, stl_shading__back_display__section, \
-      vs_stl__shading__normal_inverse__section, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse__section, fs_stl__shading, F, filled, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-shading-2]", "パイプラインの作成") \
     X(stl_shading__front_display__section__clip_surface, stl_section, main, stl_shading__front_display__section__clip_surface, \
-      vs_stl__shading__section__clip_surface, fs_in3pos_in4col_out4col, F, filled, back, CCW, test, NO_BIAS, BLEND, COLOUR, \
+      vs_stl__shading__section__clip_surface, fs_stl__shading, F, filled, back, CCW, test, NO_BIAS, BLEND, COLOUR, \
       "[4-7-I-shading-3]", "パイプラインの作成") \
     X(stl_shading__back_display__section__clip_surface, stl_section, main, stl_shading__back_display__section__clip_surface, \
-      vs_stl__shading__normal_inverse__section__clip_surface, fs_in3pos_in4col_out4col, F, filled, front, CCW, test, NO_BIAS, BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse__section__clip_surface, fs_stl__shading, F, filled, front, CCW, test, NO_BIAS, BLEND, COLOUR, \
       "[4-7-I-shading-4]", "パイプラインの作成") \
     X(stl_wireframe__front_display__setting_backface_hidden__section, stl_section, main, stl_wireframe__front_display__setting_backface_hidden__section, \
-      vs_stl__shading__section, fs_in3pos_in4col_out4col, F, edges, none, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__section, fs_stl__shading, F, edges, none, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-wire-1]", "パイプラインの作成") \
     X(stl_wireframe__front_display__setting_backface_model_or_red__section, stl_section, main, stl_wireframe__front_display__setting_backface_model_or_red__section, \
-      vs_stl__shading__section, fs_in3pos_in4col_out4col, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__section, fs_stl__shading, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-wire-2]", "パイプラインの作成") \
     X(stl_wireframe__back_display__section, stl_section, main, stl_wireframe__back_display__section, \
-      vs_stl__shading__normal_inverse__section, fs_in3pos_in4col_out4col, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse__section, fs_stl__shading, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-wire-3]", "パイプラインの作成") \
     X(stl_wireframe__depth_only__section, stl_section, main, stl_wireframe__depth_only__section, \
       vs_stl__depth_only__section, fs_stl__depth_only__section, F, filled, none, CCW, test_write, NO_BIAS, NO_BLEND, NO_COLOUR, \
@@ -158,10 +158,10 @@
       vs_stl__no_shading__section, fs_in3pos_in4col_out4col, F, filled, none, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-HLR-2]", "パイプラインの作成") \
     X(stl_HLR__front_wire_display__section, stl_section, main, stl_HLR__front_wire_display__section, \
-      vs_stl__shading__section, fs_in3pos_in4col_out4col, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__section, fs_stl__shading, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-HLR-3]", "パイプラインの作成") \
     X(stl_HLR__back_wire_display__section, stl_section, main, stl_HLR__back_wire_display__section, \
-      vs_stl__shading__normal_inverse__section, fs_in3pos_in4col_out4col, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse__section, fs_stl__shading, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-HLR-4]", "パイプラインの作成") \
     X(stl_shadingwire__front_wire_display__section, stl_section, main, stl_shadingwire__front_wire_display__section, \
       vs_stl__no_shading__section, fs_in3pos_in4col_out4col, F, edges, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
@@ -170,10 +170,10 @@
       vs_stl__no_shading__section, fs_in3pos_in4col_out4col, F, edges, front, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-shadingwire-2]", "パイプラインの作成") \
     X(stl_shadingwire__front_offsetsolid__section, stl_section, main, stl_shadingwire__front_offsetsolid__section, \
-      vs_stl__shading__section, fs_in3pos_in4col_out4col, F, filled, backface_setting, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__section, fs_stl__shading, F, filled, backface_setting, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-shadingwire-3]", "パイプラインの作成") \
     X(stl_shadingwire__back_offsetsolid__section, stl_section, main, stl_shadingwire__back_offsetsolid__section, \
-      vs_stl__shading__normal_inverse__section, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__normal_inverse__section, fs_stl__shading, F, filled, front, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-shadingwire-4]", "パイプラインの作成") \
     X(stl_draft_shadingwire__front_offsetsolid__section, stl_section, main, stl_draft_shadingwire__front_offsetsolid__section, \
       vs_stl__draft__section, fs_in3pos_in4col_out4col, FC, filled, back, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
@@ -184,7 +184,7 @@
     /* Lit in the model colour: it reads position and normal only, so its input is F (a colour */ \
     /* buffer the recording binds at slot 1 is simply not read). */ \
     X(stl_draft_shadingwire__back2_offsetsolid__section, stl_section, main, stl_draft_shadingwire__back2_offsetsolid__section, \
-      vs_stl__shading__section, fs_in3pos_in4col_out4col, F, filled, front, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
+      vs_stl__shading__section, fs_stl__shading, F, filled, front, CCW, test_write, BIAS, NO_BLEND, COLOUR, \
       "[4-7-I-draft-shadingwire-5]", "パイプラインの作成") \
     X(pick_file__front_display__section, stl_section, select, pick_file__front_display__section, \
       vs_stl__no_shading__section, fs_in3pos_in4col_out4col, F, filled, back, CCW, test_write, NO_BIAS, NO_BLEND, COLOUR, \

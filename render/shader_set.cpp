@@ -11,6 +11,7 @@ namespace spirv {
 #include "spirv/fs_in3pos_in4col_out4col.h"
 #include "spirv/fs_logo.h"
 #include "spirv/fs_stl__depth_only.h"
+#include "spirv/fs_stl__shading.h"
 #include "spirv/fs_text.h"
 #include "spirv/vs_coordinate.h"
 #include "spirv/vs_draft_gradationbar.h"
@@ -108,6 +109,7 @@ constexpr ShaderModuleRecord MODULES[] = {
      KELTO_SPIRV(fs_draft_gradationbar_text)},
     {M::fs_section, "fs_section", TraceStep::prepare_fs_section, FS, KELTO_SPIRV(fs_coordinate)},
     {M::fs_stl__depth_only__section, "fs_stl__depth_only__section", TraceStep::prepare_fs_stl__depth_only__section, FS, KELTO_SPIRV(fs_stl__depth_only)},
+    {M::fs_stl__shading, "fs_stl__shading", TraceStep::prepare_fs_stl__shading, FS, KELTO_SPIRV(fs_stl__shading)},
 };
 #undef KELTO_SPIRV
 

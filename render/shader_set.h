@@ -1,4 +1,4 @@
-// ShaderSet: the renderer's 36 shader modules (26 vertex, 10 fragment), created once at start-up
+// ShaderSet: the renderer's 37 shader modules (26 vertex, 11 fragment), created once at start-up
 // from SPIR-V compiled into the program, destroyed by the final teardown.
 //
 // One table (shader_module_table) lists the modules in creation order with their creating step
@@ -54,11 +54,12 @@ enum class ShaderModuleId : std::uint8_t {
     fs_draft_gradationbar_text,
     fs_section,
     fs_stl__depth_only__section,
+    fs_stl__shading,
     COUNT
 };
 
 inline constexpr std::size_t SHADER_MODULE_COUNT = static_cast<std::size_t>(ShaderModuleId::COUNT);
-static_assert(SHADER_MODULE_COUNT == 36);
+static_assert(SHADER_MODULE_COUNT == 37);
 
 struct ShaderModuleRecord {
     ShaderModuleId id;

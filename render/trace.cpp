@@ -49,6 +49,7 @@ constexpr std::array<TraceRecord, step_count> trace_table{{
     {TraceStep::prepare_fs_draft_gradationbar_E, "[34-2-E]", "prepare_fs_draft_gradationbar", "Fragment Shader のシェーダモジュールを作成する"},
     {TraceStep::prepare_fs_section, "[34-2-G]", "prepare_fs_section", "Fragment Shader のシェーダモジュールを作成する"},
     {TraceStep::prepare_fs_stl__depth_only__section, "[34-2-G-stl-E]", "prepare_fs_stl__depth_only__section", "Fragment Shader のシェーダモジュールを作成する"},
+    {TraceStep::prepare_fs_stl__shading, "[34-2-stl-S]", "prepare_fs_stl__shading", "Fragment Shader のシェーダモジュールを作成する （陰影付け用）"},
     {TraceStep::prepare_fs_coordinate, "[34-2-A]", "prepare_fs_coordinate", "Fragment Shader のシェーダモジュールを作成する （座標系用）"},
     {TraceStep::prepare_fs_origin, "[34-2-B]", "prepare_fs_origin", "Fragment Shader のシェーダモジュールを作成する （座標軸用）"},
     {TraceStep::prepare_fs_text, "[34-2-C]", "prepare_fs_text", "Fragment Shader のシェーダモジュールを作成する （テキスト用）"},
@@ -93,7 +94,7 @@ constexpr std::array<TraceRecord, step_count> trace_table{{
     {TraceStep::ReSize_cleanup_for_window_resize, "[5-2-2]", "ReSize_cleanup_for_window_resize", "リサイズ時のクリア"},
     {TraceStep::cleanup, "[6]", "cleanup", "終了処理"},
 }};
-static_assert(trace_table.size() == 146);
+static_assert(trace_table.size() == 147);
 
 constexpr bool table_in_enum_order() {
     for (std::size_t i = 0; i < trace_table.size(); ++i)

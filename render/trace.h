@@ -70,6 +70,7 @@ enum class TraceStep : std::uint16_t {
     prepare_fs_draft_gradationbar_E,
     prepare_fs_section,
     prepare_fs_stl__depth_only__section,
+    prepare_fs_stl__shading,
     prepare_fs_coordinate,
     prepare_fs_origin,
     prepare_fs_text,

@@ -346,4 +346,42 @@ FramePlan plan_frame(const ViewSettings& settings, const ModelStore& store, cons
     return Planner(settings, store, extras).run();
 }
 
+PipelineSet plan_pipelines(const FramePlan& plan) {
+    PipelineSet used;
+    for (const PlanPass& pass : plan.passes) used.set(static_cast<std::size_t>(pass.pipeline));
+    return used;
+}
+
+PipelineSet pipelines_for_settings(const ViewSettings& s) {
+    PipelineSet used;
+    const auto add = [&used](PipelineId id) { used.set(static_cast<std::size_t>(id)); };
+    const bool section = s.section_axis != SECTION_NONE;
+    const bool draft = s.draft_axis != DRAFT_NONE;
+    for (const ModelPass& mp : draft ? model_passes_draft(s, section) : model_passes_plain(s, section))
+        add(section ? section_variant(mp.pipeline) : mp.pipeline);
+    if (section) {
+        if (s.display_mode != DISPLAY_WIREFRAME) add(P::section_cap);
+        add(P::stl_shading__front_display__section__clip_surface);
+        add(P::stl_shading__back_display__section__clip_surface);
+        add(P::section__depth_test_on);
+        add(P::section__depth_test_off);
+        add(P::section__picsurface);
+    }
+    if (s.show_coordinate) {
+        add(P::coordinate);
+        add(P::text_coordinate);
+    }
+    if (s.show_origin) {
+        add(P::origin);
+        add(P::text_origin);
+    }
+    add(P::logo);
+    if (s.bounding_mode != BOUNDING_NONE) add(P::bb);
+    if (draft) {
+        add(P::draft_gradationbar);
+        add(P::draft_gradationbar_text);
+    }
+    return used;
+}
+
 }  // namespace kelto

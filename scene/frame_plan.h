@@ -34,6 +34,7 @@
 #include "scene/facet_chunks.h"
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -143,5 +144,16 @@ bool section_outline_on_top(std::int32_t section_axis, bool section_inverse,
 bool pick_in_range(const ModelStore& store);
 
 FramePlan plan_frame(const ViewSettings& settings, const ModelStore& store, const FrameExtras& extras);
+
+// A set of pipelines, one bit per PipelineId.
+using PipelineSet = std::bitset<PIPELINE_COUNT>;
+
+// The pipelines `plan` binds.
+PipelineSet plan_pipelines(const FramePlan& plan);
+
+// Every pipeline plan_frame can bind with `settings`, whatever the store holds and wherever the
+// camera looks (both sides of a section outline, the cut face, the ghost of the removed half, but
+// no picked facet): what a view needs before it records its first frame.
+PipelineSet pipelines_for_settings(const ViewSettings& settings);
 
 }  // namespace kelto

@@ -200,6 +200,13 @@ void prepare_pipelines(const PipelineInputs& in, PipelineCatalogue& catalogue) {
     catalogue.backface_mode = in.backface_mode;
 }
 
+void prepare_pipelines(const PipelineInputs& in, const std::bitset<PIPELINE_COUNT>& ids, PipelineCatalogue& catalogue) {
+    for (const PipelineRecord& row : RECORDS)
+        if (ids[static_cast<std::size_t>(row.id)]) prepare_pipeline(in, row.id, catalogue);
+    catalogue.colour_format = in.colour_format;
+    catalogue.backface_mode = in.backface_mode;
+}
+
 std::bitset<PIPELINE_COUNT> pipelines_to_make(const PipelineCatalogue& catalogue, const PipelineInputs& in) {
     std::bitset<PIPELINE_COUNT> make;
     for (std::size_t i = 0; i < PIPELINE_COUNT; ++i) {

@@ -111,6 +111,8 @@ VkCullModeFlags pipeline_cull_mode(const PipelineRecord& row, std::int32_t backf
 void prepare_pipeline(const PipelineInputs& in, PipelineId id, PipelineCatalogue& catalogue);
 // Creates all 58 entries in table order.
 void prepare_pipelines(const PipelineInputs& in, PipelineCatalogue& catalogue);
+// Creates the entries of `ids` in table order (a picture drawn once needs no others).
+void prepare_pipelines(const PipelineInputs& in, const std::bitset<PIPELINE_COUNT>& ids, PipelineCatalogue& catalogue);
 
 // The entries update_pipelines makes: those not made yet, those of the main pass when it has
 // another colour format than the one they were made for, and those whose culling follows the

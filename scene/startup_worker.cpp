@@ -47,11 +47,13 @@ StartupWorker::StartupWorker(const ValidationHook* hook, StartupGuess guess) {
     try {
         thread_ = std::thread([this, hook, guess] { run(hook, guess); });
     } catch (const std::system_error&) {
-        run(hook, guess);  // no second thread: the steps run here, before the window
+        rest_ = true;  // no second thread: every step runs here, before the window
+        run(hook, guess);
     }
 }
 
 StartupWorker::~StartupWorker() {
+    make_the_rest();
     if (thread_.joinable()) thread_.join();
     if (!taken_) {
         if (ctx_.device) destroy_device_objects(ctx_, objects());
@@ -63,14 +65,36 @@ StartupWorker::~StartupWorker() {
     }
 }
 
-void StartupWorker::run(const ValidationHook* hook, StartupGuess guess) {
+void StartupWorker::run(const ValidationHook* hook, const StartupGuess& guess) {
     const bool pipelines = prepare_before_pipelines(hook, guess);
     {
         const std::lock_guard lock(mutex_);
         ready_ = true;
     }
     ready_changed_.notify_all();
-    if (pipelines) update_pipelines(in_, pipelines_);
+    if (pipelines) make_pipelines(guess.first);
+}
+
+void StartupWorker::make_pipelines(const PipelineSet& first) {
+    pipelines_.colour_format = in_.colour_format;
+    pipelines_.backface_mode = in_.backface_mode;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const PipelineSet open = ~claimed_ & (rest_ ? PipelineSet().set() : first);
+        if (open.none()) {
+            if (rest_) return;  // every entry made, or in the making on the view's thread
+            made_changed_.wait(lock);
+            continue;
+        }
+        std::size_t i = 0;
+        while (!open[i]) ++i;
+        claimed_.set(i);
+        lock.unlock();
+        prepare_pipeline(in_, static_cast<PipelineId>(i), pipelines_);
+        lock.lock();
+        made_.set(i);
+        made_changed_.notify_all();
+    }
 }
 
 bool StartupWorker::prepare_before_pipelines(const ValidationHook* hook, StartupGuess guess) {
@@ -107,11 +131,65 @@ Fatal StartupWorker::take(Context& ctx, const DeviceObjects& into) {
     return std::move(failure_);
 }
 
+bool StartupWorker::makes_pipelines_for(const PipelineInputs& in) {
+    if (!taken_ || pipelines_taken_) return false;
+    {
+        // in_ is written before ready_ is set, and not after.
+        std::unique_lock lock(mutex_);
+        ready_changed_.wait(lock, [this] { return ready_; });
+    }
+    return in_.device && in_.device == in.device && in_.render_pass == in.render_pass &&
+           in_.render_pass_select == in.render_pass_select && in_.colour_format == in.colour_format &&
+           in_.backface_mode == in.backface_mode;
+}
+
+void StartupWorker::take_pipelines(const PipelineSet& ids, PipelineCatalogue& into) {
+    if (!taken_ || pipelines_taken_ || !in_.device) return;
+    PipelineSet mine;
+    {
+        const std::lock_guard lock(mutex_);
+        mine = ids & ~claimed_;
+        claimed_ |= mine;
+    }
+    // Not begun by the worker: made here rather than waited for.
+    for (std::size_t i = 0; i < PIPELINE_COUNT; ++i)
+        if (mine[i]) prepare_pipeline(in_, static_cast<PipelineId>(i), pipelines_);
+    std::unique_lock lock(mutex_);
+    made_ |= mine;
+    made_changed_.notify_all();
+    made_changed_.wait(lock, [&] { return (ids & ~made_).none(); });
+    const PipelineSet move = ids & ~handed_;
+    for (std::size_t i = 0; i < PIPELINE_COUNT; ++i) {
+        if (!move[i]) continue;
+        into.pipeline[i] = std::exchange(pipelines_.pipeline[i], VK_NULL_HANDLE);
+        into.cache[i] = std::exchange(pipelines_.cache[i], VK_NULL_HANDLE);
+    }
+    handed_ |= move;
+    into.colour_format = in_.colour_format;
+    into.backface_mode = in_.backface_mode;
+}
+
+void StartupWorker::make_the_rest() {
+    {
+        const std::lock_guard lock(mutex_);
+        if (rest_) return;
+        rest_ = true;
+    }
+    made_changed_.notify_all();
+}
+
 void StartupWorker::take_pipelines(PipelineCatalogue& into) {
     if (!taken_ || pipelines_taken_) return;
+    make_the_rest();
     if (thread_.joinable()) thread_.join();
     pipelines_taken_ = true;
-    into = std::exchange(pipelines_, {});
+    for (std::size_t i = 0; i < PIPELINE_COUNT; ++i) {
+        if (handed_[i]) continue;
+        into.pipeline[i] = std::exchange(pipelines_.pipeline[i], VK_NULL_HANDLE);
+        into.cache[i] = std::exchange(pipelines_.cache[i], VK_NULL_HANDLE);
+    }
+    into.colour_format = pipelines_.colour_format;
+    into.backface_mode = pipelines_.backface_mode;
 }
 
 }  // namespace kelto

@@ -1,6 +1,8 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
-// Lit facets, per-vertex lighting with four eye-space lights.
+// Lit facets, the vertex half: the position in eye space for the fragment stage, the facet
+// normal turned into eye space (flat: every vertex of a facet carries the facet's normal) and
+// the pushed colour. The lighting itself runs per fragment (stl_lit.frag), after culling.
 //   NORMAL_INVERSE  light the facet with its normal reversed (back faces)
 //   SECTION         clip at the section plane (28-byte push constants)
 //   CLIP_SURFACE    the faint ghost of the removed half: alpha 0.1
@@ -12,8 +14,10 @@
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 
-layout(location = 0) out vec3 frag_position;
-layout(location = 1) out vec4 frag_color;
+layout(location = 0) out vec3 view_position;
+layout(location = 1) flat out vec3 view_normal;
+layout(location = 2) flat out vec4 material_colour;
+layout(location = 3) flat out float alpha_override;  // < 0: the lit alpha stays
 
 out gl_PerVertex {
     vec4 gl_Position;
@@ -22,14 +26,10 @@ out gl_PerVertex {
 #endif
 };
 
-const vec4 specular_colour = vec4(0.8, 0.8, 0.8, 1.0);
-const float shininess = 25.0;
-
 void main() {
     gl_Position = ubuf.mvp * vec4(position, 1.0);
-    frag_position = gl_Position.xyz;
+    view_position = (ubuf.mv * vec4(position, 1.0)).xyz;
 
-    vec4 view_position = ubuf.mv * vec4(position, 1.0);
     mat4 mv_rotation_only = ubuf.mv;
     mv_rotation_only[3].xyz = vec3(0.0);
 #ifdef NORMAL_INVERSE
@@ -37,38 +37,8 @@ void main() {
 #else
     vec3 N = normal;
 #endif
-    vec3 n = normalize((mv_rotation_only * vec4(N, 1.0)).xyz);
-
-    vec3 L0 = normalize(ubuf.light0_position.xyz - view_position.xyz);
-    vec3 L1 = normalize(ubuf.light1_position.xyz - view_position.xyz);
-    vec3 L2 = normalize(ubuf.light2_position.xyz - view_position.xyz);
-    vec3 L3 = normalize(ubuf.light3_position.xyz - view_position.xyz);
-    // Not clamped: a light behind the surface subtracts.
-    float d0 = dot(n, L0);
-    float d1 = dot(n, L1);
-    float d2 = dot(n, L2);
-    float d3 = dot(n, L3);
-    vec3 E = normalize(-view_position.xyz);
-    float s0 = max(dot(n, normalize(E + L0)), 0.0);
-    float s1 = max(dot(n, normalize(E + L1)), 0.0);
-    float s2 = max(dot(n, normalize(E + L2)), 0.0);
-    float s3 = max(dot(n, normalize(E + L3)), 0.0);
-
-    vec4 color = PushConstants.color;  // ambient and diffuse material colour
-    vec4 c = ubuf.light_model_ambient * ubuf.material_ambient;
-    c += color * ubuf.light0_ambient;
-    c += color * ubuf.light1_ambient;
-    c += color * ubuf.light2_ambient;
-    c += color * ubuf.light3_ambient;
-    c += d0 * color * ubuf.light0_diffuse;
-    c += d1 * color * ubuf.light1_diffuse;
-    c += d2 * color * ubuf.light2_diffuse;
-    c += d3 * color * ubuf.light3_diffuse;
-    c += pow(s0, shininess) * specular_colour * ubuf.light0_specular;
-    c += pow(s1, shininess) * specular_colour * ubuf.light1_specular;
-    c += pow(s2, shininess) * specular_colour * ubuf.light2_specular;
-    c += pow(s3, shininess) * specular_colour * ubuf.light3_specular;
-    frag_color = c;
+    view_normal = normalize((mv_rotation_only * vec4(N, 1.0)).xyz);
+    material_colour = PushConstants.color;  // ambient and diffuse material colour
 
 #if defined(SECTION)
     gl_ClipDistance[0] = section_clip_distance(position);
@@ -76,6 +46,8 @@ void main() {
     gl_ClipDistance[0] = gl_Position.z > 0.0 ? 1.0 : -1.0;
 #endif
 #ifdef CLIP_SURFACE
-    frag_color.a = 0.1;
+    alpha_override = 0.1;
+#else
+    alpha_override = -1.0;
 #endif
 }

@@ -208,8 +208,9 @@ struct Scene {
         return {(clip.x / clip.w + 1.0) * 0.5 * SIZE, (clip.y / clip.w + 1.0) * 0.5 * SIZE};
     }
 
-    // The lit colour at the centre of pixel (x, y) of a facet drawn with `colour`: the vertex
-    // colours of the reference, interpolated across the facet, clamped as the colour attachment does.
+    // The lit colour at the centre of pixel (x, y) of a facet drawn with `colour`: the reference lit
+    // at the facet's point under that pixel (weights corrected for perspective), clamped as the
+    // colour attachment does.
     glm::dvec4 lit_at(const Facet& f, glm::dvec4 colour, int x, int y, bool back = false) const {
         const glm::dvec2 a = screen(f.v[0]), b = screen(f.v[1]), c = screen(f.v[2]);
         const glm::dvec2 p{x + 0.5, y + 0.5};
@@ -217,9 +218,14 @@ struct Scene {
         const double wb = ((p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y)) / area;
         const double wc = ((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y)) / area;
         const double w[3] = {1.0 - wb - wc, wb, wc};
-        glm::dvec4 sum(0.0);
-        for (int k = 0; k < 3; ++k)
-            sum += w[k] * kelto::oracle::lit_vertex_colour(uniforms, colour, f.v[k], f.normal, back);
+        glm::dvec3 point(0.0);
+        double total = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double over_w = w[k] / (uniforms.mvp * glm::vec4(f.v[k], 1.0f)).w;
+            point += over_w * glm::dvec3(f.v[k]);
+            total += over_w;
+        }
+        const glm::dvec4 sum = kelto::oracle::lit_colour(uniforms, colour, point / total, f.normal, back);
         return glm::clamp(sum, 0.0, 1.0);
     }
 };

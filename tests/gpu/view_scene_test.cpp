@@ -180,6 +180,15 @@ TEST(ViewScene, AStoreReadInPlaceGrowsAndEmptiesWhileFramesAreInFlight) {
 // paint: the frame is the one right guesses give, and the validation layer says nothing (a
 // pipeline made for another pass format would be reported when it draws). A section with hidden
 // back faces draws the cut's inside with the two pipelines whose culling follows the mode.
+// A worker that makes the first frame's pipelines first draws the same frame, and a command after
+// it (another display mode) gets the pipelines it needs, whether the worker made them yet or not.
+ViewSettings section_settings() {
+    ViewSettings settings;
+    settings.section_axis = SECTION_YZ;
+    settings.backface_mode = BACKFACE_HIDDEN;
+    return settings;
+}
+
 TEST(ViewScene, AStartUpWorkerThatGuessedWrongDrawsTheFrameOfRightGuesses) {
     const TwoBoxFiles files;
     struct Guess {
@@ -190,6 +199,9 @@ TEST(ViewScene, AStartUpWorkerThatGuessedWrongDrawsTheFrameOfRightGuesses) {
         {"right guesses", {}},
         {"another colour format", {.colour_format = VK_FORMAT_R8G8B8A8_UNORM}},
         {"back faces shown", {.backface_mode = BACKFACE_MODEL}},
+        {"the first frame's pipelines first", {.first = pipelines_for_settings(section_settings())}},
+        {"only the section's model pipelines first",
+         {.first = PipelineSet().set(static_cast<std::size_t>(PipelineId::stl_shading__front_display__section))}},
     };
     std::string right_frame;
     for (const Guess& g : guesses) {
@@ -198,8 +210,7 @@ TEST(ViewScene, AStartUpWorkerThatGuessedWrongDrawsTheFrameOfRightGuesses) {
         const ValidationHook hook = h.validation.hook(false);
         h.view().use_startup_worker(std::make_unique<StartupWorker>(&hook, g.guess));
         Options options;
-        options.settings.section_axis = SECTION_YZ;
-        options.settings.backface_mode = BACKFACE_HIDDEN;
+        options.settings = section_settings();
         ASSERT_EQ(add_command_line_files(h.view().model_store(), files.files), 2);
         apply_command_line_settings(options, h.view().model_store(), h.view().view_settings());
         h.view().look_from(view_from(standard_view_side(StandardView::iso)));
@@ -214,6 +225,11 @@ TEST(ViewScene, AStartUpWorkerThatGuessedWrongDrawsTheFrameOfRightGuesses) {
         const std::string frame((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (right_frame.empty()) right_frame = frame;
         EXPECT_TRUE(frame == right_frame) << "the frame differs from the one of right guesses";
+        h.view().view_settings().display_mode = DISPLAY_HLR;
+        h.view().rebuild_command_buffers();
+        const int frames = h.view().frames_presented();
+        h.view().ReDraw();
+        EXPECT_EQ(h.view().frames_presented(), frames + 1);
         h.close();
         EXPECT_EQ(h.ui.messages, expected_notices());
         EXPECT_NO_VIEW_VALIDATION_MESSAGES(h);

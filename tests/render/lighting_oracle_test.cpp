@@ -52,11 +52,11 @@ TEST(LightingOracle, NormalsFacingAwayAndTiltedMatchTheHandComputation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        expect_near(oracle::lit_vertex_colour(u, MODEL_COLOUR, VERTEX, c.normal, c.normal_inverse),
+        expect_near(oracle::lit_colour(u, MODEL_COLOUR, VERTEX, c.normal, c.normal_inverse),
                     by_hand(c.d, c.s));
     }
     // The first case written out: red = 0.1 * 88/255 + 0.2375 + 0.76 + 0.456.
-    EXPECT_NEAR(oracle::lit_vertex_colour(u, MODEL_COLOUR, VERTEX, {0, 0, 1}, false).x,
+    EXPECT_NEAR(oracle::lit_colour(u, MODEL_COLOUR, VERTEX, {0, 0, 1}, false).x,
                 0.1 * 88 / 255 + 1.4535, 1e-6);
 }
 
@@ -66,7 +66,7 @@ TEST(LightingOracle, TheTranslationOfMvDoesNotTurnTheNormal) {
     // The vertex moves to (5, -3, -10): L = E = normalize(-(5, -3, -10)); with the normal
     // along that direction d = s = 1 exactly as in the straight-on case.
     const glm::dvec3 towards_eye = glm::normalize(glm::dvec3(-5, 3, 10));
-    expect_near(oracle::lit_vertex_colour(u, MODEL_COLOUR, VERTEX, towards_eye, false), by_hand(1.0, 1.0));
+    expect_near(oracle::lit_colour(u, MODEL_COLOUR, VERTEX, towards_eye, false), by_hand(1.0, 1.0));
 }
 
 TEST(LightingOracle, SectionClipKeepsTheLowerSideExceptForTheZxPlane) {

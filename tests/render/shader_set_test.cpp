@@ -1,4 +1,4 @@
-// The 36 shader modules: created under validation with no message, each its own object, from
+// The 37 shader modules: created under validation with no message, each its own object, from
 // SPIR-V 1.0 compiled into the program.
 #include "render/shader_set.h"
 
@@ -41,7 +41,7 @@ TEST(ShaderSet, TableRowsAreSpirvOneZeroOfTheStageTheirNameSays) {
         programs.insert(row.code);
     }
     // Six modules reuse another module's program.
-    EXPECT_EQ(programs.size(), 30u);
+    EXPECT_EQ(programs.size(), 31u);
     const auto code_of = [](ShaderModuleId id) { return shader_module_table()[static_cast<std::size_t>(id)].code; };
     EXPECT_EQ(code_of(ShaderModuleId::vs_stl__depth_only), code_of(ShaderModuleId::vs_stl__no_shading));
     EXPECT_EQ(code_of(ShaderModuleId::vs_draft_gradationbar_text), code_of(ShaderModuleId::vs_logo));

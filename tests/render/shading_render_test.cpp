@@ -168,12 +168,13 @@ protected:
         return {-1.0 + (2.0 * column + 1.0) / SIZE, -1.0 + (2.0 * row + 1.0) / SIZE};
     }
 
-    // The reference colour at a pixel: the three vertex colours mixed by the pixel's weights
-    // in the triangle (v0, v1, v2) = ((-1, -1), (-1, 3), (3, -1)).
-    static glm::dvec4 expected_at(std::uint32_t column, std::uint32_t row, const glm::dvec4 vertex_colour[3]) {
+    // The model point at a pixel's centre: the three corners mixed by the pixel's weights in the
+    // triangle (v0, v1, v2) = ((-1, -1), (-1, 3), (3, -1)); with mvp the identity no perspective
+    // bends the mix.
+    static glm::dvec3 point_at(std::uint32_t column, std::uint32_t row, const glm::vec3 corner[3]) {
         const glm::dvec2 p = centre(column, row);
         const double w1 = (p.y + 1.0) / 4.0, w2 = (p.x + 1.0) / 4.0, w0 = 1.0 - w1 - w2;
-        return w0 * vertex_colour[0] + w1 * vertex_colour[1] + w2 * vertex_colour[2];
+        return w0 * glm::dvec3(corner[0]) + w1 * glm::dvec3(corner[1]) + w2 * glm::dvec3(corner[2]);
     }
 
     using Buffer = test::Buffer;
@@ -205,27 +206,36 @@ const glm::vec3 V0(-1.0f, -1.0f, 0.5f), V1(-1.0f, 3.0f, 0.5f), V2(3.0f, -1.0f, 0
 const glm::vec3 FACET_NORMAL = glm::normalize(glm::vec3(0.3f, -0.2f, 1.0f));
 const glm::vec4 MODEL_COLOUR(88.0f / 255.0f, 144.0f / 255.0f, 216.0f / 255.0f, 1.0f);
 
+// Lit per pixel at the pixel's own point of the facet; the ghost of the removed half is that
+// colour at alpha 0.1, blended over the white target.
 TEST_F(ShadingRender, LitFrontAndBackFacesMatchTheReference) {
     struct Case {
         PipelineId pipeline;
-        bool back;  // wound clockwise and lit with the reversed normal
-    } cases[] = {{PipelineId::stl_shading__front_display, false}, {PipelineId::stl_shading__back_display, true}};
+        bool back;   // wound clockwise and lit with the reversed normal
+        bool ghost;  // a clip-surface entry: the section block, alpha 0.1 blended over CLEAR
+    } cases[] = {
+        {PipelineId::stl_shading__front_display, false, false},
+        {PipelineId::stl_shading__back_display, true, false},
+        {PipelineId::stl_shading__front_display__section__clip_surface, false, true},
+        {PipelineId::stl_shading__back_display__section__clip_surface, true, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(pipeline_name(c.pipeline));
         const std::array<Vertex, 3> triangle =
             c.back ? std::array<Vertex, 3>{{{V0, FACET_NORMAL}, {V2, FACET_NORMAL}, {V1, FACET_NORMAL}}}
                    : std::array<Vertex, 3>{{{V0, FACET_NORMAL}, {V1, FACET_NORMAL}, {V2, FACET_NORMAL}}};
         const PushConstants push{MODEL_COLOUR};
-        const std::vector<glm::vec4> pixels = render(c.pipeline, triangle, &push, sizeof push);
+        const PushConstantsSection keep_all{MODEL_COLOUR, SECTION_XY, 1.0f, 1.0f};
+        const std::vector<glm::vec4> pixels = c.ghost ? render(c.pipeline, triangle, &keep_all, sizeof keep_all)
+                                                      : render(c.pipeline, triangle, &push, sizeof push);
 
-        glm::dvec4 vertex_colour[3];
         const glm::vec3 corners[3] = {V0, V1, V2};
-        for (int k = 0; k < 3; ++k)
-            vertex_colour[k] = oracle::lit_vertex_colour(descriptors.uniform_data, glm::dvec4(MODEL_COLOUR),
-                                                         corners[k], FACET_NORMAL, c.back);
         for (std::uint32_t row = 0; row < SIZE; row += 3) {
             for (std::uint32_t column = 0; column < SIZE; column += 3) {
-                const glm::dvec4 want = expected_at(column, row, vertex_colour);
+                // Lit at the pixel's own point, not mixed from the corners' colours.
+                glm::dvec4 want = oracle::lit_colour(descriptors.uniform_data, glm::dvec4(MODEL_COLOUR),
+                                                     point_at(column, row, corners), FACET_NORMAL, c.back);
+                if (c.ghost) want = glm::dvec4(0.1 * glm::dvec3(want) + 0.9 * glm::dvec3(CLEAR), 0.1 * 0.9);
                 const glm::vec4 got = pixels[row * SIZE + column];
                 for (int k = 0; k < 4; ++k)
                     EXPECT_NEAR(got[k], want[k], 1e-3) << "pixel " << column << "," << row << " channel " << k;

@@ -3,6 +3,7 @@
 #include "scene/frame_plan.h"
 
 #include "platform/recording_ui.h"
+#include "scene/section_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -535,6 +536,45 @@ TEST(FramePlanOverlays, TriadAndGradationBarViewports) {
     EXPECT_EQ(plan.passes[5].draws.at(0).vertex_count, 96u);
     EXPECT_EQ(plan.passes[6].viewport, bar);
     EXPECT_EQ(plan.passes[6].draws.at(0).vertex_count, 270u);
+}
+
+// What a view makes before its first frame: every pipeline a frame of those settings binds,
+// whether files are loaded, the cut face is drawn, or the outline lies in front of the model or
+// behind it; and nothing only a pick render or another setting needs.
+TEST(FramePlanPipelines, TheSettingsCoverEveryPassTheirFramesBind) {
+    for (std::int32_t display : {DISPLAY_WIREFRAME, DISPLAY_HLR, DISPLAY_SHADING, DISPLAY_SHADING_WIRE})
+        for (std::int32_t backface : {BACKFACE_HIDDEN, BACKFACE_MODEL, BACKFACE_RED})
+            for (std::int32_t draft : {DRAFT_NONE, DRAFT_Y})
+                for (std::int32_t section : {SECTION_NONE, SECTION_XY, SECTION_ZX})
+                    for (bool overlays : {false, true}) {
+                        ViewSettings settings;
+                        settings.display_mode = display;
+                        settings.backface_mode = backface;
+                        settings.draft_axis = draft;
+                        settings.section_axis = section;
+                        settings.show_coordinate = overlays;
+                        settings.show_origin = overlays;
+                        settings.bounding_mode = overlays ? BOUNDING_EACH : BOUNDING_NONE;
+                        const PipelineSet first = pipelines_for_settings(settings);
+                        const std::string where = "display " + std::to_string(display) + " backface " +
+                                                  std::to_string(backface) + " draft " + std::to_string(draft) +
+                                                  " section " + std::to_string(section) + (overlays ? " overlays" : "");
+                        PipelineSet bound;
+                        for (const auto& counts : {std::vector<std::int32_t>{}, std::vector<std::int32_t>{5, 7}})
+                            for (float depth : {-1.0f, 1.0f}) {
+                                Scene scene(counts);
+                                scene.settings = settings;
+                                scene.store.section_total = 3;
+                                scene.store.section_cap.assign(3 * CAP_FLOATS_PER_VERTEX, 0.0f);
+                                scene.extras.axis_depth_dir = {depth, depth, depth};
+                                bound |= plan_pipelines(scene.plan());
+                            }
+                        EXPECT_EQ(first, bound) << where;
+                        for (std::size_t i = 0; i < PIPELINE_COUNT; ++i)
+                            if (pipeline_info(static_cast<PipelineId>(i)).target == RenderTarget::select) {
+                                EXPECT_FALSE(first[i]) << where << " " << pipeline_name(static_cast<PipelineId>(i));
+                            }
+                    }
 }
 
 TEST(FramePlanNames, SectionVariantsAndLayouts) {

@@ -1,7 +1,8 @@
-// The vertex colour and clip distances of the lit facet shaders, written once more in plain C++
+// The lit colour and clip distances of the lit facet shaders, written once more in plain C++
 // as the reference that pixel tests compare rendered images with.
 //
-// Mirrors shaders/stl_lit.vert and shaders/push_constants.glsl: per-vertex lighting with four
+// Mirrors shaders/stl_lit.vert, stl_lit.frag and push_constants.glsl: lighting at each point of
+// a facet (the fragment's position, the facet's normal) with four
 // eye-space lights, unclamped diffuse, specular (0.8, 0.8, 0.8, 1) with shininess 25, every
 // product on four components (alpha included); the section clip distance with the ZX plane
 // keeping the opposite side. Computed in double precision; compare with a tolerance.
@@ -17,9 +18,9 @@
 
 namespace kelto::oracle {
 
-// The colour a lit vertex gets: `color` is the pushed model colour, `normal_inverse` selects
-// the back-face modules (normal reversed).
-inline glm::dvec4 lit_vertex_colour(const UniformData& u, glm::dvec4 color, glm::dvec3 position,
+// The colour a lit facet gets at model point `position`: `color` is the pushed model colour,
+// `normal_inverse` selects the back-face modules (normal reversed).
+inline glm::dvec4 lit_colour(const UniformData& u, glm::dvec4 color, glm::dvec3 position,
                                     glm::dvec3 normal, bool normal_inverse) {
     const glm::dmat4 mv(u.mv);
     const glm::dvec3 view_position = glm::dvec3(mv * glm::dvec4(position, 1.0));
