@@ -20,6 +20,9 @@ namespace kelto {
 
 inline constexpr double RIM_EDGE_ANGLE = 30.0;
 
+// The refusal of a rim pick beside which no sharp edges close into a loop.
+inline constexpr const char* MEASURE_NO_RIM = "この面の縁に閉じた稜線が見つかりません。穴の縁の近くをクリックしてください。";
+
 // The corners of the rim loop beside `facet` (in order, each once), or nullopt when none of the
 // facet's edges is sharp or the sharp edges from it do not close into a loop.
 std::optional<std::vector<glm::dvec3>> rim_loop(std::span<const float> facets, std::int64_t facet,
