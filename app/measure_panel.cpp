@@ -18,7 +18,9 @@ MeasurePanel::MeasurePanel(QWidget* parent) : QDockWidget(QStringLiteral("計測
     list_ = new QListWidget(body);
     list_->setObjectName(QStringLiteral("measure_list"));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setMinimumWidth(260);
+    list_->setWordWrap(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setMinimumWidth(220);
     column->addWidget(list_, 1);
     auto* row = new QHBoxLayout;
     copy_button_ = new QPushButton(QStringLiteral("コピー"), body);

@@ -22,7 +22,7 @@
 namespace kelto {
 
 inline constexpr glm::vec3 MEASURE_LINE_COLOUR{1.0f, 0.55f, 0.0f};
-inline constexpr glm::vec3 MEASURE_TEXT_COLOUR{0.85f, 0.35f, 0.0f};
+inline constexpr glm::vec3 MEASURE_TEXT_COLOUR{0.0f, 0.0f, 0.0f};  // black reads on the models and the background
 inline constexpr int MEASURE_CIRCLE_SEGMENTS = 72;
 inline constexpr double MEASURE_CROSS_PIXELS = 5.0;   // half the arm of a pending point's cross
 inline constexpr double MEASURE_STUB_PIXELS = 30.0;   // an angle's normal stubs

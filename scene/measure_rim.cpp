@@ -59,23 +59,23 @@ std::uint64_t edge_key(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t{a} << 32 | b) : (std::uint64_t{b} << 32 | a);
 }
 
-// The sharp edges of the mesh, and for every corner the sharp edges that meet there.
-struct SharpEdges {
-    std::unordered_map<std::uint64_t, bool> sharp;  // every edge: whether it is sharp
+// Every edge with its facets; the sharp ones, and for every corner the sharp edges that meet there.
+struct Edges {
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> facets;
+    std::unordered_map<std::uint64_t, bool> sharp;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> next;  // corner -> far corners
 };
 
-SharpEdges sharp_edges(const Mesh& mesh) {
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> edge_facets;
+Edges mesh_edges(const Mesh& mesh) {
+    Edges out;
     for (std::uint32_t f = 0; f < mesh.facets.size(); ++f)
         for (int e = 0; e < 3; ++e) {
             const auto& ids = mesh.facets[f];
             if (ids[static_cast<std::size_t>(e)] == ids[static_cast<std::size_t>((e + 1) % 3)]) continue;
-            edge_facets[edge_key(ids[static_cast<std::size_t>(e)], ids[static_cast<std::size_t>((e + 1) % 3)])].push_back(f);
+            out.facets[edge_key(ids[static_cast<std::size_t>(e)], ids[static_cast<std::size_t>((e + 1) % 3)])].push_back(f);
         }
     const double cos_limit = std::cos(RIM_EDGE_ANGLE * std::numbers::pi / 180.0);
-    SharpEdges out;
-    for (const auto& [key, facets] : edge_facets) {
+    for (const auto& [key, facets] : out.facets) {
         bool is_sharp = facets.size() != 2;
         if (!is_sharp) is_sharp = glm::dot(mesh.normals[facets[0]], mesh.normals[facets[1]]) < cos_limit;
         out.sharp[key] = is_sharp;
@@ -101,20 +101,34 @@ std::optional<std::vector<glm::dvec3>> rim_loop(std::span<const float> facets, s
     const std::int64_t count = static_cast<std::int64_t>(facets.size() / FLOATS_PER_FACET);
     if (facet < 0 || facet >= count) return std::nullopt;
     const Mesh mesh = index_mesh(facets);
-    const SharpEdges edges = sharp_edges(mesh);
+    const Edges edges = mesh_edges(mesh);
 
-    // The picked facet's sharp edge nearest the point starts the loop.
-    const auto& ids = mesh.facets[static_cast<std::size_t>(facet)];
+    // The sharp edge nearest the point among the picked facet and the facets reached from it
+    // across smooth edges (a click on a wall a little below its rim finds the rim, a click on a
+    // facet whose far edge is another rim finds the near one).
     std::optional<std::array<std::uint32_t, 2>> start;
     double nearest = std::numeric_limits<double>::infinity();
-    for (int e = 0; e < 3; ++e) {
-        const std::uint32_t a = ids[static_cast<std::size_t>(e)], b = ids[static_cast<std::size_t>((e + 1) % 3)];
-        const auto it = edges.sharp.find(edge_key(a, b));
-        if (a == b || it == edges.sharp.end() || !it->second) continue;
-        const double d = distance_to_segment(picked_point, mesh.corners[a], mesh.corners[b]);
-        if (d < nearest) {
-            nearest = d;
-            start = std::array<std::uint32_t, 2>{a, b};
+    std::vector<std::uint32_t> queue{static_cast<std::uint32_t>(facet)};
+    std::unordered_map<std::uint32_t, bool> reached{{static_cast<std::uint32_t>(facet), true}};
+    for (std::size_t q = 0; q < queue.size() && q < RIM_SEARCH_FACETS; ++q) {
+        const auto& ids = mesh.facets[queue[q]];
+        for (int e = 0; e < 3; ++e) {
+            const std::uint32_t a = ids[static_cast<std::size_t>(e)], b = ids[static_cast<std::size_t>((e + 1) % 3)];
+            if (a == b) continue;
+            const std::uint64_t key = edge_key(a, b);
+            if (edges.sharp.at(key)) {
+                const double d = distance_to_segment(picked_point, mesh.corners[a], mesh.corners[b]);
+                if (d < nearest) {
+                    nearest = d;
+                    start = std::array<std::uint32_t, 2>{a, b};
+                }
+                continue;
+            }
+            for (const std::uint32_t other : edges.facets.at(key))
+                if (!reached[other]) {
+                    reached[other] = true;
+                    queue.push_back(other);
+                }
         }
     }
     if (!start) return std::nullopt;

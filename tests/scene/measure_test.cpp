@@ -185,7 +185,8 @@ TEST(MeasureRim, AHolesRimFollowedAsAnEdgeLoopGivesItsDiameter) {
     for (const int sectors : {8, 48, 180}) {
         SCOPED_TRACE(sectors);
         const MouldPart part = plate_with_hole(sectors);
-        // A top facet with an edge on the hole's rim, picked just beside that edge.
+        // A top facet with only a corner on the hole's rim (its own sharp edge is the plate's
+        // outer rim), picked just beside that corner: the near rim is the one followed.
         std::optional<glm::dvec3> near_rim;
         std::size_t facet = 0;
         for (; facet < part.size() && !near_rim; ++facet) {
@@ -193,7 +194,7 @@ TEST(MeasureRim, AHolesRimFollowedAsAnEdgeLoopGivesItsDiameter) {
             std::vector<glm::dvec3> on_rim;
             for (const glm::dvec3& p : corners_of(part, facet))
                 if (glm::length(glm::dvec2(p)) < 5.0 + 1e-4) on_rim.push_back(p);
-            if (on_rim.size() == 2) near_rim = 0.5 * (on_rim[0] + on_rim[1]) * glm::dvec3(1.02, 1.02, 1.0);
+            if (on_rim.size() == 1) near_rim = on_rim[0] * glm::dvec3(1.05, 1.05, 1.0);
         }
         ASSERT_TRUE(near_rim);
         --facet;
@@ -214,14 +215,14 @@ TEST(MeasureRim, AHolesRimFollowedAsAnEdgeLoopGivesItsDiameter) {
     }
 }
 
-TEST(MeasureRim, AFacetWithoutSharpEdgesOrAnOpenChainHasNoRim) {
-    // Inside a face cut into a grid, no edge of a middle facet is sharp.
-    const MouldPart box = test::box({0, 0, 0}, {30, 30, 30}, 10.0);
+TEST(MeasureRim, NoRimFarFromSharpEdgesAndALoneFacetIsItsOwnLoop) {
+    // The middle of a finely cut face lies farther from its border than the search reaches.
+    const MouldPart box = test::box({0, 0, 0}, {30, 30, 30}, 0.3);
     std::size_t middle = 0;
     for (; middle < box.size(); ++middle) {
         const auto c = corners_of(box, middle);
         const glm::dvec3 centre = (c[0] + c[1] + c[2]) / 3.0;
-        if (centre.z == 30.0 && centre.x > 10 && centre.x < 20 && centre.y > 10 && centre.y < 20) break;
+        if (centre.z == 30.0 && std::abs(centre.x - 15.0) < 0.3 && std::abs(centre.y - 15.0) < 0.3) break;
     }
     ASSERT_LT(middle, box.size());
     EXPECT_FALSE(rim_loop(box.facets, static_cast<std::int64_t>(middle), {15, 15, 30}));
