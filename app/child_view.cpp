@@ -296,6 +296,7 @@ void CChildView::prepare_window_size_buffers() {
     upload_label_buffer(VertexSlot::text_origin);
     check_upload(prepare_vertex_buffer_logo(ctx, buffers, fonts.glyphs_b, size.view_width, size.view_height,
                                             extras.logo_glyph_count));
+    upload_measure_buffers();
 }
 
 void CChildView::upload_section_buffers() {

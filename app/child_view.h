@@ -285,6 +285,29 @@ private:
     // A screenshot armed for the next presented frame.
     std::string capture_path;
     CaptureDone capture_done;
+
+    // ---- 計測: measuring clicks and the dimension lines (app/view_measure.cpp) ----
+public:
+    const Measurements& measurements() const { return analyses.measurements; }
+    // Everything measured is forgotten and the lines leave the view.
+    void clear_measurements();
+    // Points given on the command line: each measured as if clicked, without snapping (before
+    // the first frame too: the lines are made with the scene).
+    void measure_points(std::int32_t mode, std::span<const glm::dvec3> points);
+    // Called after a measurement or a picked point was added or everything was cleared.
+    void set_measurements_changed_handler(std::function<void()> handler) { measurements_changed = std::move(handler); }
+
+private:
+    // A click while a measure mode is on: the point on the facet under `point` (snapped to a
+    // corner or an edge midpoint when `snap`), added to the measurement; with `rim` in the
+    // diameter mode, the rim's edge loop beside the facet at once.
+    void measure_pick(glm::ivec2 point, bool snap, bool rim);
+    // The two measure slots made for the camera now (left empty while nothing is measured),
+    // and made again after a change; the latter needs no frame in flight.
+    void upload_measure_buffers();
+    void rebuild_measure_buffers();
+    void measurements_redraw();
+    std::function<void()> measurements_changed;
 };
 
 }  // namespace kelto

@@ -66,6 +66,11 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
     if (mode != DRAG_NONE) end_drag_frame();  // the full scene with the last step's state
     switch (mode) {
         case DRAG_LEFT:
+            if (settings.measure_mode != MEASURE_NONE) {  // a click measures (app/view_measure.cpp)
+                if (left_release(nav, store, settings) != LeftRelease::none)
+                    measure_pick(point, !ctrl_held(event), event->modifiers().testFlag(Qt::ShiftModifier));
+                break;
+            }
             switch (left_release(nav, store, settings)) {
                 case LeftRelease::file_pick: file_pick(point); break;
                 case LeftRelease::facet_pick: facet_pick(point); break;
@@ -97,6 +102,7 @@ void CChildView::rebuild_label_buffer(VertexSlot slot) {
     destroy_vertex_buffer(ctx.device, buffers[slot]);
     const bool shown = slot == VertexSlot::text_coordinate ? settings.show_coordinate : settings.show_origin;
     if (shown) upload_label_buffer(slot);
+    if (slot == VertexSlot::text_origin) rebuild_measure_buffers();  // the dimension texts follow the camera too
 }
 
 // The common end of a navigation step: the screen-space labels follow the camera, every image

@@ -34,6 +34,7 @@ constexpr const char* VIEWPOINT_PANEL = "視点";
 constexpr const char* RELEASE_PANEL = "型抜き";
 constexpr const char* WHEEL_PANEL = "ホイール";
 constexpr const char* RELEASE_SETTING_PANEL = "型抜き判定";
+constexpr const char* MEASURE_PANEL = "計測";
 
 }  // namespace
 
@@ -100,6 +101,15 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
         K::toggle, S::wheel_forward_zooms_out, 0, R::none, P::panel, CATEGORY_SETTING, WHEEL_PANEL, false},
     {ID_SETTING_RELEASE_ASSEMBLY, "ID_SETTING_RELEASE_ASSEMBLY", "組立品として判定", "型抜き判定で全ファイルを一つの組立品として判定します。オフのときは各ファイルを単独の部品として判定します。\n組立品として判定",
         K::toggle, S::release_assembly, 0, R::scene, P::panel, CATEGORY_SETTING, RELEASE_SETTING_PANEL, false},
+
+    {ID_MEASURE_DISTANCE, "ID_MEASURE_DISTANCE", "距離", "クリックした2点の距離とそのX、Y、Z成分を計測します。頂点と辺の中点に吸着します (Ctrlを押すと吸着しません)。\n距離",
+        K::radio_off, S::measure_mode, MEASURE_DISTANCE, R::none, P::panel, CATEGORY_ANALYSIS, MEASURE_PANEL, false},
+    {ID_MEASURE_ANGLE, "ID_MEASURE_ANGLE", "角度", "クリックした2つの面のなす角度を計測します。\n角度",
+        K::radio_off, S::measure_mode, MEASURE_ANGLE, R::none, P::panel, CATEGORY_ANALYSIS, MEASURE_PANEL, false},
+    {ID_MEASURE_DIAMETER, "ID_MEASURE_DIAMETER", "直径", "縁の3点を通る円の直径と中心を計測します。Shift+クリックで縁の稜線を一周たどって計測します。\n直径",
+        K::radio_off, S::measure_mode, MEASURE_DIAMETER, R::none, P::panel, CATEGORY_ANALYSIS, MEASURE_PANEL, false},
+    {ID_MEASURE_CLEAR, "ID_MEASURE_CLEAR", "計測クリア", "計測結果をすべて消去します (Esc)。\n計測クリア",
+        K::action, S::none, 0, R::own, P::panel, CATEGORY_ANALYSIS, MEASURE_PANEL, true},
 }};
 // clang-format on
 
@@ -141,6 +151,7 @@ auto int_setting(Setting s, V& v) -> decltype(&v.display_mode) {
         case Setting::bounding_mode: return &v.bounding_mode;
         case Setting::draft_axis: return &v.draft_axis;
         case Setting::section_axis: return &v.section_axis;
+        case Setting::measure_mode: return &v.measure_mode;
         default: return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 #include "app/command_table.h"
 #include "app/file_lists.h"
 #include "app/icons.h"
+#include "app/measure_panel.h"
 #include "app/ribbon_panel.h"
 #include "app/reports.h"
 #include "app/part_notes.h"
@@ -86,6 +87,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
 
     build_ribbon();
     build_status_bar();
+    build_measure_panel();
     update_check_states();
     // A section drag in the view moves the position: the section box follows it.
     view_->set_drop_handler([this](QDropEvent* event, bool dropped) { take_drag(event, dropped); });
@@ -96,6 +98,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
 }
 
 CMainFrame::~CMainFrame() {
+    view_->set_measurements_changed_handler({});
     view_->set_section_moved_handler({});
     view_->set_drop_handler({});
     ui_.set_status_sink({});
@@ -430,6 +433,13 @@ void CMainFrame::run_command(std::int32_t id) {
             write_wheel_forward_zooms_out(settings.wheel_forward_zooms_out);
             break;
         case ID_FILE_SAVE_AS: mesh_save_command(store, settings, mesh_save_chooser_, ui_); break;
+        case ID_MEASURE_CLEAR: view_->clear_measurements(); break;
+        case ID_MEASURE_DISTANCE:
+        case ID_MEASURE_ANGLE:
+        case ID_MEASURE_DIAMETER:
+            apply_setting(*c, settings);
+            if (settings.measure_mode != MEASURE_NONE) measure_panel_->show();
+            break;
         default: apply_setting(*c, settings); break;
     }
     switch (c->rebuild) {
@@ -481,6 +491,29 @@ void CMainFrame::show_section_position() {
     if (settings.section_axis == SECTION_NONE) return;
     mark_section_text(false);
     section_combo_->setEditText(QString::fromStdString(format_position(settings.section_position)));
+}
+
+void CMainFrame::build_measure_panel() {
+    measure_panel_ = new MeasurePanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, measure_panel_);
+    measure_panel_->hide();
+    measure_panel_->set_copy_handler([this] { copy_measurements(measurement_list_text(view_->measurements())); });
+    measure_panel_->set_clear_handler([this] { run_command(ID_MEASURE_CLEAR); });
+    view_->set_measurements_changed_handler([this] { show_measurements(); });
+    // Only while the frame is the active window: Esc in a dialog (a read's progress) stays the dialog's.
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(clear, &QShortcut::activated, this, [this] {
+        if (!view_->measurements().empty()) run_command(ID_MEASURE_CLEAR);
+    });
+    auto* copy = new QShortcut(QKeySequence::Copy, this);
+    connect(copy, &QShortcut::activated, this, [this] {
+        if (!view_->measurements().done.empty()) copy_measurements(measurement_list_text(view_->measurements()));
+    });
+}
+
+void CMainFrame::show_measurements() {
+    measure_panel_->show_list(measurement_list_text(view_->measurements()));
+    if (!view_->measurements().empty()) measure_panel_->show();
 }
 
 void CMainFrame::clear_command() {

@@ -36,6 +36,7 @@ class QTabWidget;
 
 namespace kelto {
 
+class MeasurePanel;
 class QtUi;
 class StatusPanes;
 
@@ -152,6 +153,14 @@ private:
     SaveChooser save_chooser_;
     bool close_pending_ = false;  // closed during a read: closes once it has ended
     SaveChooser mesh_save_chooser_;  // 名前を付けて保存…
+
+    // 計測: the panel of the measurements, filled after every change; Esc clears, Ctrl+C copies.
+public:
+    MeasurePanel* measure_panel() const { return measure_panel_; }
+private:
+    void build_measure_panel();
+    void show_measurements();
+    MeasurePanel* measure_panel_ = nullptr;
 };
 
 }  // namespace kelto

@@ -38,6 +38,15 @@ enum DraftAxis : std::int32_t {
     DRAFT_Z = 3,
 };
 
+// What a click measures (計測): nothing, a distance (two points), the angle between two facets'
+// planes, a diameter (three points on a rim, or the rim's edge loop).
+enum MeasureMode : std::int32_t {
+    MEASURE_NONE = 0,
+    MEASURE_DISTANCE = 1,
+    MEASURE_ANGLE = 2,
+    MEASURE_DIAMETER = 3,
+};
+
 enum SectionAxis : std::int32_t {
     SECTION_NONE = 0,
     SECTION_XY = 1,  // plane XY, position along z
@@ -59,6 +68,7 @@ struct ViewSettings {
     bool section_inverse = false;
     float section_position = 0.0f;
     bool wheel_forward_zooms_out = false;  // the wheel's older direction: forward zooms out
+    std::int32_t measure_mode = MEASURE_NONE;  // what a left click measures
 };
 
 // The coordinate index (0 = x, 1 = y, 2 = z) along which a section axis places its plane:

@@ -6,9 +6,12 @@
 // works on its own copy and hands the finished result over.
 #pragma once
 
+#include "scene/measure.h"
+
 namespace kelto {
 
 struct Analyses {
+    Measurements measurements;  // 計測: what was measured, and the points of the one being picked
 };
 
 }  // namespace kelto

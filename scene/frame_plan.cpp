@@ -121,6 +121,7 @@ public:
         if (files && section_ && store_.section_total > 0) section_outline();
         if (s_.show_coordinate) coordinate_triad();
         if (s_.show_origin) origin_axes();
+        if (x_.measure_line_vertex_count > 0 || x_.measure_label_vertex_count > 0) measurements();
         logo();
         if (files && s_.bounding_mode != BOUNDING_NONE) bounding_boxes();
         if (s_.draft_axis != DRAFT_NONE) gradation_bar();
@@ -247,6 +248,13 @@ private:
     void origin_axes() {
         overlay(Step::origin_axes, P::origin, true, VertexSlot::origin, 0, 6);
         overlay(Step::origin_axes, P::text_origin, false, VertexSlot::text_origin, 0, 18);
+    }
+
+    // The dimension lines over the models (the origin axes' pipeline draws without a depth test),
+    // then their texts.
+    void measurements() {
+        overlay(Step::measurements, P::origin, true, VertexSlot::measure, 0, x_.measure_line_vertex_count);
+        overlay(Step::measurements, P::text_origin, false, VertexSlot::text_measure, 0, x_.measure_label_vertex_count);
     }
 
     void logo() {

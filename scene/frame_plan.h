@@ -8,7 +8,7 @@
 // a debug label surrounds the draws.
 //
 // Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, picked facet, section outline,
-// coordinate triad, origin axes, logo, bounding boxes, gradation bar, section pick surface.
+// coordinate triad, origin axes, measurements (only while there are any), logo, bounding boxes, gradation bar, section pick surface.
 //
 // Invariants of a plan:
 //   - a pass that starts a group binds the descriptor set and sets viewport and scissor;
@@ -74,6 +74,7 @@ enum class Step : std::uint8_t {
     section_outline,
     coordinate_triad,
     origin_axes,
+    measurements,
     logo,
     bounding_boxes,
     gradation_bar,
@@ -122,6 +123,8 @@ struct FrameExtras {
     std::array<float, 3> axis_depth_dir{};       // x, y, z; < 0: the axis points at the viewer
     std::array<float, 3> pick_highlight_colour{};
     std::uint64_t facets_per_chunk = UNLIMITED_FACETS_PER_CHUNK;  // of the facet slots (VertexBuffers::chunk_facets)
+    std::uint32_t measure_line_vertex_count = 0;   // the measure slot's vertices (0: nothing measured)
+    std::uint32_t measure_label_vertex_count = 0;  // the text_measure slot's vertices
 };
 
 // The colours pushed by the model passes, for file colour `rgba` of the palette: F the file
