@@ -517,6 +517,7 @@ void CMainFrame::show_measurements() {
 }
 
 void CMainFrame::clear_command() {
+    view_->clear_measurements();  // they belong to the parts cleared
     view_->clear_scene();
     show_status_text("");
     view_->refit();

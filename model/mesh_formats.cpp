@@ -129,8 +129,11 @@ void write_triangles(float* out, std::size_t step, const float* p, const std::ui
             const float* q = p + std::size_t{corner[3 * f + static_cast<std::size_t>(k)]} * 3;
             at[k][0][f] = q[0], at[k][1][f] = q[1], at[k][2][f] = q[2];
         }
+    for (std::size_t f = count; f < TRIANGLE_BLOCK; ++f)  // a short block repeats its first facet
+        for (int k = 0; k < 3; ++k)
+            for (int axis = 0; axis < 3; ++axis) at[k][axis][f] = at[k][axis][0];
     float n[3][TRIANGLE_BLOCK];
-    for (std::size_t f = 0; f < count; ++f) {
+    for (std::size_t f = 0; f < TRIANGLE_BLOCK; ++f) {
         const float u0 = at[1][0][f] - at[0][0][f], u1 = at[1][1][f] - at[0][1][f], u2 = at[1][2][f] - at[0][2][f];
         const float v0 = at[2][0][f] - at[0][0][f], v1 = at[2][1][f] - at[0][1][f], v2 = at[2][2][f] - at[0][2][f];
         const float n0 = u1 * v2 - u2 * v1, n1 = u2 * v0 - u0 * v2, n2 = u0 * v1 - u1 * v0;
@@ -148,6 +151,11 @@ void write_triangles(float* out, std::size_t step, const float* p, const std::ui
     constexpr float MOST = std::numeric_limits<float>::max();
     for (int axis = 0; axis < 3; ++axis) {
         float lo = bounds.lo[axis], hi = bounds.hi[axis];
+        // Most blocks lie inside the bounds so far: one pass over all lanes tells.
+        int beyond = 0;
+        for (int k = 0; k < 3; ++k)
+            for (std::size_t f = 0; f < TRIANGLE_BLOCK; ++f) beyond |= (at[k][axis][f] < lo) | (at[k][axis][f] > hi);
+        if (!beyond) continue;
         for (int k = 0; k < 3; ++k)
             for (std::size_t f = 0; f < count; ++f) {
                 const float v = at[k][axis][f];

@@ -108,17 +108,37 @@ Paths batch_cycles(const float* facets, std::int64_t first, std::int64_t end, co
             edges.push_back(a < b ? Edge{a, b, 1} : Edge{b, a, -1});
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
+    // Each edge's net count, by an open-addressed table of the edges' end points.
+    struct Slot {
+        std::uint64_t lo = 0, hi = 0;
+        int net = 0;
+        bool used = false;
+    };
+    std::size_t size = 64;
+    while (size < 2 * edges.size()) size *= 2;
+    std::vector<Slot> table(size);
+    const std::size_t mask = size - 1;
+    for (const Edge& e : edges) {
+        std::uint64_t h = (e.lo * 0x9E3779B97F4A7C15ull) ^ (e.hi + 0x632BE59BD9B4E019ull + (e.lo << 6));
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        std::size_t i = static_cast<std::size_t>(h) & mask;
+        while (table[i].used && (table[i].lo != e.lo || table[i].hi != e.hi)) i = (i + 1) & mask;
+        Slot& slot = table[i];
+        slot.used = true;
+        slot.lo = e.lo;
+        slot.hi = e.hi;
+        slot.net += e.sign;
+    }
     // What is left of each edge, as directed edges from → to.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> left;
-    for (std::size_t i = 0; i < edges.size();) {
-        std::size_t j = i;
-        int net = 0;
-        for (; j < edges.size() && edges[j].lo == edges[i].lo && edges[j].hi == edges[i].hi; ++j) net += edges[j].sign;
-        for (int k = 0; k < std::abs(net); ++k)
-            left.push_back(net > 0 ? std::pair{edges[i].lo, edges[i].hi} : std::pair{edges[i].hi, edges[i].lo});
-        i = j;
+    for (const Slot& slot : table) {
+        if (!slot.used) continue;
+        for (int k = 0; k < std::abs(slot.net); ++k)
+            left.push_back(slot.net > 0 ? std::pair{slot.lo, slot.hi} : std::pair{slot.hi, slot.lo});
     }
+    table = {};
     edges = {};
     // Walk the cycles: edges by their start, each point's next unused edge kept in `cursor`.
     std::sort(left.begin(), left.end());

@@ -7,7 +7,7 @@
 // outline's extent times its length — far inside 0.1 %. Facets seen edge-on (no area after the
 // scaling) and facets with a corner that is not a finite number are left out. The facets are
 // taken in batches (in file order, where neighbours mostly follow each other) on every core: in
-// a batch the edges two facets share in opposite directions cancel, the outline left over is
+// a batch the edges two facets share in opposite directions cancel (counted in a hash table), the outline left over is
 // united by Clipper, and the batches' shadows are joined pairwise.
 // The plane's axes: x → (y, z), y → (z, x), z → (x, y) (right-handed with the axis, so the
 // outline is seen from the positive side of the axis); points in model units.

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +228,71 @@ double shoelace(const std::vector<float>& p, const std::vector<std::uint32_t>& r
         a += static_cast<double>(u[0]) * v[1] - static_cast<double>(v[0]) * u[1];
     }
     return a;
+}
+
+// Facets land in blocks: a run of triangles longer than a block, broken by a quad, with corners
+// that are not finite numbers and a facet of no area. Each facet keeps its corners as listed,
+// its normal is the unit normal of its winding (none for no area), and the file's bounds are
+// those of its finite coordinates.
+TEST_F(StoreTest, LandedFacetsKeepTheirCornersNormalsAndFiniteBounds) {
+    std::vector<std::array<float, 3>> v;
+    for (int k = 0; k < 60; ++k)
+        v.push_back({float(k % 7) * 1.5f - 4.0f, float((k * 5) % 11) - 3.0f, float((k * 3) % 13) * 0.25f});
+    v[9] = {std::nanf(""), 1, 2};
+    v[31] = {5, -std::numeric_limits<float>::infinity(), 0};
+    v[44] = {-0.0f, 200, -7};  // the farthest finite corner, on a facet deep in a block
+    std::vector<std::vector<std::uint32_t>> faces;
+    for (std::uint32_t k = 0; k + 2 < 50; ++k) {
+        if (k == 20) faces.push_back({20, 21, 23, 22});
+        else faces.push_back({k, k + 1, k + 2});
+    }
+    faces.push_back({50, 50, 51});  // no area
+    std::string ply = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(v.size()) +
+                      "\nproperty float x\nproperty float y\nproperty float z\nelement face " + std::to_string(faces.size()) +
+                      "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const auto& p : v) {
+        for (float x : p) ply += (std::isnan(x) ? std::string("nan") : std::isinf(x) ? std::string(x < 0 ? "-inf" : "inf") : std::to_string(x)) + " ";
+        ply += "\n";
+    }
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    for (const auto& f : faces) {
+        ply += std::to_string(f.size());
+        for (std::uint32_t c : f) ply += " " + std::to_string(c);
+        ply += "\n";
+        std::vector<float> positions;
+        for (const auto& p : v) positions.insert(positions.end(), p.begin(), p.end());
+        std::vector<std::uint32_t> split;
+        split_polygon(positions.data(), f.data(), f.size(), split);  // the quad's split, as the reader makes it
+        for (std::size_t k = 0; k < split.size(); k += 3) triangles.push_back({split[k], split[k + 1], split[k + 2]});
+    }
+    ASSERT_TRUE(store.add_file(dir.write("blocks.ply", ply)));
+    ASSERT_EQ(store.facet_counts[0], static_cast<std::int32_t>(triangles.size()));
+
+    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t t = 0; t < triangles.size(); ++t) {
+        SCOPED_TRACE("facet " + std::to_string(t));
+        const float* facet = store.facets.data() + t * FLOATS_PER_FACET;
+        bool finite = true;
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) {
+                const float want = v[triangles[t][static_cast<std::size_t>(c)]][static_cast<std::size_t>(k)];
+                const float got = facet[6 * c + k];
+                EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want)));
+                finite = finite && std::isfinite(want);
+                if (std::isfinite(want)) lo[k] = std::min(lo[k], want), hi[k] = std::max(hi[k], want);
+            }
+        if (!finite) continue;
+        double e1[3], e2[3];
+        for (int k = 0; k < 3; ++k) e1[k] = double(facet[6 + k]) - facet[k], e2[k] = double(facet[12 + k]) - facet[k];
+        const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(facet[6 * c + 3 + k], length > 0 ? n[k] / length : 0.0, 1e-5);
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(store.file_min[0][static_cast<std::size_t>(k)], lo[k]);
+        EXPECT_EQ(store.file_max[0][static_cast<std::size_t>(k)], hi[k]);
+    }
 }
 
 TEST(SplitPolygon, CoversThePolygonWithTrianglesOfItsOwnTurn) {
