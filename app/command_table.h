@@ -66,6 +66,8 @@ enum CommandId : std::int32_t {
     ID_SECTION_EXPORT = 32809,
     ID_SETTING_WHEEL_REVERSE = 32830,
     ID_SETTING_RELEASE_ASSEMBLY = 32840,
+    ID_SETTING_LANGUAGE_JA = 32851,
+    ID_SETTING_LANGUAGE_EN = 32852,
 };
 
 // Status-bar pane ids.
@@ -96,6 +98,7 @@ enum class Setting {
     section_inverse,
     section_position,
     wheel_forward_zooms_out,
+    language_choice,
 };
 
 // What follows the command's change.
@@ -146,7 +149,7 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 43;
+inline constexpr std::size_t COMMAND_COUNT = 45;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).

@@ -4,6 +4,7 @@
 #include "app/command_table.h"
 #include "app/file_lists.h"
 #include "app/icons.h"
+#include "app/language_setting.h"
 #include "app/ribbon_panel.h"
 #include "app/reports.h"
 #include "app/part_notes.h"
@@ -86,6 +87,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     setCentralWidget(container_);
     setFocusProxy(container_);  // the frame's focus goes to the view
     view_->view_settings().wheel_forward_zooms_out = read_wheel_forward_zooms_out();
+    view_->view_settings().language_choice = static_cast<std::int32_t>(read_language_choice());
 
     build_ribbon();
     build_status_bar();
@@ -431,6 +433,13 @@ void CMainFrame::run_command(std::int32_t id) {
         case ID_SETTING_WHEEL_REVERSE:
             apply_setting(*c, settings);
             write_wheel_forward_zooms_out(settings.wheel_forward_zooms_out);
+            break;
+        case ID_SETTING_LANGUAGE_JA:
+        case ID_SETTING_LANGUAGE_EN:
+            // Pressed again, the button goes off and the environment decides.
+            apply_setting(*c, settings);
+            write_language_choice(static_cast<LanguageChoice>(settings.language_choice));
+            ui_.message_box("表示言語は次回の起動から変わります。");
             break;
         case ID_FILE_SAVE_AS: mesh_save_command(store, settings, mesh_save_chooser_, ui_); break;
         default: apply_setting(*c, settings); break;

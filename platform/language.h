@@ -2,7 +2,7 @@
 // source) or English, chosen once at start-up from the environment and the user's saved choice.
 //
 // The rule, in order: KELTO_LANG=ja|en decides outright; then the choice saved on the 設定 tab
-// (日本語 or English; 自動 leaves it to the locale); then the locale of messages, as gettext finds
+// (日本語 or English; with neither on the locale decides); then the locale of messages, as gettext finds
 // it: LC_ALL, else LC_MESSAGES, else LANG (the first that is set and not empty). A locale of C or
 // POSIX (C.UTF-8 too), or none at all, is Japanese, whatever LANGUAGE says, so scripts and tests
 // in a C locale see the texts as written. Otherwise LANGUAGE's list (colon-separated) decides by

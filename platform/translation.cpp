@@ -22,6 +22,12 @@ struct Pattern {
     std::vector<int> arguments;
     std::string_view english;
     std::size_t fixed_length = 0;  // the literals' bytes: the longer, the more specific
+    // Which of two patterns that match a text is taken: the one with the longer fixed start
+    // ("OFF: %1" over "%1 行目: %2" for "OFF: 4 行目: …"), then the one with more fixed bytes.
+    bool more_specific_than(const Pattern& other) const {
+        if (literals[0].size() != other.literals[0].size()) return literals[0].size() > other.literals[0].size();
+        return fixed_length > other.fixed_length;
+    }
 };
 
 struct Index {
@@ -56,18 +62,20 @@ const Index& english_index() {
 }
 
 // Matches the literals from `piece` on against text[at…], filling the parts; the last literal
-// ends the text, earlier ones are tried at each place they occur, leftmost first.
+// ends the text, earlier ones are tried at each place they occur, leftmost first. A part never
+// spans a line break: a text of several lines that no pattern takes whole goes line by line.
 bool match_from(const Pattern& p, std::size_t piece, std::string_view text, std::size_t at,
                 std::vector<std::string_view>& parts) {
     const std::string_view literal = p.literals[piece];
     if (piece + 1 == p.literals.size()) {
         if (text.size() - at < literal.size() || text.substr(text.size() - literal.size()) != literal) return false;
         parts[piece - 1] = text.substr(at, text.size() - literal.size() - at);
-        return true;
+        return parts[piece - 1].find('\n') == std::string_view::npos;
     }
     for (std::size_t found = text.find(literal, at); found != std::string_view::npos;
          found = text.find(literal, found + 1)) {
         parts[piece - 1] = text.substr(at, found - at);
+        if (parts[piece - 1].find('\n') != std::string_view::npos) break;
         if (match_from(p, piece + 1, text, found + literal.size(), parts)) return true;
         if (literal.empty()) break;  // an empty literal between two parts: the first split is as good as any
     }
@@ -82,7 +90,7 @@ std::optional<std::string> translate_whole(std::string_view text, int depth) {
     const Pattern* best = nullptr;
     std::vector<std::string_view> best_parts;
     for (const Pattern& p : index.patterns) {
-        if (best && p.fixed_length <= best->fixed_length) continue;
+        if (best && !p.more_specific_than(*best)) continue;
         if (text.substr(0, p.literals[0].size()) != p.literals[0]) continue;
         std::vector<std::string_view> parts(p.arguments.size());
         if (!match_from(p, 1, text, p.literals[0].size(), parts)) continue;

@@ -316,29 +316,19 @@ Reverse</translation>
 Judge as assembly</translation>
     </message>
     <message>
-        <source>自動</source>
-        <translation>Automatic</translation>
-    </message>
-    <message>
-        <source>環境の言語 (LANG など) に従って表示します。次回の起動から有効です。
-自動</source>
-        <translation>Follows the language of the environment (LANG and the like). Takes effect at the next start.
-Automatic</translation>
-    </message>
-    <message>
         <source>日本語</source>
         <translation>日本語</translation>
     </message>
     <message>
-        <source>日本語で表示します。次回の起動から有効です。
+        <source>日本語で表示します。オフのときは環境の言語 (LANG など) に従います。次回の起動から有効です。
 日本語</source>
-        <translation>Shows Kelto in Japanese. Takes effect at the next start.
+        <translation>Shows Kelto in Japanese. When off, the environment's language (LANG and the like) decides. Takes effect at the next start.
 日本語</translation>
     </message>
     <message>
-        <source>英語で表示します。次回の起動から有効です。
+        <source>英語で表示します。オフのときは環境の言語 (LANG など) に従います。次回の起動から有効です。
 English</source>
-        <translation>Shows Kelto in English. Takes effect at the next start.
+        <translation>Shows Kelto in English. When off, the environment's language (LANG and the like) decides. Takes effect at the next start.
 English</translation>
     </message>
     <message>
