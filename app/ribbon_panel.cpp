@@ -37,7 +37,7 @@ QString large_button_label(const QString& text) {
         for (qsizetype at = text.indexOf(QLatin1Char(' ')); at >= 0; at = text.indexOf(QLatin1Char(' '), at + 1))
             if (best < 0 || std::abs(text.size() / 2 - at) < std::abs(text.size() / 2 - best)) best = at;
         if (best < 0 || text.size() <= 8) return text;
-        return text.left(best) + QLatin1Char('\n') + text.mid(best + 1);
+        return text.left(best + 1) + QLatin1Char('\n') + text.mid(best + 1);
     }
     if (text.size() <= 6) return text;
     const qsizetype plus = text.indexOf(QStringLiteral("＋"));
