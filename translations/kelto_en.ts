@@ -1,6 +1,14 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja_JP">
+<!--
+  Kelto's English: every Japanese text the program shows, with its translation. The program
+  translates where a text is shown (the ribbon's table, the message seam, the status bar), not
+  with tr() at each literal, so this file is kept by hand (or in Qt Linguist), not by lupdate.
+  A text built from parts is one entry whose %1, %2 … stand for the parts ("%1 行目: %2"); the
+  parts are translated in turn. The test Translation.EveryJapaneseTextOfTheSourceHasItsEnglish
+  lists every Japanese text of the source without an entry here.
+-->
 <context>
     <name>Kelto</name>
     <message>
