@@ -5,6 +5,7 @@
 #include "app/part_check.h"
 #include "app/part_files.h"
 #include "app/part_picture.h"
+#include "platform/translation.h"
 
 #include <atomic>
 #include <cstdio>
@@ -92,7 +93,7 @@ std::vector<std::string> draw_pictures(const std::vector<CheckRow>& rows, const 
                 names[i] = name;
             } else {
                 const std::lock_guard lock(messages);
-                std::fprintf(stderr, "kelto: no picture of %s: %s\n", rows[i].file.c_str(), error.c_str());
+                std::fprintf(stderr, "kelto: no picture of %s: %s\n", rows[i].file.c_str(), shown_text(error).c_str());
             }
         }
     };
@@ -127,14 +128,14 @@ int run_check(const std::vector<std::string>& args) {
             text << in.rdbuf();
             std::string error = "cannot be read";
             if (!in || !read_check_json(text.str(), rows, o, error)) {
-                std::fprintf(stderr, "kelto: %s: %s\n", path.c_str(), error.c_str());
+                std::fprintf(stderr, "kelto: %s: %s\n", path.c_str(), shown_text(error).c_str());
                 sound = false;
             }
         }
     } else {
         const FoundFiles found = find_part_files(o.paths);
         for (const FoundFiles::Failure& f : found.failures)
-            std::fprintf(stderr, "kelto: %s: %s\n", f.path.c_str(), f.reason.c_str());
+            std::fprintf(stderr, "kelto: %s: %s\n", f.path.c_str(), shown_text(f.reason).c_str());
         if (found.files.empty()) {
             std::fprintf(stderr, "kelto: no STL file found\n");
             return 1;

@@ -8,6 +8,7 @@
 #include "interact/camera_vk.h"
 #include "interact/pick_readback_vk.h"
 #include "platform/clock.h"
+#include "platform/qt_text.h"
 #include "render/frame_submit.h"
 #include "scene/draft.h"
 #include "scene/release.h"
@@ -218,7 +219,7 @@ void CChildView::facet_pick(glm::ivec2 point) {
 void CChildView::show_tooltip(const std::string& text) {
     tooltip = text;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QToolTip::showText(QCursor::pos(), QString::fromStdString(text));
+        QToolTip::showText(QCursor::pos(), shown_qstring(text));
 }
 
 void CChildView::hide_tooltip() {

@@ -1,5 +1,7 @@
 #include "app/command_table.h"
 
+#include "platform/language.h"
+
 #include "app/analysis_guard.h"
 
 #include "scene/draft.h"
@@ -35,6 +37,10 @@ constexpr const char* RELEASE_PANEL = "型抜き";
 constexpr const char* WHEEL_PANEL = "ホイール";
 constexpr const char* RELEASE_SETTING_PANEL = "型抜き判定";
 constexpr const char* MEASURE_PANEL = "計測";
+constexpr const char* LANGUAGE_PANEL = "言語";
+static_assert(static_cast<std::int32_t>(LanguageChoice::automatic) == 0);  // neither button on
+constexpr auto CHOICE_JA = static_cast<std::int32_t>(LanguageChoice::japanese);
+constexpr auto CHOICE_EN = static_cast<std::int32_t>(LanguageChoice::english);
 
 }  // namespace
 
@@ -110,6 +116,10 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
         K::radio_off, S::measure_mode, MEASURE_DIAMETER, R::none, P::panel, CATEGORY_ANALYSIS, MEASURE_PANEL, false},
     {ID_MEASURE_CLEAR, "ID_MEASURE_CLEAR", "計測クリア", "計測結果をすべて消去します (Esc)。\n計測クリア",
         K::action, S::none, 0, R::own, P::panel, CATEGORY_ANALYSIS, MEASURE_PANEL, true},
+    {ID_SETTING_LANGUAGE_JA, "ID_SETTING_LANGUAGE_JA", "日本語", "日本語で表示します。オフのときは環境の言語 (LANG など) に従います。次回の起動から有効です。\n日本語",
+        K::radio_off, S::language_choice, CHOICE_JA, R::none, P::panel, CATEGORY_SETTING, LANGUAGE_PANEL, false},
+    {ID_SETTING_LANGUAGE_EN, "ID_SETTING_LANGUAGE_EN", "English", "英語で表示します。オフのときは環境の言語 (LANG など) に従います。次回の起動から有効です。\nEnglish",
+        K::radio_off, S::language_choice, CHOICE_EN, R::none, P::panel, CATEGORY_SETTING, LANGUAGE_PANEL, false},
 }};
 // clang-format on
 
@@ -152,6 +162,7 @@ auto int_setting(Setting s, V& v) -> decltype(&v.display_mode) {
         case Setting::draft_axis: return &v.draft_axis;
         case Setting::section_axis: return &v.section_axis;
         case Setting::measure_mode: return &v.measure_mode;
+        case Setting::language_choice: return &v.language_choice;
         default: return nullptr;
     }
 }

@@ -70,6 +70,8 @@ enum CommandId : std::int32_t {
     ID_MEASURE_ANGLE = 32871,
     ID_MEASURE_DIAMETER = 32872,
     ID_MEASURE_CLEAR = 32873,
+    ID_SETTING_LANGUAGE_JA = 32851,
+    ID_SETTING_LANGUAGE_EN = 32852,
 };
 
 // Status-bar pane ids.
@@ -101,6 +103,7 @@ enum class Setting {
     section_position,
     wheel_forward_zooms_out,
     measure_mode,
+    language_choice,
 };
 
 // What follows the command's change.
@@ -159,7 +162,7 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 47;
+inline constexpr std::size_t COMMAND_COUNT = 49;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).

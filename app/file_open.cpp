@@ -1,5 +1,7 @@
 #include "app/file_open.h"
 
+#include "app/language_setting.h"
+
 #include "app/child_view.h"
 #include "app/file_lists.h"
 #include "app/last_path.h"
@@ -121,6 +123,13 @@ void write_wheel_forward_zooms_out(bool on) {
     SettingsCopy settings;
     if (!settings) return;
     settings->setValue(settings_key(SETTINGS_WHEEL_FORWARD_ZOOMS_OUT), on);
+    settings.save();
+}
+
+void write_language_choice(LanguageChoice choice) {
+    SettingsCopy settings;
+    if (!settings) return;
+    settings->setValue(settings_key(SETTINGS_LANGUAGE), QString::fromUtf8(language_choice_value(choice)));
     settings.save();
 }
 

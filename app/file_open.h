@@ -14,6 +14,7 @@
 #pragma once
 
 #include "app/load_path.h"
+#include "platform/language.h"
 
 #include <functional>
 #include <optional>
@@ -50,6 +51,9 @@ void write_recent_files(const std::vector<std::string>& paths);
 // never written).
 bool read_wheel_forward_zooms_out();
 void write_wheel_forward_zooms_out(bool on);
+
+// The language saved for the next start (設定; read without the toolkit by app/language_setting.h).
+void write_language_choice(LanguageChoice choice);
 
 // Asks for STL files starting in `start_folder`; none when cancelled.
 using FileChooser = std::function<std::vector<std::string>(const std::string& start_folder)>;

@@ -4,6 +4,7 @@
 #include "model/model_store.h"
 #include "model/stl_writer.h"
 #include "platform/console_ui.h"
+#include "platform/translation.h"
 #include "scene/health_repair.h"
 
 #include <filesystem>
@@ -58,7 +59,7 @@ int run_repair(const Options& options) {
     const std::int64_t count = static_cast<std::int64_t>(repaired.facets.size() / FLOATS_PER_FACET);
     std::string error;
     if (!write_binary_stl(out_path, repaired.facets.data(), count, "binary STL repaired by Kelto", error)) {
-        std::fprintf(stderr, "kelto: cannot write %s: %s\n", out_path.c_str(), error.c_str());
+        std::fprintf(stderr, "kelto: cannot write %s: %s\n", out_path.c_str(), shown_text(error).c_str());
         return 1;
     }
     std::printf("repair: removed %s degenerate facets and %s duplicate facets, turned %s flipped facets and "

@@ -9,6 +9,7 @@
 #include "model/model_store.h"
 #include "model/stl_reader.h"
 #include "platform/console_ui.h"
+#include "platform/translation.h"
 #include "scene/section.h"
 #include "scene/section_drawing.h"
 
@@ -28,7 +29,7 @@ bool write_section_out(const Options& options, ModelStore& store) {
     compute_section(store, axis, position);
     std::string error;
     if (write_section_drawing(section_drawing(store, axis, position), options.section_out, error)) return true;
-    std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.section_out.c_str(), error.c_str());
+    std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.section_out.c_str(), shown_text(error).c_str());
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "app/check_command.h"
 #include "app/health_command.h"
 #include "app/info_command.h"
+#include "app/language_setting.h"
 #include "app/launch_environment.h"
 #include "app/mould_reports.h"
 #include "app/mesh_export.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    kelto::start_in_chosen_language();
     if (argc > 1 && std::string(argv[1]) == "check")
         return kelto::run_check(std::vector<std::string>(argv + 2, argv + argc));
     const std::optional<kelto::Options> read = kelto::read_command_line(argc, argv);

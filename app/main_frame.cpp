@@ -5,13 +5,16 @@
 #include "app/file_lists.h"
 #include "app/icons.h"
 #include "app/measure_panel.h"
+#include "app/language_setting.h"
 #include "app/ribbon_panel.h"
 #include "app/reports.h"
 #include "app/part_notes.h"
 #include "app/shortcuts.h"
 #include "app/status_panes.h"
 #include "app/window_layout.h"
+#include "platform/qt_text.h"
 #include "platform/qt_ui.h"
+#include "platform/translation.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -47,7 +50,8 @@
 namespace kelto {
 namespace {
 
-QString text_of(const char* utf8) { return QString::fromUtf8(utf8); }
+// A text of the program as the window shows it, in the language it speaks.
+QString text_of(const char* utf8) { return shown_qstring(utf8); }
 
 // A small button of the tab row.
 QToolButton* button_for(QAction* action, QWidget* parent) {
@@ -84,6 +88,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     setCentralWidget(container_);
     setFocusProxy(container_);  // the frame's focus goes to the view
     view_->view_settings().wheel_forward_zooms_out = read_wheel_forward_zooms_out();
+    view_->view_settings().language_choice = static_cast<std::int32_t>(read_language_choice());
 
     build_ribbon();
     build_status_bar();
@@ -138,21 +143,21 @@ void CMainFrame::build_ribbon() {
     auto* left_row = new QHBoxLayout(left);
     left_row->setContentsMargins(0, 0, 0, 0);
     auto* app_button = new QToolButton(left);
-    app_button->setText(QStringLiteral("ファイル(&F)"));
+    app_button->setText(text_of("ファイル(&F)"));
     app_button->setPopupMode(QToolButton::InstantPopup);
     app_menu_ = new QMenu(app_button);
     app_menu_->setToolTipsVisible(true);
-    QAction* recent = app_menu_->addSection(QStringLiteral("最近使用したドキュメント"));
+    QAction* recent = app_menu_->addSection(text_of("最近使用したドキュメント"));
     recent->setEnabled(false);
-    forget_missing_ = app_menu_->addAction(QStringLiteral("見つからないファイルを一覧から削除(&R)"));
-    forget_missing_->setToolTip(QStringLiteral("削除または移動されたファイルを最近使用したドキュメントから外します。"));
+    forget_missing_ = app_menu_->addAction(text_of("見つからないファイルを一覧から削除(&R)"));
+    forget_missing_->setToolTip(text_of("削除または移動されたファイルを最近使用したドキュメントから外します。"));
     connect(forget_missing_, &QAction::triggered, this, [this] {
         for (QAction* action : recent_actions_)
             if (!action->isEnabled()) forget_recent_file(action->data().toString().toStdString());
         refresh_recent_files();
     });
-    clear_recent_ = app_menu_->addAction(QStringLiteral("一覧をクリア(&C)"));
-    clear_recent_->setToolTip(QStringLiteral("最近使用したドキュメントの一覧を空にします。"));
+    clear_recent_ = app_menu_->addAction(text_of("一覧をクリア(&C)"));
+    clear_recent_->setToolTip(text_of("最近使用したドキュメントの一覧を空にします。"));
     connect(clear_recent_, &QAction::triggered, this, [this] {
         forget_recent_file("");
         refresh_recent_files();
@@ -290,7 +295,7 @@ void CMainFrame::show_status_text(const std::string& text) {
         if (store.current_file >= 0 && store.current_file < store.file_count)
             hint = units_hint(store.file_max_size[static_cast<std::size_t>(store.current_file)]);
     }
-    units_hint_->setText(QString::fromStdString(hint));
+    units_hint_->setText(text_of(hint.c_str()));
     units_hint_->setVisible(!hint.empty());
 }
 
@@ -384,7 +389,7 @@ void CMainFrame::show_release_summary() {
     const ViewSettings& settings = view_->view_settings();
     std::optional<ReleaseTally> tally;
     if (settings.draft_axis != DRAFT_NONE && settings.draft_release) tally = kept_release_tally(view_->model_store());
-    panes_->set_guide_text(tally ? QString::fromStdString(release_summary_text(*tally, settings.draft_axis, settings.draft_inverse))
+    panes_->set_guide_text(tally ? text_of(release_summary_text(*tally, settings.draft_axis, settings.draft_inverse).c_str())
                                  : text_of(GUIDE_TEXT));
 }
 
@@ -431,6 +436,13 @@ void CMainFrame::run_command(std::int32_t id) {
         case ID_SETTING_WHEEL_REVERSE:
             apply_setting(*c, settings);
             write_wheel_forward_zooms_out(settings.wheel_forward_zooms_out);
+            break;
+        case ID_SETTING_LANGUAGE_JA:
+        case ID_SETTING_LANGUAGE_EN:
+            // Pressed again, the button goes off and the environment decides.
+            apply_setting(*c, settings);
+            write_language_choice(static_cast<LanguageChoice>(settings.language_choice));
+            ui_.message_box("表示言語は次回の起動から変わります。");
             break;
         case ID_FILE_SAVE_AS: mesh_save_command(store, settings, mesh_save_chooser_, ui_); break;
         case ID_MEASURE_CLEAR: view_->clear_measurements(); break;
@@ -525,7 +537,7 @@ void CMainFrame::clear_command() {
 
 std::unique_ptr<QDialog> CMainFrame::make_about_box() {
     auto box = std::make_unique<QDialog>(this);
-    box->setWindowTitle(QStringLiteral("バージョン情報"));
+    box->setWindowTitle(text_of("バージョン情報"));
     box->setWindowIcon(application_icon());
     auto* column = new QVBoxLayout(box.get());
     auto* row = new QHBoxLayout;
@@ -545,7 +557,7 @@ std::unique_ptr<QDialog> CMainFrame::make_about_box() {
 
 void CMainFrame::about_command() {
     if (noninteractive()) {
-        std::fprintf(stderr, "%s\n", ABOUT_TEXT);
+        std::fprintf(stderr, "%s\n", shown_text(ABOUT_TEXT).c_str());
         return;
     }
     make_about_box()->exec();

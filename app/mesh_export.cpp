@@ -7,6 +7,7 @@
 #include "model/output_file.h"
 #include "model/stl_reader.h"
 #include "platform/console_ui.h"
+#include "platform/translation.h"
 
 #include <cstdio>
 #include <memory>
@@ -61,7 +62,7 @@ int run_export(const Options& options) {
     refresh_analysis(*store, settings);
     std::string error;
     if (export_mesh(*store, 0, settings, options.export_out, error)) return 0;
-    std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.export_out.c_str(), error.c_str());
+    std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.export_out.c_str(), kelto::shown_text(error).c_str());
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "app/mesh_export.h"
 #include "model/mesh_writers.h"
 #include "model/model_store.h"
+#include "platform/qt_text.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 
@@ -32,7 +33,7 @@ SaveChooser dialog_mesh_save_chooser(QWidget* owner) {
         QString filters;
         for (const SaveFilter& f : FILTERS) filters += (filters.isEmpty() ? "" : ";;") + QString::fromUtf8(f.filter);
         QString chosen_filter = QString::fromUtf8(FILTERS[0].filter);
-        const QString name = QFileDialog::getSaveFileName(owner, QStringLiteral("名前を付けて保存"),
+        const QString name = QFileDialog::getSaveFileName(owner, shown_qstring("名前を付けて保存"),
                                                           QString::fromStdString(start), filters, &chosen_filter);
         if (name.isEmpty()) return std::nullopt;
         std::string path = name.toStdString();

@@ -6,6 +6,7 @@
 #include "interact/camera.h"
 #include "model/model_store.h"
 #include "platform/console_ui.h"
+#include "platform/translation.h"
 #include "render/context.h"
 #include "render/descriptors.h"
 #include "render/fatal.h"
@@ -311,7 +312,7 @@ int run_offscreen(const Options& options) {
         }
     }
     if (saved) return all_loaded ? 0 : 1;
-    std::fprintf(stderr, "kelto: %s\n", error.c_str());
+    std::fprintf(stderr, "kelto: %s\n", shown_text(error).c_str());
     return 1;
 }
 

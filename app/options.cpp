@@ -108,7 +108,11 @@ std::string usage_text() {
            "  --export OUT               save the one input file as OUT (binary STL, binary PLY, OBJ or 3MF by\n"
            "                             extension), no window; with --draft the PLY and 3MF carry its colours\n"
            "  --help                     this text\n"
-           "  --version                  the program's version\n";
+           "  --version                  the program's version\n"
+           "\n"
+           "KELTO_LANG=ja|en chooses the language of the messages, status lines and the window; without it\n"
+           "the choice saved on the Settings tab, then the locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG):\n"
+           "Japanese under ja_* and the C locale, English under every other.\n";
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {

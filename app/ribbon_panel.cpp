@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kelto {
 namespace {
@@ -30,6 +31,14 @@ QString plain_text(const QAction* action) { return action->iconText(); }
 }  // namespace
 
 QString large_button_label(const QString& text) {
+    // Words in Latin letters break at the space nearest the middle, or not at all.
+    if (text.contains(QLatin1Char(' ')) || (!text.isEmpty() && text.back().unicode() < 0x3000 && text.front().unicode() < 0x3000)) {
+        qsizetype best = -1;
+        for (qsizetype at = text.indexOf(QLatin1Char(' ')); at >= 0; at = text.indexOf(QLatin1Char(' '), at + 1))
+            if (best < 0 || std::abs(text.size() / 2 - at) < std::abs(text.size() / 2 - best)) best = at;
+        if (best < 0 || text.size() <= 8) return text;
+        return text.left(best + 1) + QLatin1Char('\n') + text.mid(best + 1);
+    }
     if (text.size() <= 6) return text;
     const qsizetype plus = text.indexOf(QStringLiteral("＋"));
     const qsizetype at = plus > 0 ? plus : text.size() / 2;

@@ -104,7 +104,8 @@ private:
 };
 
 // A large button's label: one line, or two when it is longer than six characters, broken
-// before a "＋" or else in the middle ("ワイヤー" / "フレーム").
+// before a "＋" or else in the middle ("ワイヤー" / "フレーム"); words in Latin letters longer than
+// eight characters break at the space nearest the middle ("Shading" / "+ wire"), or not at all.
 QString large_button_label(const QString& text);
 
 }  // namespace kelto

@@ -3,6 +3,7 @@
 #include "app/file_open.h"
 #include "app/last_path.h"
 #include "model/model_store.h"
+#include "platform/qt_text.h"
 #include "platform/qt_ui.h"
 #include "platform/ui.h"
 #include "scene/section_drawing.h"
@@ -27,7 +28,7 @@ SaveChooser dialog_save_chooser(QWidget* owner) {
         if (noninteractive()) return std::nullopt;
         QString filter = QString::fromUtf8(SVG_FILTER);
         const QString name = QFileDialog::getSaveFileName(
-            owner, QStringLiteral("断面出力"), QString::fromStdString(proposed),
+            owner, shown_qstring("断面出力"), QString::fromStdString(proposed),
             QString::fromUtf8(SVG_FILTER) + QStringLiteral(";;") + QString::fromUtf8(DXF_FILTER), &filter);
         if (name.isEmpty()) return std::nullopt;
         std::string path = name.toStdString();

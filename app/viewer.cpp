@@ -4,13 +4,14 @@
 #include "app/command_line_scene.h"
 #include "app/file_open.h"
 #include "app/icons.h"
+#include "app/language_setting.h"
 #include "app/main_frame.h"
 #include "app/programs.h"
+#include "platform/qt_text.h"
 #include "platform/qt_ui.h"
+#include "platform/translation.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <xcb/xcb.h>
 
@@ -54,10 +55,9 @@ int run_viewer(const Options& options, int argc, char** argv) {
         nullptr, StartupGuess{.backface_mode = options.settings.backface_mode,
                               .first = pipelines_for_settings(options.settings)});
     QApplication::setWindowIcon(application_icon());
-    // Qt's own dialogs and buttons (the open dialog, OK) speak the program's language.
-    QTranslator qt_japanese;
-    if (qt_japanese.load(QStringLiteral("qt_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qt_japanese);
+    // The program's texts and Qt's own dialogs and buttons (the open dialog, OK) speak the
+    // language of the environment or the user's saved choice.
+    install_translators(app, start_in_chosen_language());
     QtUi ui;
     // A picture run never waits on a box: its messages go to stderr.
     if (!options.screenshot.empty()) ui.boxes_to_stderr();
@@ -86,7 +86,7 @@ int run_viewer(const Options& options, int argc, char** argv) {
 
     if (!options.screenshot.empty()) {
         view.capture_next_frame(options.screenshot, [&view, all_loaded](bool ok, const std::string& error) {
-            if (!ok) std::fprintf(stderr, "kelto: %s\n", error.c_str());
+            if (!ok) std::fprintf(stderr, "kelto: %s\n", shown_text(error).c_str());
             // The picture is complete, checked and closed: nothing else is left to do.
             if (ok && !teardown_checked()) end_process_now(all_loaded ? 0 : 1);
             // The captured frame is the last one: events still queued draw nothing.

@@ -1,8 +1,8 @@
 // ViewSettings: the handful of values that decide what a frame shows.
 //
 // Set to their defaults when the view is built, changed only by the ribbon commands and the
-// section drag, never saved between runs, except the wheel's direction (a preference of the
-// user's, kept by the shell). Clear keeps every setting. Pure data, no toolkit.
+// section drag, never saved between runs, except the wheel's direction and the language choice
+// (preferences of the user's, kept by the shell). Clear keeps every setting. Pure data, no toolkit.
 #pragma once
 
 #include "model/model_store.h"
@@ -69,6 +69,8 @@ struct ViewSettings {
     float section_position = 0.0f;
     bool wheel_forward_zooms_out = false;  // the wheel's older direction: forward zooms out
     std::int32_t measure_mode = MEASURE_NONE;  // what a left click measures
+    // The language saved for the next start (設定), a LanguageChoice: 0 the environment's, 1 Japanese, 2 English.
+    std::int32_t language_choice = 0;
 };
 
 // The coordinate index (0 = x, 1 = y, 2 = z) along which a section axis places its plane:

@@ -1,5 +1,5 @@
 // The console implementation of the user-interface seam, used by `kelto --info`:
-// message-box texts go to stderr as they would be shown, status lines to stdout,
+// message-box texts go to stderr as they would be shown (in the shown language), status lines to stdout,
 // progress goes nowhere (and status lines too, when their stream is null).
 #pragma once
 

@@ -1,5 +1,8 @@
 #include "platform/qt_ui.h"
 
+#include "platform/qt_text.h"
+#include "platform/translation.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -94,7 +97,7 @@ CFileLoadProgDialog::CFileLoadProgDialog(QWidget* owner, const std::string& coun
     dialog_ = new QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog_->setModal(false);
-    dialog_->setWindowTitle(QStringLiteral("STLファイル入力中..."));
+    dialog_->setWindowTitle(shown_qstring("STLファイル入力中..."));
     dialog_->setFixedSize(305, 86);
     if (owner) dialog_->move(owner->mapToGlobal(QPoint(60, 195)));
 
@@ -114,7 +117,7 @@ CFileLoadProgDialog::CFileLoadProgDialog(QWidget* owner, const std::string& coun
     count_->setGeometry(144, 32, 150, 14);  // room for "2,000,000,000 facets"
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    cancel_button_ = new QPushButton(QStringLiteral("キャンセル"), dialog_);
+    cancel_button_ = new QPushButton(shown_qstring("キャンセル"), dialog_);
     cancel_button_->setObjectName(QStringLiteral("cancel"));
     cancel_button_->setGeometry(204, 52, 90, 26);
     cancel_button_->setAutoDefault(false);
@@ -152,15 +155,15 @@ QtUi::~QtUi() = default;
 
 void QtUi::message_box(const std::string& text) {
     if (boxes_to_stderr_ || noninteractive()) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", shown_text(text).c_str());
         std::fflush(stderr);
         return;
     }
-    QMessageBox::information(parent_, QStringLiteral("Kelto"), QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox::information(parent_, QStringLiteral("Kelto"), shown_qstring(text), QMessageBox::Ok);
 }
 
 void QtUi::show_status_text(const std::string& text) {
-    if (status_sink_) status_sink_(text);
+    if (status_sink_) status_sink_(shown_text(text));
 }
 
 void QtUi::progress_show(const std::string& count_text) {

@@ -16,7 +16,7 @@ if(NOT installed EQUAL 0)
 endif()
 foreach(file bin/kelto bin/kelto-viewer bin/kelto-offscreen share/kelto/sample/sample-part.stl
              share/applications/kelto.desktop share/mime/packages/kelto-mesh.xml
-             share/thumbnailers/kelto.thumbnailer
+             share/thumbnailers/kelto.thumbnailer share/kelto/translations/kelto_en.qm
              share/icons/hicolor/48x48/apps/kelto.png share/icons/hicolor/256x256/apps/kelto.png)
   if(NOT EXISTS ${prefix}/${file})
     string(APPEND failures "missing: ${file}\n")

@@ -8,10 +8,12 @@
 #include "view_harness.h"
 
 #include "app/command_table.h"
+#include "app/language_setting.h"
 #include "app/last_path.h"
 #include "app/main_frame.h"
 #include "app/reports.h"
 #include "app/ribbon_panel.h"
+#include "platform/language.h"
 #include "platform/qt_ui.h"
 #include "tests/model/store_checks.h"
 
@@ -226,10 +228,16 @@ std::vector<std::pair<std::string, QRect>> ribbon_controls(CMainFrame& frame) {
 // At 560, 800 and 1024 pixels no two of the ribbon's controls overlap on any tab and all end
 // inside the window: panels give way to small buttons, then to drop-downs, from the right end.
 // Every button shown has room for its whole label; at 1024 the large buttons' labels take one or
-// two lines.
+// two lines (of seven characters at most in Japanese). The same in English.
 TEST(FrameShell, TheRibbonFitsItsWidthWithoutOverlaps) {
+    for (const Language language : {Language::japanese, Language::english})
     for (const int width : {1024, 800, 560}) {
         SCOPED_TRACE(width);
+        SCOPED_TRACE(language == Language::english ? "English" : "Japanese");
+        set_shown_language(language);
+        struct Restore {
+            ~Restore() { set_shown_language(Language::japanese); }
+        } restore;
         ShownFrame shown(width, 400);
         CMainFrame& frame = *shown.frame;
         ASSERT_TRUE(pump_until([&] { return frame.width() == width; }));
@@ -261,7 +269,9 @@ TEST(FrameShell, TheRibbonFitsItsWidthWithoutOverlaps) {
                 EXPECT_GE(button->width(), button->sizeHint().width());
                 if (button->toolButtonStyle() != Qt::ToolButtonTextUnderIcon) continue;
                 for (const QString& line : label.split(QLatin1Char('\n'))) {
-                    EXPECT_LE(line.size(), 7);
+                    if (language == Language::japanese) {
+                        EXPECT_LE(line.size(), 7);
+                    }
                     EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width());
                 }
             }
@@ -683,6 +693,26 @@ TEST(FrameShell, TheWheelDirectionIsASettingKeptBetweenRuns) {
     CMainFrame later(ui);
     EXPECT_TRUE(later.view().view_settings().wheel_forward_zooms_out);
     EXPECT_TRUE(later.command_action(ID_SETTING_WHEEL_REVERSE)->isChecked());
+}
+
+// 日本語 and English are saved for the next start, pressed again they go off (the environment
+// decides), and each change says when it takes effect; the frame shows the choice when it opens.
+TEST(FrameShell, TheLanguageIsASettingForTheNextStart) {
+    {
+        ShownFrame shown;
+        EXPECT_FALSE(shown.frame->command_action(ID_SETTING_LANGUAGE_JA)->isChecked());
+        EXPECT_FALSE(shown.frame->command_action(ID_SETTING_LANGUAGE_EN)->isChecked());
+        shown.frame->run_command(ID_SETTING_LANGUAGE_EN);
+        EXPECT_EQ(read_language_choice(), LanguageChoice::english);
+        shown.frame->run_command(ID_SETTING_LANGUAGE_EN);
+        EXPECT_EQ(read_language_choice(), LanguageChoice::automatic);
+        shown.frame->run_command(ID_SETTING_LANGUAGE_JA);
+        EXPECT_EQ(read_language_choice(), LanguageChoice::japanese);
+    }
+    QtUi ui;
+    CMainFrame later(ui);
+    EXPECT_TRUE(later.command_action(ID_SETTING_LANGUAGE_JA)->isChecked());
+    EXPECT_FALSE(later.command_action(ID_SETTING_LANGUAGE_EN)->isChecked());
 }
 
 // While the release check is on, the status bar shows its count and share of area, the numbers
