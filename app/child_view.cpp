@@ -486,13 +486,13 @@ void CChildView::ReDraw() {
     }
     const VkResult result = present_frame(ctx, targets, present_wait);
     ++presented;
-    if (presented == 1 && startup_worker) startup_worker->make_the_rest();  // the pipelines the first frame did not need
     if (capture_done) {
         const bool saved = capturing && finish_capture(ctx, capture, capture_path, capture_error);
         const CaptureDone done = std::exchange(capture_done, nullptr);
         capture_path.clear();
         done(saved, capture_error);
     }
+    if (presented == 1 && startup_worker) startup_worker->make_the_rest();  // the pipelines the first frame did not need
 
     // A swapchain reported out of date or lost here is rebuilt; the frame is not repeated.
     if (result == VK_ERROR_SURFACE_LOST_KHR) recreate_surface();

@@ -17,11 +17,16 @@ namespace kelto {
 // The allocator tunables (glibc's GLIBC_TUNABLES syntax): malloc's heap on transparent huge pages,
 // grown by 64 MiB at a time and trimmed only when 1 GiB lies free at its top. A frame of the
 // software driver touches hundreds of megabytes of fresh heap; without these every frame faults
-// them in again, page by page, after the last one gave them back.
+// them in again, page by page, after the last one gave them back. Setting the pad or the trim
+// threshold also freezes malloc's mapping threshold at 128 KiB (it no longer follows the blocks
+// freed), which would map and unmap every block from 128 KiB to 32 MiB anew at each use: the
+// threshold is set to the 32 MiB the C library lets it reach on its own, so those blocks stay in
+// the kept heap.
 inline constexpr const char* ALLOCATOR_TUNABLES[][2] = {
     {"glibc.malloc.hugetlb", "1"},
     {"glibc.malloc.top_pad", "67108864"},
     {"glibc.malloc.trim_threshold", "1073741824"},
+    {"glibc.malloc.mmap_threshold", "33554432"},
 };
 
 // GLIBC_TUNABLES with the allocator tunables added to `current` (the variable's value, or null

@@ -445,8 +445,7 @@ HealthReport analyse_health(const float* facets, std::int64_t facet_count, const
 
     // Crossings, among the kept facets.
     for (std::uint8_t& s : state) s = s == KEPT ? 0 : 1;
-    report.intersecting = crossing_facet_pairs(facets, report.facets, state.data(), ids.data(), cancel);
-    ids.reset();
+    report.intersecting = crossing_facet_pairs(facets, report.facets, state.data(), ids, cancel);
 
     report.open_edges = static_cast<std::int64_t>(report.open.size());
     report.non_manifold_edges = static_cast<std::int64_t>(report.non_manifold.size());

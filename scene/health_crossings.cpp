@@ -269,7 +269,7 @@ bool facet_interiors_cross(const std::array<float, 9>& a, const std::array<float
 
 std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facets, std::int64_t facet_count,
                                                               const std::uint8_t* skip,
-                                                              const std::uint32_t* vertex_ids,
+                                                              BigArray<std::uint32_t>& vertex_ids,
                                                               const std::atomic<bool>* cancel) {
     Search search;
     search.cancel = cancel;
@@ -338,6 +338,7 @@ std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facet
             }
         }
     });
+    vertex_ids.reset();
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, clusters), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t c = r.begin(); c < r.end() && !search.cancelled(); ++c) search.judge_clusters(c, c);
     });

@@ -10,6 +10,8 @@
 // threads; the result does not depend on their number.
 #pragma once
 
+#include "scene/big_arrays.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -24,11 +26,12 @@ bool facet_interiors_cross(const std::array<float, 9>& a, const std::array<float
 
 // Every pair of the facets (18 floats each) with `skip[f] == 0` whose interiors cross and that
 // share no vertex, smaller facet number first, ascending. `vertex_ids` holds three vertex numbers
-// per facet, equal where the corners' floats are equal (the welding's), read for kept facets only.
+// per facet, equal where the corners' floats are equal (the welding's), read for kept facets only;
+// it is emptied as soon as the search has its own copy, to keep the peak of memory down.
 // Stops early, with what it found so far, when `cancel` becomes true.
 std::vector<std::array<std::int64_t, 2>> crossing_facet_pairs(const float* facets, std::int64_t facet_count,
                                                               const std::uint8_t* skip,
-                                                              const std::uint32_t* vertex_ids,
+                                                              BigArray<std::uint32_t>& vertex_ids,
                                                               const std::atomic<bool>* cancel);
 
 }  // namespace kelto

@@ -13,7 +13,8 @@ namespace kelto {
 namespace {
 
 TEST(LaunchEnvironment, AllocatorTunablesAreAddedBesideTheUsersOwnWithoutOverridingThem) {
-    const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=1073741824";
+    const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=1073741824:"
+                             "glibc.malloc.mmap_threshold=33554432";
     struct Case {
         const char* current;
         std::string expected;
@@ -22,9 +23,10 @@ TEST(LaunchEnvironment, AllocatorTunablesAreAddedBesideTheUsersOwnWithoutOverrid
         {nullptr, ours},
         {"", ours},
         {"glibc.malloc.check=3", "glibc.malloc.check=3:" + ours},
-        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0:glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=1073741824"},
-        {"glibc.malloc.top_pad=0:glibc.malloc.trim_threshold=5:glibc.malloc.hugetlb=2",
-         "glibc.malloc.top_pad=0:glibc.malloc.trim_threshold=5:glibc.malloc.hugetlb=2"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0:glibc.malloc.top_pad=67108864:glibc.malloc.trim_threshold=1073741824:"
+                                   "glibc.malloc.mmap_threshold=33554432"},
+        {"glibc.malloc.top_pad=0:glibc.malloc.trim_threshold=5:glibc.malloc.hugetlb=2:glibc.malloc.mmap_threshold=1",
+         "glibc.malloc.top_pad=0:glibc.malloc.trim_threshold=5:glibc.malloc.hugetlb=2:glibc.malloc.mmap_threshold=1"},
         // A name that only begins like ours is another tunable.
         {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:" + ours},
     };
