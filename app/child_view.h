@@ -291,9 +291,9 @@ public:
     const Measurements& measurements() const { return analyses.measurements; }
     // Everything measured is forgotten and the lines leave the view.
     void clear_measurements();
-    // Points given on the command line: each measured as if clicked, without snapping (before
+    // Measurements made elsewhere (the command line's): shown in place of the view's own (before
     // the first frame too: the lines are made with the scene).
-    void measure_points(std::int32_t mode, std::span<const glm::dvec3> points);
+    void set_measurements(Measurements measurements);
     // Called after a measurement or a picked point was added or everything was cleared.
     void set_measurements_changed_handler(std::function<void()> handler) { measurements_changed = std::move(handler); }
 

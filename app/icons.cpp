@@ -26,6 +26,7 @@ const QColor AXIS_Y(0x2e, 0x9a, 0x3c);
 const QColor AXIS_Z(0x2f, 0x62, 0xc8);
 const QColor CUT(0xe0, 0x28, 0x28);
 const QColor FOLDER(0xe8, 0xb8, 0x4a);
+const QColor MEASURE_ORANGE(0xff, 0x8c, 0x00);  // the view's dimension lines
 
 // A point of the unit cube [-1, 1]^3 seen from the usual isometric direction, in the 32 x 32
 // grid around `centre` at `scale` pixels per unit.
@@ -265,18 +266,49 @@ void paint_command(QPainter& p, std::int32_t id) {
             arrow(p, {26, 18}, {26, 30}, INK, 1.8);
             break;
         }
+        // 計測: a dimension line with its arrows, an angle with its arc, a circle with its diameter.
+        case ID_MEASURE_DISTANCE:
+            p.setPen(ink(1.4));
+            p.drawLine(QPointF(5, 8), QPointF(5, 26));
+            p.drawLine(QPointF(27, 8), QPointF(27, 26));
+            arrow(p, {16, 17}, {6, 17}, MEASURE_ORANGE, 1.8);
+            arrow(p, {16, 17}, {26, 17}, MEASURE_ORANGE, 1.8);
+            break;
+        case ID_MEASURE_ANGLE:
+            p.setPen(ink(1.8));
+            p.drawLine(QPointF(5, 27), QPointF(28, 27));
+            p.drawLine(QPointF(5, 27), QPointF(22, 6));
+            p.setPen(QPen(MEASURE_ORANGE, 2.0));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(-9, 13, 28, 28), 0, 51 * 16);
+            break;
+        case ID_MEASURE_DIAMETER:
+            p.setPen(ink(1.8));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(4, 4, 24, 24));
+            p.setPen(QPen(MEASURE_ORANGE, 2.0));
+            p.drawLine(QPointF(8, 24), QPointF(24, 8));
+            break;
+        case ID_MEASURE_CLEAR:
+            p.setPen(QPen(MEASURE_ORANGE, 2.0));
+            p.drawLine(QPointF(3, 10), QPointF(20, 10));
+            p.setPen(QPen(CUT, 3.0, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(17, 17), QPointF(29, 29));
+            p.drawLine(QPointF(29, 17), QPointF(17, 29));
+            break;
         default: break;
     }
 }
 
 // The commands with an icon, in the order of the ribbon's image strip.
-constexpr std::array<std::int32_t, 23> ICON_COMMANDS{
+constexpr std::array<std::int32_t, 27> ICON_COMMANDS{
     ID_VIEW_CLEAR,        ID_FILE_OPEN,         ID_VIEW_FIT,          ID_VIEW_COORDINATE,
     ID_VIEW_ORIGIN,       ID_VIEW_WIREFRAME,    ID_VIEW_HLR,          ID_VIEW_SHADING,
     ID_VIEW_SHADING_WIRE, ID_VIEW_BOUNDING_ALL, ID_VIEW_BOUNDING_SEL, ID_VIEW_BOUNDING_EACH,
     ID_DRAFT_X,           ID_DRAFT_Y,           ID_DRAFT_Z,           ID_DRAFT_INVERSE,
     ID_SETTING_BACKFACE_HIDDEN, ID_SETTING_BACKFACE_MODEL, ID_SETTING_BACKFACE_RED,
     ID_SECTION_XY,        ID_SECTION_YZ,        ID_SECTION_ZX,        ID_SECTION_INVERSE,
+    ID_MEASURE_DISTANCE,  ID_MEASURE_ANGLE,     ID_MEASURE_DIAMETER,  ID_MEASURE_CLEAR,
 };
 
 bool has_icon(std::int32_t id) { return std::find(ICON_COMMANDS.begin(), ICON_COMMANDS.end(), id) != ICON_COMMANDS.end(); }

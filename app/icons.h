@@ -1,6 +1,7 @@
 // The program's own icons, drawn with QPainter: one per large ribbon button (open, clear, fit,
 // the two overlays, the four display modes, the three bounding-box modes, the draft axes and
-// their reversal, the three back-face modes, the three section planes and their reversal) and
+// their reversal, the three back-face modes, the three section planes and their reversal, the
+// four 計測 commands) and
 // the application icon of the window, the about box and the desktop entry.
 //
 // All share one look: a 32 x 32 grid, dark outlines, the model in a blue-grey, the pull direction

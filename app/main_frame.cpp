@@ -524,8 +524,8 @@ void CMainFrame::build_measure_panel() {
 }
 
 void CMainFrame::show_measurements() {
+    // The panel appears with a measure mode (so --measure keeps the view its --size).
     measure_panel_->show_list(measurement_list_text(view_->measurements()));
-    if (!view_->measurements().empty()) measure_panel_->show();
 }
 
 void CMainFrame::clear_command() {

@@ -17,6 +17,7 @@
 #include "render/targets.h"
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
+#include "scene/measure_overlay.h"
 #include "scene/pipeline_catalogue.h"
 #include "scene/recording.h"
 #include "scene/section.h"
@@ -39,6 +40,7 @@ struct Picture {
     bool product_text = true;           // false for thumbnails
     bool gradation_bar = true;          // false for thumbnails: the colours without their scale
     std::string png_path;
+    Measurements measurements;          // --measure: their dimension lines and texts
 };
 
 // The renderer objects of one offscreen frame, declared in creation order as the view declares
@@ -72,6 +74,16 @@ private:
         return {};
     }
     bool upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*));
+    // --measure's dimension lines and texts (scene/measure_overlay.h); nothing without any.
+    Fatal upload_measurements(const Measurements& m) {
+        if (m.empty()) return {};
+        const auto [lines, labels] = measure_overlay(m, camera, fonts.glyphs_a, size.view_width, size.view_height);
+        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::measure, lines))) return f;
+        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::text_measure, labels))) return f;
+        extras.measure_line_vertex_count = static_cast<std::uint32_t>(lines.size() / LINE_FLOATS_PER_VERTEX);
+        extras.measure_label_vertex_count = static_cast<std::uint32_t>(labels.size() / LABEL_FLOATS_PER_VERTEX);
+        return {};
+    }
     void record();
     void cleanup();
 
@@ -150,6 +162,7 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
         if (Fatal f = upload(prepare_vertex_buffer_logo(ctx, buffers, fonts.glyphs_b, w, h, extras.logo_glyph_count)))
             return f;
     if (Fatal f = upload(prepare_vertex_buffer_bounding(ctx, buffers, store))) return f;
+    if (Fatal f = upload_measurements(picture.measurements)) return f;
     if (refused_.file < 0 && loaded && settings.draft_axis != DRAFT_NONE) {
         if (!upload_facets(prepare_vertex_buffer_stl_draft) || !upload_facets(prepare_vertex_buffer_stl_draft_inv))
             return {};
@@ -284,6 +297,9 @@ int run_offscreen(const Options& options) {
         picture.size.view_height = sized ? options.height : DEFAULT_VIEW_HEIGHT;
         if (options.view) picture.rotation = view_from(standard_view_side(*options.view));
         picture.png_path = options.screenshot;
+        std::vector<std::string> refused;
+        picture.measurements = measurements_from_requests(options.measures, *store, refused);
+        for (const std::string& message : refused) ui.message_box(message);
     }
 
     bool saved = false;

@@ -101,6 +101,8 @@ std::string usage_text() {
            "                             and all files' together, with the clamp force\n"
            "  --pressure MPA             with --projected-area: the cavity pressure (default 30)\n"
            "  --view SIDE                look from top, bottom, front, back, left, right or iso\n"
+           "  --measure KIND:X,Y,Z:...   draw a measurement into the view: distance (2 points), angle (2 points\n"
+           "                             on two faces) or diameter (3 points on a rim); repeatable\n"
            "  --size WxH                 size of the 3-D view in pixels\n"
            "  --screenshot FILE.png      save the first frame and exit (without a display: drawn offscreen)\n"
            "  --thumbnail SIZE IN OUT    save a SIZE x SIZE shaded picture of IN as the PNG file OUT, no window\n"
@@ -187,6 +189,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                                                   view))
                 return fail("--view takes top, bottom, front, back, left, right or iso");
             o.view = view;
+        } else if (a == "--measure") {
+            if (!value(v)) return fail("--measure takes distance, angle or diameter and its points");
+            std::string error;
+            const std::optional<MeasureRequest> request = parse_measure_argument(v, error);
+            if (!request) return fail(error);
+            o.measures.push_back(*request);
         } else if (a == "--section") {
             if (!value(v)) return fail("--section takes xy, yz or zx, optionally followed by :POS");
             const auto colon = v.find(':');

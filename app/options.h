@@ -14,6 +14,7 @@
 //   kelto --export OUT IN            no window: IN saved as the mesh file OUT (with --draft, coloured)
 #pragma once
 
+#include "app/measure_option.h"
 #include "interact/camera.h"
 #include "model/view_settings.h"
 
@@ -47,6 +48,7 @@ struct Options {
     bool projected_area = false;                 // --projected-area (with --draft): the projected area report
     double pressure = 30.0;                      // --pressure MPA: the cavity pressure of the clamp force
     std::string export_out;                      // --export OUT IN: IN saved as OUT (.stl, .ply, .obj, .3mf)
+    std::vector<MeasureRequest> measures;        // --measure KIND:X,Y,Z:...: drawn into the first frame
     std::vector<std::string> files;
 };
 

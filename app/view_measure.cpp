@@ -10,22 +10,13 @@
 #include "scene/measure_rim.h"
 
 namespace kelto {
-namespace {
-
-glm::mat4 scene_mvp(const Camera& camera) {
-    return camera.projection * camera.rotation * camera.view_matrix * camera.model_matrix;
-}
-
-}  // namespace
 
 void CChildView::upload_measure_buffers() {
     extras.measure_line_vertex_count = 0;
     extras.measure_label_vertex_count = 0;
     const Measurements& m = analyses.measurements;
     if (m.empty() || size.empty()) return;  // nothing measured: the frame is as without the feature
-    const std::vector<float> lines = measure_line_vertices(m, camera.view_scale);
-    const std::vector<float> labels =
-        measure_label_vertices(m, scene_mvp(camera), fonts.glyphs_a, size.view_width, size.view_height);
+    const auto [lines, labels] = measure_overlay(m, camera, fonts.glyphs_a, size.view_width, size.view_height);
     if (!lines.empty()) {
         upload_slot(VertexSlot::measure, lines);
         extras.measure_line_vertex_count = static_cast<std::uint32_t>(buffers[VertexSlot::measure].vertex_count);
@@ -58,12 +49,8 @@ void CChildView::clear_measurements() {
     measurements_redraw();
 }
 
-void CChildView::measure_points(std::int32_t mode, std::span<const glm::dvec3> points) {
-    for (const glm::dvec3& p : points) {
-        // The facet's normal is not known for a typed point: an angle takes the plane through
-        // the points (the command line gives three points a plane, see app/options.cpp).
-        add_measure_point(analyses.measurements, mode, {p, glm::dvec3(0.0)});
-    }
+void CChildView::set_measurements(Measurements measurements) {
+    analyses.measurements = std::move(measurements);
     measurements_redraw();
 }
 

@@ -79,6 +79,11 @@ int run_viewer(const Options& options, int argc, char** argv) {
         window.refresh_recent_files();
     }
     apply_command_line_settings(options, view.model_store(), view.view_settings());
+    if (!options.measures.empty()) {  // --measure: drawn into the first frame
+        std::vector<std::string> refused;
+        view.set_measurements(measurements_from_requests(options.measures, view.loaded_store(), refused));
+        for (const std::string& message : refused) ui.message_box(message);
+    }
     if (options.view) view.look_from(view_from(standard_view_side(*options.view)));  // fitted by the first frame
     window.update_check_states();
     window.fill_section_combo();

@@ -112,4 +112,14 @@ std::vector<float> measure_label_vertices(const Measurements& m, const glm::mat4
     return out;
 }
 
+glm::mat4 scene_mvp(const Camera& camera) {
+    return camera.projection * camera.rotation * camera.view_matrix * camera.model_matrix;
+}
+
+MeasureOverlay measure_overlay(const Measurements& m, const Camera& camera, const GlyphTable& font_a,
+                               std::int32_t view_width, std::int32_t view_height) {
+    return {measure_line_vertices(m, camera.view_scale),
+            measure_label_vertices(m, scene_mvp(camera), font_a, view_width, view_height)};
+}
+
 }  // namespace kelto

@@ -11,7 +11,9 @@
 // both arrays are made again whenever the camera changes.
 #pragma once
 
+#include "interact/camera.h"
 #include "scene/measure.h"
+#include "scene/overlay_geometry.h"
 #include "render/font_atlas.h"
 
 #include <glm/glm.hpp>
@@ -39,5 +41,16 @@ glm::dvec3 measurement_anchor(const Measurement& m);
 // whose anchor lies outside the view's depth range is left out.
 std::vector<float> measure_label_vertices(const Measurements& m, const glm::mat4& mvp, const GlyphTable& font_a,
                                           std::int32_t view_width, std::int32_t view_height);
+
+// The scene camera's model-view-projection, as the uniform block gets it.
+glm::mat4 scene_mvp(const Camera& camera);
+
+// Both arrays for the camera now and a view of width x height pixels.
+struct MeasureOverlay {
+    std::vector<float> lines;   // LINE_FLOATS_PER_VERTEX floats a vertex
+    std::vector<float> labels;  // LABEL_FLOATS_PER_VERTEX floats a vertex
+};
+MeasureOverlay measure_overlay(const Measurements& m, const Camera& camera, const GlyphTable& font_a,
+                               std::int32_t view_width, std::int32_t view_height);
 
 }  // namespace kelto

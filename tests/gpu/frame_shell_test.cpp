@@ -11,6 +11,7 @@
 #include "app/language_setting.h"
 #include "app/last_path.h"
 #include "app/main_frame.h"
+#include "app/measure_panel.h"
 #include "app/reports.h"
 #include "app/ribbon_panel.h"
 #include "platform/language.h"
@@ -23,6 +24,8 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QClipboard>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -733,6 +736,41 @@ TEST(FrameShell, TheStatusBarShowsTheReleaseChecksCountAndShare) {
     EXPECT_EQ(frame.guide_pane()->text().toStdString(), release_summary_text(tally, DRAFT_Z, true));
     frame.run_command(ID_DRAFT_RELEASE);
     EXPECT_EQ(frame.guide_pane()->text().toStdString(), GUIDE_TEXT);
+}
+
+// 計測: a measure mode brings the panel (hidden before, so the view keeps its size); its list
+// follows the measurements, Ctrl+C from the view copies it as text and Esc clears it.
+TEST(FrameShell, TheMeasurePanelListsCopiesAndClearsTheMeasurements) {
+    ShownFrame shown;
+    CMainFrame& frame = *shown.frame;
+    CChildView& view = shown.view();
+    frame.activateWindow();
+    frame.view_container()->setFocus();
+    ASSERT_TRUE(pump_until([&] { return QGuiApplication::focusWindow() != nullptr; }));
+    EXPECT_FALSE(frame.measure_panel()->isVisible());
+
+    frame.run_command(ID_MEASURE_ANGLE);
+    EXPECT_EQ(view.view_settings().measure_mode, MEASURE_ANGLE);
+    EXPECT_TRUE(frame.command_action(ID_MEASURE_ANGLE)->isChecked());
+    EXPECT_TRUE(frame.measure_panel()->isVisible());
+
+    Measurements m;
+    add_measure_point(m, MEASURE_DISTANCE, {{0, 0, 0}, {}});
+    add_measure_point(m, MEASURE_DISTANCE, {{3, 4, 0}, {}});
+    view.set_measurements(m);
+    QListWidget* list = frame.measure_panel()->list();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "距離 1: 5.000000 (X 3.000000, Y 4.000000, Z 0.000000)");
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "距離 1: 5.000000 (X 3.000000, Y 4.000000, Z 0.000000)\n");
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(view.measurements().empty());
+    EXPECT_EQ(list->count(), 0);
+    frame.run_command(ID_MEASURE_ANGLE);  // pressed again: off
+    EXPECT_EQ(view.view_settings().measure_mode, MEASURE_NONE);
 }
 
 }  // namespace
