@@ -13,14 +13,6 @@
 
 namespace kelto {
 
-bool CChildView::upload_facets(FacetBuilder builder) {
-    std::uint32_t chunk = 0;
-    const UploadResult result = builder(ctx, buffers, store, &chunk);
-    if (result == UploadResult::ok) return true;
-    refused_upload = {file_to_refuse(buffers, store, chunk, files_drawn), result};
-    return false;
-}
-
 void CChildView::refuse_file_and_prepare_again() {
     const RefusedUpload refused = std::exchange(refused_upload, RefusedUpload{});
     const std::string message =
@@ -36,7 +28,7 @@ void CChildView::refuse_file_and_prepare_again() {
     loading = was_loading;
     ui.show_status_text(store.current_file >= 0 ? store.status_line(store.current_file) : std::string());
     if (camera_resize(camera, camera_bounds(store), size.view_width, size.view_height, true))
-        update_uniform_blocks(camera, descriptors.uniform_data, descriptors.uniform_data_coordinate);
+        update_uniform_blocks(camera, renderer.descriptors.uniform_data, renderer.descriptors.uniform_data_coordinate);
     prepare();
 }
 
