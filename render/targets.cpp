@@ -135,11 +135,9 @@ Fatal create_framebuffer(Context& ctx, VkRenderPass pass, VkImageView color, VkI
 }
 
 std::vector<VkPresentModeKHR> offered_present_modes(const Context& ctx) {
-    std::uint32_t count = 0;
-    ctx.get_surface_present_modes(ctx.physical_device, ctx.surface, &count, nullptr);
-    std::vector<VkPresentModeKHR> modes(count);
-    ctx.get_surface_present_modes(ctx.physical_device, ctx.surface, &count, modes.data());
-    modes.resize(count);
+    std::vector<VkPresentModeKHR> modes = enumerate<VkPresentModeKHR>([&](std::uint32_t* count, VkPresentModeKHR* data) {
+        return ctx.get_surface_present_modes(ctx.physical_device, ctx.surface, count, data);
+    });
     std::erase_if(modes, [](VkPresentModeKHR m) {
         return (m == VK_PRESENT_MODE_MAILBOX_KHR && hidden_by_test_seam("mailbox")) ||
                (m == VK_PRESENT_MODE_FIFO_KHR && hidden_by_test_seam("fifo"));
@@ -231,10 +229,10 @@ Fatal prepare_swapchain(Context& ctx, Targets& t, ViewSize& size) {
     }
     t.swapchain_extent = extent;
 
-    std::uint32_t count = 0;
-    ctx.get_swapchain_images(ctx.device, t.swapchain, &count, nullptr);
-    std::vector<VkImage> images(count);
-    ctx.get_swapchain_images(ctx.device, t.swapchain, &count, images.data());
+    const std::vector<VkImage> images = enumerate<VkImage>([&](std::uint32_t* count, VkImage* data) {
+        return ctx.get_swapchain_images(ctx.device, t.swapchain, count, data);
+    });
+    const auto count = static_cast<std::uint32_t>(images.size());
     t.swapchain_image_count = count;
     t.swapchain_images.assign(count, SwapchainImageRecord{});
     for (std::uint32_t i = 0; i < count; ++i) {
