@@ -10,7 +10,7 @@
 
 namespace kelto {
 
-GpuError vk_init_stb_font(const Context& ctx, std::span<const std::uint8_t> atlas, std::uint32_t width,
+GpuError make_font_texture(const Context& ctx, std::span<const std::uint8_t> atlas, std::uint32_t width,
                           std::uint32_t height, FontTexture& texture, VkImageUsageFlags extra_usage) {
     const TraceScope trace(TraceStep::vk_init_stb_font);
     const VkDevice device = ctx.device;
@@ -99,14 +99,14 @@ GpuError vk_init_stb_font(const Context& ctx, std::span<const std::uint8_t> atla
     return {};
 }
 
-GpuError vk_init_fix_resources(const Context& ctx, Fonts& fonts) {
+GpuError make_font_textures(const Context& ctx, Fonts& fonts) {
     const TraceScope trace(TraceStep::vk_init_fix_resources);
     fonts.atlas_a.resize(std::size_t(FONT_A_WIDTH) * FONT_A_HEIGHT);
     expand_font_a(fonts.glyphs_a.data(), fonts.atlas_a.data());
-    if (GpuError e = vk_init_stb_font(ctx, fonts.atlas_a, FONT_A_WIDTH, FONT_A_HEIGHT, fonts.texture_a)) return e;
+    if (GpuError e = make_font_texture(ctx, fonts.atlas_a, FONT_A_WIDTH, FONT_A_HEIGHT, fonts.texture_a)) return e;
     fonts.atlas_b.resize(std::size_t(FONT_B_WIDTH) * FONT_B_HEIGHT);
     expand_font_b(fonts.glyphs_b.data(), fonts.atlas_b.data());
-    if (GpuError e = vk_init_stb_font(ctx, fonts.atlas_b, FONT_B_WIDTH, FONT_B_HEIGHT, fonts.texture_b)) {
+    if (GpuError e = make_font_texture(ctx, fonts.atlas_b, FONT_B_WIDTH, FONT_B_HEIGHT, fonts.texture_b)) {
         destroy_font_texture(ctx.device, fonts.texture_a);
         return e;
     }

@@ -1,5 +1,5 @@
 // Fonts: the renderer's two bitmap-font textures and the expanded glyph tables and atlases they
-// are made from. Built once by `vk_init_fix_resources` on the first paint (after the pipelines),
+// are made from. Built once by `make_font_textures` on the first paint (after the pipelines),
 // never rebuilt on resize or by any command, and destroyed by `destroy_fonts` in the final
 // teardown. Every descriptor set points at the same two textures (font A at binding 2, font B
 // at binding 3).
@@ -40,12 +40,12 @@ struct Fonts {
 // Expands font A, makes its texture, then the same for font B. Blocks until both uploads are
 // done. A texture the device has no memory for comes back as the error, with neither texture
 // made.
-GpuError vk_init_fix_resources(const Context& ctx, Fonts& fonts);
+GpuError make_font_textures(const Context& ctx, Fonts& fonts);
 
 // Uploads one width x height atlas into a new texture through a staging buffer, as one-off work
 // on the context's pool; waits for it. The image's usage is TRANSFER_DST | SAMPLED plus
 // `extra_usage` (the tests add TRANSFER_SRC to read it back). On failure `texture` stays empty.
-GpuError vk_init_stb_font(const Context& ctx, std::span<const std::uint8_t> atlas, std::uint32_t width,
+GpuError make_font_texture(const Context& ctx, std::span<const std::uint8_t> atlas, std::uint32_t width,
                           std::uint32_t height, FontTexture& texture, VkImageUsageFlags extra_usage = 0);
 
 // Destroys one texture's sampler, view and image and frees its memory; both textures.

@@ -53,7 +53,7 @@ void build_uniforms(const Context& ctx, Descriptors& descriptors, std::span<Swap
 }  // namespace
 
 Fatal SceneRenderer::start(const Context& ctx, bool read_store_in_place) {
-    if (Fatal f = upload_failure(upload_result(vk_init_fix_resources(ctx, fonts)))) return f;
+    if (Fatal f = upload_failure(upload_result(make_font_textures(ctx, fonts)))) return f;
     buffers.limits = query_allocation_limits(ctx);
     buffers.path = choose_upload_path(ctx.memory_properties);
     buffers.import_alignment = read_store_in_place ? ctx.host_import_alignment : 0;

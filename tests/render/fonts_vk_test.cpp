@@ -68,7 +68,7 @@ std::vector<std::uint8_t> read_back(kelto::test::HeadlessDevice& dev, VkImage im
 TEST(FontTextures, UploadBothFontsCleanlyAndHoldTheExpandedAtlases) {
     kelto::test::HeadlessDevice dev({.synchronization_validation = true});
     kelto::Fonts fonts;
-    ASSERT_FALSE(kelto::vk_init_fix_resources(dev.ctx, fonts));
+    ASSERT_FALSE(kelto::make_font_textures(dev.ctx, fonts));
 
     ASSERT_EQ(fonts.atlas_a.size(), 128u * 62u);
     ASSERT_EQ(fonts.atlas_b.size(), 256u * 60u);
@@ -94,13 +94,13 @@ TEST(FontTextures, UploadBothFontsCleanlyAndHoldTheExpandedAtlases) {
     EXPECT_NO_VALIDATION_MESSAGES(dev);
 }
 
-// The textures as made by vk_init_fix_resources cannot be copied from, so these are made the
+// The textures as made by make_font_textures cannot be copied from, so these are made the
 // same way with copying allowed.
 TEST(FontTextures, TextureTexelsAreTheAtlasBytes) {
     kelto::test::HeadlessDevice dev({.synchronization_validation = true});
     for (const kelto::ExpandedFont& font : {kelto::expand_font_a(), kelto::expand_font_b()}) {
         kelto::FontTexture t;
-        ASSERT_FALSE(kelto::vk_init_stb_font(dev.ctx, font.atlas, font.width, font.height, t,
+        ASSERT_FALSE(kelto::make_font_texture(dev.ctx, font.atlas, font.width, font.height, t,
                                              VK_IMAGE_USAGE_TRANSFER_SRC_BIT));
         EXPECT_EQ(read_back(dev, t.image, font.width, font.height), font.atlas);
         kelto::destroy_font_texture(dev.ctx.device, t);
