@@ -220,6 +220,7 @@ void CChildView::clear_scene() {
     stop_reduced_copy();
     ReSize_cleanup();
     store.clear();
+    files_drawn = 0;
     reset_scene_matrices(camera);
 }
 

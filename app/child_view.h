@@ -117,6 +117,9 @@ public:
     const VertexBuffers& vertex_buffers() const { return renderer.buffers; }
     const Camera& view_camera() const { return camera; }
     bool is_initialised() const { return initialised; }
+    // How many files added since the last finished build the view has refused because the
+    // device cannot hold them, counted over its life (a command compares it before and after).
+    int new_files_refused() const { return new_files_refused_; }
     bool is_prepared() const { return prepared; }
     int frames_presented() const { return presented; }
 
@@ -264,6 +267,7 @@ private:
     };
     RefusedUpload refused_upload;
     std::int32_t files_drawn = 0;  // the store's files at the last finished prepare: later ones are new
+    int new_files_refused_ = 0;    // see new_files_refused()
 
     // A screenshot armed for the next presented frame.
     std::string capture_path;

@@ -21,6 +21,7 @@ void CChildView::refuse_file_and_prepare_again() {
     // Nothing half-built stays while the box is up; paints meanwhile draw nothing.
     ReSize_cleanup();
     store.remove_file(refused.file);
+    if (refused.file >= files_drawn) ++new_files_refused_;
     if (refused.file < files_drawn) --files_drawn;
     refresh_analysis(store, settings);
     const bool was_loading = std::exchange(loading, true);
