@@ -31,9 +31,14 @@ run: build-run
 	else echo "make run: no DISPLAY, so the sample's --info lines instead of the window" >&2; \
 	$(BUILD)/kelto --info $(BUILD)/sample/sample-part.stl; fi
 
-# Every test; the ones that open windows get their own Xvfb display.
+# Every test; the ones that open windows get their own Xvfb display. Then the trace-order test
+# of a second build with the step trace on (the program's trace lines, in order, at start-up).
+TRACE_BUILD ?= $(BUILD)-trace
 test: build
 	@bash tools/with-xvfb.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(TRACE_BUILD) -DKELTO_WERROR=ON -DKELTO_TRACE=ON -DKELTO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TRACE_BUILD) -j $(JOBS) --target kelto_process_test
+	@bash tools/with-xvfb.sh ctest --test-dir $(TRACE_BUILD) --output-on-failure -R 'KeltoProcess\.TraceBuild'
 
 # The tests that need no Vulkan device, once more under AddressSanitizer and UBSan.
 test-sanitize: deps
@@ -52,4 +57,4 @@ fuzz:
 	@bash tools/run-fuzz.sh $(BUILD)-fuzz $(FUZZ_TIME) store options analyses text ply off obj threemf
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-sanitize $(BUILD)-fuzz $(BUILD)-trace

@@ -47,10 +47,10 @@ CChildView::CChildView(Ui& ui_, const ValidationHook* validation_) : ui(ui_), va
 // view's own teardowns come first where it cuts the store itself, so this finds nothing there.
 void CChildView::let_go_of_store_pages() {
     stop_reduced_copy();  // its worker reads the store
-    if (!buffers[VertexSlot::stl].buffer || !ctx.device) return;
+    if (!renderer.buffers[VertexSlot::stl].buffer || !ctx.device) return;
     prepared = false;
     vkDeviceWaitIdle(ctx.device);
-    destroy_vertex_slot(ctx.device, buffers, VertexSlot::stl);
+    destroy_vertex_slot(ctx.device, renderer.buffers, VertexSlot::stl);
     full_rebuild_pending = true;
 }
 
@@ -140,22 +140,19 @@ void CChildView::start_up() {
     if (!startup_worker || !startup_worker->makes_pipelines_for(pipeline_inputs())) {
         try {
             pipeline_worker = std::jthread([this, worker = std::move(startup_worker), in = pipeline_inputs()] {
-                if (worker) worker->take_pipelines(pipelines);
-                update_pipelines(in, pipelines);
+                if (worker) worker->take_pipelines(renderer.pipelines);
+                update_pipelines(in, renderer.pipelines);
             });
         } catch (const std::system_error&) {
-            update_pipelines(pipeline_inputs(), pipelines);
+            update_pipelines(pipeline_inputs(), renderer.pipelines);
         }
     }
-    vk_init_fix_resources(ctx, fonts);
-    buffers.limits = query_allocation_limits(ctx);
-    buffers.path = choose_upload_path(ctx.memory_properties);
     // The view's facet buffer reads the store in place; the store lets the view go of it before
     // it cuts its facets (let_go_of_store_pages). The reduced copy, remade on a worker, is
     // always copied.
-    buffers.import_alignment = ctx.host_import_alignment;
-    drag.copy_buffers.limits = buffers.limits;
-    drag.copy_buffers.path = buffers.path;
+    stop_if_failed(renderer.start(ctx, true));
+    drag.copy_buffers.limits = renderer.buffers.limits;
+    drag.copy_buffers.path = renderer.buffers.path;
     initialised = true;
     refit();
 }
@@ -175,13 +172,13 @@ Fatal CChildView::take_startup() {
 void CChildView::finish_startup_worker() {
     if (!startup_worker) return;
     static_cast<void>(take_startup());
-    startup_worker->take_pipelines(pipelines);
+    startup_worker->take_pipelines(renderer.pipelines);
     startup_worker.reset();
 }
 
 // The pipelines `ids` from the start-up worker while it still makes them; nothing once it is gone.
 void CChildView::take_pipelines_for(const PipelineSet& ids) {
-    if (startup_worker) startup_worker->take_pipelines(ids, pipelines);
+    if (startup_worker) startup_worker->take_pipelines(ids, renderer.pipelines);
 }
 
 PipelineInputs CChildView::pipeline_inputs() {
@@ -195,7 +192,7 @@ void CChildView::ReSize(bool full) {
     trace_enter(TraceStep::ReSize);
     // The camera first: the new uniform buffers start from the host blocks.
     if (camera_resize(camera, camera_bounds(store), size.view_width, size.view_height, full))
-        update_uniform_blocks(camera, descriptors.uniform_data, descriptors.uniform_data_coordinate);
+        update_uniform_blocks(camera, renderer.descriptors.uniform_data, renderer.descriptors.uniform_data_coordinate);
     if (full) {
         ReSize_cleanup();
         prepare();
@@ -234,6 +231,7 @@ void CChildView::clear_scene() {
     stop_reduced_copy();
     ReSize_cleanup();
     store.clear();
+    files_drawn = 0;
     reset_scene_matrices(camera);
 }
 
@@ -248,14 +246,14 @@ void CChildView::look_from(const glm::mat4& rotation) {
     // The axes turn with the view as in a mouse rotation, so the section outline's depth test
     // follows them; the fit only scales and moves, so their signs hold. Before the first frame
     // the view has no projection yet and starts from none, as every first frame does.
-    if (prepared) extras.axis_depth_dir = axis_depth_dir(camera);
+    if (prepared) renderer.extras.axis_depth_dir = axis_depth_dir(camera);
     refit();
 }
 
 void CChildView::ReDraw_updata_mvp() {
     if (!initialised) return;
     wait_for_frames_in_flight();
-    kelto::ReDraw_updata_mvp(ctx.device, camera, descriptors.uniform_data, descriptors.uniform_data_coordinate,
+    kelto::ReDraw_updata_mvp(ctx.device, camera, renderer.descriptors.uniform_data, renderer.descriptors.uniform_data_coordinate,
                              targets.swapchain_images);
 }
 
@@ -265,45 +263,21 @@ void CChildView::wait_for_pipelines() {
     if (pipeline_worker.joinable()) pipeline_worker.join();
 }
 
-// The swapchain, its depth and select images and the per-image uniform buffers; false when the
-// surface has no area (nothing else is built then).
+// The swapchain and its depth and select images; false when the surface has no area (nothing
+// else is built then).
 bool CChildView::build_size_dependent() {
     stop_if_failed(prepare_swapchain(ctx, targets, size));
     if (!targets.swapchain) return false;
     stop_if_failed(prepare_depth(ctx, targets, size));
     stop_if_failed(prepare_select_image(ctx, targets, size));
-    prepare_uniform_buffer(ctx, descriptors.uniform_data, targets.swapchain_images);
-    prepare_uniform_buffer_coordinate(ctx, descriptors.uniform_data_coordinate, targets.swapchain_images);
     return true;
 }
 
-void CChildView::upload_slot(VertexSlot slot, std::span<const float> data) {
-    const TraceStep step = vertex_slot_step(slot);
-    trace_enter(step);
-    const UploadResult result = upload_vertex_slot(ctx, buffers, slot, data);
-    trace_exit(step);
-    check_upload(result);
-}
-
-void CChildView::upload_label_buffer(VertexSlot slot) {
-    const auto prepare = slot == VertexSlot::text_coordinate ? prepare_vertex_buffer_text_coordinate
-                                                             : prepare_vertex_buffer_text_origin;
-    check_upload(prepare(ctx, buffers, camera, fonts.glyphs_a, size.view_width, size.view_height));
-}
-
-void CChildView::prepare_window_size_buffers() {
-    upload_label_buffer(VertexSlot::text_coordinate);
-    upload_label_buffer(VertexSlot::text_origin);
-    check_upload(prepare_vertex_buffer_logo(ctx, buffers, fonts.glyphs_b, size.view_width, size.view_height,
-                                            extras.logo_glyph_count));
-    upload_measure_buffers();
-}
-
-void CChildView::upload_section_buffers() {
-    if (store.file_count == 0 || settings.section_axis == SECTION_NONE || store.section_total == 0) return;
-    upload_slot(VertexSlot::section, section_vertices(store));
-    upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
-    if (!store.section_cap.empty()) upload_slot(VertexSlot::section_cap, store.section_cap);
+bool CChildView::note_refusal(const BuildResult& built) {
+    if (built.outcome == BuildResult::Outcome::fatal) stop_if_failed(built.fatal);
+    if (built.outcome != BuildResult::Outcome::refuse) return false;
+    refused_upload = {built.file, built.reason};
+    return true;
 }
 
 void CChildView::prepare() {
@@ -314,35 +288,9 @@ void CChildView::prepare() {
         trace_exit(TraceStep::prepare);
         return;
     }
-    const bool loaded = store.file_count > 0;
-    noting_refusals = true;
-    if (loaded && !upload_facets(prepare_vertex_buffer_stl)) {
-        noting_refusals = false;
-        trace_exit(TraceStep::prepare);
-        return refuse_file_and_prepare_again();
-    }
-    check_upload(prepare_vertex_buffer_coordinate(ctx, buffers, camera));
-    check_upload(prepare_vertex_buffer_origin(ctx, buffers, camera));
-    prepare_window_size_buffers();
-    check_upload(prepare_vertex_buffer_bounding(ctx, buffers, store));
-    if (refused_upload.file < 0 && loaded && settings.draft_axis != DRAFT_NONE &&
-        (!upload_facets(prepare_vertex_buffer_stl_draft) || !upload_facets(prepare_vertex_buffer_stl_draft_inv))) {
-        noting_refusals = false;
-        trace_exit(TraceStep::prepare);
-        return refuse_file_and_prepare_again();
-    }
-    // The bar's line for the release check's colour while the check is on.
-    const std::vector<float> bar =
-        gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
-    extras.gradationbar_vertex_count = static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX);
-    upload_slot(VertexSlot::draft_gradationbar, bar);
-    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width,
-                                                            extras.gradationbar_height, settings.draft_release);
-    extras.gradationbar_glyph_count = labels.glyph_count;
-    upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
-    upload_section_buffers();
-    noting_refusals = false;
-    if (refused_upload.file >= 0) {  // an overlay did not fit beside the facets
+    const BuildResult built = renderer.build(ctx, targets.swapchain_images, store, analyses, settings, camera, size,
+                                             {.first_new_file = files_drawn});
+    if (note_refusal(built)) {
         trace_exit(TraceStep::prepare);
         return refuse_file_and_prepare_again();
     }
@@ -352,14 +300,7 @@ void CChildView::prepare() {
     trace_exit(TraceStep::prepare);
 }
 
-void CChildView::check_upload(UploadResult result) {
-    if (result == UploadResult::ok) return;
-    if (noting_refusals && store.file_count > 0) {
-        if (refused_upload.file < 0) refused_upload = {file_to_refuse_for_overlays(store, files_drawn), result};
-        return;
-    }
-    stop_if_failed(upload_failure(result));
-}
+void CChildView::check_upload(UploadResult result) { stop_if_failed(upload_failure(result)); }
 
 void CChildView::prepare_for_window_resize() {
     if (!initialised || size.empty()) return;
@@ -369,13 +310,18 @@ void CChildView::prepare_for_window_resize() {
         trace_exit(TraceStep::prepare_for_window_resize);
         return;
     }
-    prepare_window_size_buffers();
+    const BuildResult built =
+        renderer.build_window_size(ctx, targets.swapchain_images, store, analyses, camera, size, files_drawn);
+    if (note_refusal(built)) {  // the new size's buffers did not fit beside the scene
+        trace_exit(TraceStep::prepare_for_window_resize);
+        return refuse_file_and_prepare_again();
+    }
     wait_for_pipelines();
     take_pipelines_for(PipelineSet().set(static_cast<std::size_t>(PipelineId::text_coordinate))
                            .set(static_cast<std::size_t>(PipelineId::text_origin))
                            .set(static_cast<std::size_t>(PipelineId::logo)));
-    destroy_pipelines_for_window_resize(ctx.device, pipelines);
-    prepare_pipelines_for_window_resize(pipeline_inputs(), pipelines);
+    destroy_pipelines_for_window_resize(ctx.device, renderer.pipelines);
+    prepare_pipelines_for_window_resize(pipeline_inputs(), renderer.pipelines);
     record_command_buffers();
     prepared = true;
     trace_exit(TraceStep::prepare_for_window_resize);
@@ -385,8 +331,7 @@ void CChildView::prepare_for_window_resize() {
 void CChildView::record_command_buffers() {
     wait_for_pipelines();
     stop_if_failed(allocate_command_buffers(ctx, targets));
-    prepare_descriptor_pool(ctx.device, targets.swapchain_image_count, descriptors);
-    prepare_descriptor_set(ctx.device, descriptors, fonts.texture_a, fonts.texture_b, targets.swapchain_images);
+    renderer.bind_images(ctx.device, targets.swapchain_images);
     stop_if_failed(prepare_framebuffers(ctx, targets, size));
     stop_if_failed(prepare_framebuffers_select_mode(ctx, targets, size));
     record_every_image();
@@ -394,36 +339,20 @@ void CChildView::record_command_buffers() {
 
 RecordingHandles CChildView::recording_handles(VkRenderPass render_pass, VkFramebuffer framebuffer,
                                                VkDescriptorSet descriptor_set) const {
-    RecordingHandles handles{.pipelines = std::span<const VkPipeline, PIPELINE_COUNT>(pipelines.pipeline)};
-    handles.render_pass = render_pass;
+    RecordingHandles handles = renderer.handles(ctx, render_pass);
     handles.framebuffer = framebuffer;
     handles.descriptor_set = descriptor_set;
-    handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
-    handles.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
-    handles.buffers = recording_buffers(buffers);
-    handles.later_chunks = recording_later_chunks(buffers);
-    handles.labels = debug_labels(ctx);
     return handles;
 }
 
 // Precondition: no submission of any image's command buffer is pending.
 void CChildView::record_every_image(bool reduced_copy) {
-    extras.view_width = static_cast<std::uint32_t>(std::max(1, size.view_width));
-    extras.view_height = static_cast<std::uint32_t>(std::max(1, size.view_height));
-    extras.triad_size = camera.triad_size;
-    extras.facets_per_chunk = buffers.chunk_facets();
-    const FramePlan plan = plan_frame(settings, reduced_copy ? copy_scene() : store, extras);
+    const FramePlan plan = renderer.plan(settings, reduced_copy ? copy_scene() : store, camera, size);
     take_pipelines_for(plan_pipelines(plan));
-    RecordingHandles handles = recording_handles(targets.render_pass, VK_NULL_HANDLE, VK_NULL_HANDLE);
+    RecordingHandles handles = renderer.handles(ctx, targets.render_pass);
     if (reduced_copy) use_copy_buffers(handles, drag.copy_buffers, drag.section_on_copy);
     drag.recorded_copy = reduced_copy;
-    for (std::uint32_t i = 0; i < targets.swapchain_image_count; ++i) {
-        targets.current_image_index = i;
-        const SwapchainImageRecord& image = targets.swapchain_images[i];
-        handles.framebuffer = image.framebuffer;
-        handles.descriptor_set = image.descriptor_set;
-        draw_build_cmd(image.command_buffer, plan, handles);
-    }
+    renderer.record(targets.swapchain_images, plan, std::move(handles));
     targets.current_image_index = 0;
 }
 
@@ -510,21 +439,15 @@ bool CChildView::begin_teardown() {
 }
 
 void CChildView::destroy_size_dependent() {
-    destroy_framebuffers(ctx, targets);
-    destroy_select_framebuffer(ctx, targets);
-    destroy_descriptor_pool(ctx.device, descriptors);
-    destroy_select_image(ctx, targets);
-    destroy_depth(ctx, targets);
-    free_select_command_buffer(ctx, targets);
-    destroy_swapchain_images(ctx, targets);
-    destroy_swapchain(ctx, targets);
+    destroy_descriptor_pool(ctx.device, renderer.descriptors);
+    destroy_size_dependent_targets(ctx, targets);
 }
 
 void CChildView::ReSize_cleanup() {
     trace_enter(TraceStep::ReSize_cleanup);
     reset_reduced_copy();
     if (begin_teardown()) {
-        destroy_vertex_buffers(ctx.device, buffers);
+        renderer.destroy_scene(ctx.device);
         destroy_vertex_buffers(ctx.device, drag.copy_buffers);
         destroy_size_dependent();
     }
@@ -534,7 +457,7 @@ void CChildView::ReSize_cleanup() {
 void CChildView::ReSize_cleanup_for_window_resize() {
     trace_enter(TraceStep::ReSize_cleanup_for_window_resize);
     if (begin_teardown()) {
-        destroy_window_size_vertex_buffers(ctx.device, buffers);
+        destroy_window_size_vertex_buffers(ctx.device, renderer.buffers);
         destroy_size_dependent();
     }
     trace_exit(TraceStep::ReSize_cleanup_for_window_resize);
@@ -549,16 +472,11 @@ void CChildView::cleanup() {
     wait_for_pipelines();
     if (begin_teardown()) {
         destroy_sync_objects(ctx);
-        destroy_vertex_buffers(ctx.device, buffers);
         destroy_vertex_buffers(ctx.device, drag.copy_buffers);
-        destroy_staging_ring(ctx.device, ctx.command_pool, buffers);
         destroy_staging_ring(ctx.device, ctx.command_pool, drag.copy_buffers);
         destroy_size_dependent();
+        renderer.destroy(ctx.device, ctx.command_pool);
         destroy_render_passes(ctx, targets);
-        destroy_shader_modules(ctx.device, shaders);
-        destroy_pipelines(ctx.device, pipelines);
-        destroy_descriptor_layouts(ctx.device, descriptors);
-        destroy_fonts(ctx.device, fonts);
     }
     destroy_command_pool(ctx);
     destroy_device(ctx);

@@ -1,8 +1,9 @@
 // CChildView: the 3-D view. A QWindow whose native X11 window carries the renderer's own
-// Vulkan surface; it owns the model store, the view settings, every renderer struct and the
-// camera as plain members, declared in creation order, and its code only sequences the
-// renderer's steps: start-up on the first expose, resize and redraw on later ones, the two
-// rebuilds that follow a command, the teardowns. Mouse navigation and picking live in
+// Vulkan surface; it owns the model store and its analyses, the view settings, the context, the
+// swapchain targets, the scene renderer (scene/renderer.h: shaders, descriptors, fonts, vertex
+// buffers, pipelines, recording) and the camera as plain members, declared in creation order,
+// and its code only sequences: start-up on the first expose, resize and redraw on later ones,
+// the two rebuilds that follow a command, acquiring, submitting and presenting, the teardowns. Mouse navigation and picking live in
 // app/child_view_input.cpp, the merged drag steps and the reduced copy in app/child_view_drag.cpp.
 //
 // Invariants: nothing of Vulkan is in `ctx` before the first expose (the start-up steps that
@@ -37,6 +38,7 @@
 #include "scene/gradation_bar.h"
 #include "scene/pipeline_catalogue.h"
 #include "scene/recording.h"
+#include "scene/renderer.h"
 #include "scene/select_plan.h"
 #include "scene/startup_worker.h"
 #include "scene/vertex_buffers.h"
@@ -112,9 +114,12 @@ public:
     const Context& context() const { return ctx; }
     const Targets& render_targets() const { return targets; }
     const ViewSize& view_size() const { return size; }
-    const VertexBuffers& vertex_buffers() const { return buffers; }
+    const VertexBuffers& vertex_buffers() const { return renderer.buffers; }
     const Camera& view_camera() const { return camera; }
     bool is_initialised() const { return initialised; }
+    // How many files added since the last finished build the view has refused because the
+    // device cannot hold them, counted over its life (a command compares it before and after).
+    int new_files_refused() const { return new_files_refused_; }
     bool is_prepared() const { return prepared; }
     int frames_presented() const { return presented; }
 
@@ -122,8 +127,8 @@ public:
     // hidden), the axis depth directions and the outline colour of the picked facet.
     const Navigation& navigation() const { return nav; }
     const std::string& tooltip_text() const { return tooltip; }
-    const std::array<float, 3>& axis_depth_directions() const { return extras.axis_depth_dir; }
-    const std::array<float, 3>& pick_highlight_colour() const { return extras.pick_highlight_colour; }
+    const std::array<float, 3>& axis_depth_directions() const { return renderer.extras.axis_depth_dir; }
+    const std::array<float, 3>& pick_highlight_colour() const { return renderer.extras.pick_highlight_colour; }
     // Called after a section drag moved the plane (the ribbon's position box follows it).
     void set_section_moved_handler(std::function<void()> handler) { section_moved = std::move(handler); }
     // Files dragged over the view: the handler answers a drag's enter and moves (accepting or
@@ -157,17 +162,13 @@ private:
     void start_up();
     Fatal take_startup();
     void finish_startup_worker();
-    DeviceObjects device_objects() { return {shaders, descriptors, targets, pipelines}; }
+    DeviceObjects device_objects() { return renderer.device_objects(targets); }
     void prepare();
     void prepare_for_window_resize();
     bool build_size_dependent();
     void record_command_buffers();
-    void upload_slot(VertexSlot slot, std::span<const float> data);
-    void prepare_window_size_buffers();
-    // The label buffer of `slot` (text_coordinate or text_origin) made for the camera now.
-    void upload_label_buffer(VertexSlot slot);
-    // The two section buffers, made when a section is on and cuts anything.
-    void upload_section_buffers();
+    // A build that ended with a file to refuse: the file noted, and true.
+    bool note_refusal(const BuildResult& built);
     // Every image's frame of the full scene, or of the reduced copy during a drag.
     void record_every_image(bool reduced_copy = false);
     // What a recording binds: the pipelines, layouts and vertex buffers, and the given pass,
@@ -191,13 +192,9 @@ private:
     VkResult acquire();
     PipelineInputs pipeline_inputs();
     NativeWindow native_window();
-    // An upload that failed: while prepare() builds a scene with files, the file to give up is
-    // noted (file_to_refuse_for_overlays) and the scene is built again without it; anywhere
-    // else, or without files, it is a fatal stop.
+    // An upload outside a build (a label or bounding buffer after a command) that failed: the
+    // fatal stop.
     void check_upload(UploadResult result);
-    // A facet slot's upload; false when the device cannot hold it (the file to give up is noted).
-    using FacetBuilder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*);
-    bool upload_facets(FacetBuilder builder);
     // The noted file refused with its message and removed from the store, then the teardown, the
     // camera fitted to the files left and prepare() again.
     void refuse_file_and_prepare_again();
@@ -253,18 +250,9 @@ private:
     Context ctx;                  // instance, device, surface, queue, sync objects, command pool
     Targets targets;              // swapchain records, depth and select images, passes, framebuffers
     ViewSize size;                // client size now and at the previous paint
-    ShaderSet shaders;            // the 37 shader modules
-    Descriptors descriptors;      // set layout, pipeline layouts, pool, host uniform blocks
-    Fonts fonts;                  // the two font textures
-    VertexBuffers buffers;        // the thirteen vertex-buffer slots
-    PipelineCatalogue pipelines;  // the 58 pipelines
-    std::jthread pipeline_worker;  // hands them on from the start-up worker while the scene is uploaded
+    SceneRenderer renderer;       // shaders, descriptors, fonts, vertex buffers, pipelines, recording
+    std::jthread pipeline_worker;  // hands the pipelines on from the start-up worker while the scene is uploaded
     Camera camera;                // scene and triad cameras
-
-    // What the recordings read besides the settings and the store: the view size and triad
-    // size (set before each recording), the gradation bar's size, the glyph counts written by
-    // the logo and gradation-bar label buffers, the axis depth directions and the outline colour.
-    FrameExtras extras{.gradationbar_width = GRADATIONBAR_WIDTH, .gradationbar_height = GRADATIONBAR_HEIGHT};
 
     // Mouse navigation and picking.
     Navigation nav;                       // drag state, section drag factors, wheel clock
@@ -279,8 +267,8 @@ private:
         UploadResult result = UploadResult::ok;
     };
     RefusedUpload refused_upload;
-    bool noting_refusals = false;  // prepare() is building the scene: failed uploads refuse a file
     std::int32_t files_drawn = 0;  // the store's files at the last finished prepare: later ones are new
+    int new_files_refused_ = 0;    // see new_files_refused()
 
     // A screenshot armed for the next presented frame.
     std::string capture_path;

@@ -88,13 +88,13 @@ void CChildView::draw_step() {
 // scene's section is computed at the release), otherwise on the full scene.
 void CChildView::move_section(bool on_copy) {
     ModelStore& scene = on_copy ? drag.copy_store : store;
-    VertexBuffers& slots = on_copy ? drag.copy_buffers : buffers;
+    VertexBuffers& slots = on_copy ? drag.copy_buffers : renderer.buffers;
     if (settings.section_axis != SECTION_NONE) run_section_analysis(scene, settings);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section]);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section__picsurface]);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section_cap]);
     if (!on_copy) {
-        upload_section_buffers();
+        check_upload(renderer.upload_section(ctx, store, settings));
         drag.section_on_copy = false;
         return;
     }

@@ -100,9 +100,9 @@ void CChildView::wheelEvent(QWheelEvent* event) {
 // Rebuilds one of the two label buffers when its overlay is on; it stays empty otherwise.
 // Precondition: no frame in flight reads it.
 void CChildView::rebuild_label_buffer(VertexSlot slot) {
-    destroy_vertex_buffer(ctx.device, buffers[slot]);
+    destroy_vertex_buffer(ctx.device, renderer.buffers[slot]);
     const bool shown = slot == VertexSlot::text_coordinate ? settings.show_coordinate : settings.show_origin;
-    if (shown) upload_label_buffer(slot);
+    if (shown) check_upload(renderer.upload_label(ctx, slot, camera, size));
     if (slot == VertexSlot::text_origin) rebuild_measure_buffers();  // the dimension texts follow the camera too
 }
 
@@ -122,7 +122,7 @@ void CChildView::redraw_tail(bool coordinate_labels) {
 void CChildView::after_move(MoveAction action) {
     switch (action) {
         case MoveAction::rotate:
-            extras.axis_depth_dir = axis_depth_dir(camera);
+            renderer.extras.axis_depth_dir = axis_depth_dir(camera);
             queue_step(true, false);
             break;
         case MoveAction::pan:
@@ -157,7 +157,7 @@ std::optional<PixelRgb> CChildView::select_render(SelectRender render, glm::ivec
     // The select pass clears the depth image that the frames in flight share.
     wait_for_frames_in_flight();
     const FramePlan plan = plan_select(render, settings, store, static_cast<std::uint32_t>(size.view_width),
-                                       static_cast<std::uint32_t>(size.view_height), buffers.chunk_facets());
+                                       static_cast<std::uint32_t>(size.view_height), renderer.buffers.chunk_facets());
     take_pipelines_for(plan_pipelines(plan));
     const RecordingHandles handles =
         recording_handles(targets.render_pass_select, targets.select_framebuffer,
@@ -181,8 +181,8 @@ void CChildView::file_pick(glm::ivec2 point) {
     if (!status) return;
     ui.show_status_text(*status);
     wait_for_frames_in_flight();
-    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::bounding]);
-    check_upload(prepare_vertex_buffer_bounding(ctx, buffers, store));
+    destroy_vertex_buffer(ctx.device, renderer.buffers[VertexSlot::bounding]);
+    check_upload(prepare_vertex_buffer_bounding(ctx, renderer.buffers, store));
     rebuild_command_buffers();
     show_tooltip(file_name_part(store.file_paths[static_cast<std::size_t>(file)]));
 }
@@ -207,7 +207,7 @@ void CChildView::facet_pick(glm::ivec2 point) {
         return;
     }
     store.picked_facet = facet;
-    extras.pick_highlight_colour =
+    renderer.extras.pick_highlight_colour =
         kelto::pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
     rebuild_command_buffers();
     show_tooltip(facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&

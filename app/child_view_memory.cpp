@@ -13,14 +13,6 @@
 
 namespace kelto {
 
-bool CChildView::upload_facets(FacetBuilder builder) {
-    std::uint32_t chunk = 0;
-    const UploadResult result = builder(ctx, buffers, store, &chunk);
-    if (result == UploadResult::ok) return true;
-    refused_upload = {file_to_refuse(buffers, store, chunk, files_drawn), result};
-    return false;
-}
-
 void CChildView::refuse_file_and_prepare_again() {
     const RefusedUpload refused = std::exchange(refused_upload, RefusedUpload{});
     const std::string message =
@@ -29,6 +21,7 @@ void CChildView::refuse_file_and_prepare_again() {
     // Nothing half-built stays while the box is up; paints meanwhile draw nothing.
     ReSize_cleanup();
     store.remove_file(refused.file);
+    if (refused.file >= files_drawn) ++new_files_refused_;
     if (refused.file < files_drawn) --files_drawn;
     refresh_analysis(store, settings);
     const bool was_loading = std::exchange(loading, true);
@@ -36,7 +29,7 @@ void CChildView::refuse_file_and_prepare_again() {
     loading = was_loading;
     ui.show_status_text(store.current_file >= 0 ? store.status_line(store.current_file) : std::string());
     if (camera_resize(camera, camera_bounds(store), size.view_width, size.view_height, true))
-        update_uniform_blocks(camera, descriptors.uniform_data, descriptors.uniform_data_coordinate);
+        update_uniform_blocks(camera, renderer.descriptors.uniform_data, renderer.descriptors.uniform_data_coordinate);
     prepare();
 }
 

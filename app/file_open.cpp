@@ -189,12 +189,12 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
         return outcome;
     }
     refresh_analysis(store, view.view_settings());
+    const int refused_before = view.new_files_refused();
     view.refit();
     if (outcome != LoadOutcome::added) return outcome;
     // The view may have given the file up because the device cannot hold it: then it was not
     // loaded, and stays out of the recent files.
-    if (store.file_count == 0 || store.file_paths[static_cast<std::size_t>(store.file_count - 1)] != path)
-        return LoadOutcome::refused;
+    if (view.new_files_refused() != refused_before) return LoadOutcome::refused;
     write_recent_files(push_recent_file(read_recent_files(), path));
     return outcome;
 }

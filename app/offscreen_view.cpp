@@ -17,9 +17,10 @@
 #include "render/targets.h"
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
-#include "scene/measure_overlay.h"
+#include "scene/measure.h"
 #include "scene/pipeline_catalogue.h"
 #include "scene/recording.h"
+#include "scene/renderer.h"
 #include "scene/section.h"
 #include "scene/vertex_buffers.h"
 
@@ -43,8 +44,8 @@ struct Picture {
     Measurements measurements;          // --measure: their dimension lines and texts
 };
 
-// The renderer objects of one offscreen frame, declared in creation order as the view declares
-// them; the destructor is the view's final teardown.
+// One offscreen frame: the scene renderer drawing into the offscreen colour image; the
+// destructor is the view's final teardown.
 class OffscreenFrame {
 public:
     OffscreenFrame(const ModelStore& store, const ViewSettings& settings) : store(store), settings(settings) {}
@@ -53,8 +54,8 @@ public:
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;
 
     // The frame drawn and saved. A stop of start-up or upload comes back as a Fatal; a picture
-    // that cannot be saved as false with `error`. When the device cannot hold a file's facets
-    // nothing is drawn or saved and refused() names the file, as the view refuses it.
+    // that cannot be saved as false with `error`. When the device cannot hold a file nothing is
+    // drawn or saved and refused() names the file, as the view refuses it.
     Fatal draw(const Picture& picture, bool& saved, std::string& error);
 
     struct Refusal {
@@ -66,150 +67,54 @@ public:
 private:
     Fatal start_up();
     Fatal prepare(const Picture& picture);
-    // An overlay's upload: with files, a failure notes the file the view would refuse (the
-    // frame then ends without drawing); without, it is the fatal stop.
-    Fatal upload(UploadResult result) {
-        if (result == UploadResult::ok || store.file_count == 0) return upload_failure(result);
-        if (refused_.file < 0) refused_ = {file_to_refuse_for_overlays(store, 0), result};
-        return {};
-    }
-    bool upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*));
-    // --measure's dimension lines and texts (scene/measure_overlay.h); nothing without any.
-    Fatal upload_measurements(const Measurements& m) {
-        if (m.empty()) return {};
-        const auto [lines, labels] = measure_overlay(m, camera, fonts.glyphs_a, size.view_width, size.view_height);
-        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::measure, lines))) return f;
-        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::text_measure, labels))) return f;
-        extras.measure_line_vertex_count = static_cast<std::uint32_t>(lines.size() / LINE_FLOATS_PER_VERTEX);
-        extras.measure_label_vertex_count = static_cast<std::uint32_t>(labels.size() / LABEL_FLOATS_PER_VERTEX);
-        return {};
-    }
-    void record();
     void cleanup();
 
     const ModelStore& store;
     const ViewSettings& settings;
+    Analyses analyses;
     Context ctx;
     Targets targets;
     ViewSize size;
-    ShaderSet shaders;
-    Descriptors descriptors;
-    Fonts fonts;
-    VertexBuffers buffers;
-    PipelineCatalogue pipelines;
+    SceneRenderer renderer;
     Camera camera;
-    FrameExtras extras{.gradationbar_width = GRADATIONBAR_WIDTH, .gradationbar_height = GRADATIONBAR_HEIGHT};
     Refusal refused_;
 };
-
-// A facet slot's upload; when one of its chunks cannot be made, the file the view would refuse
-// is noted and false returned.
-bool OffscreenFrame::upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&,
-                                                           std::uint32_t*)) {
-    std::uint32_t chunk = 0;
-    const UploadResult result = builder(ctx, buffers, store, &chunk);
-    if (result == UploadResult::ok) return true;
-    refused_ = {file_to_refuse(buffers, store, chunk, 0), result};
-    return false;
-}
 
 Fatal OffscreenFrame::start_up() {
     if (Fatal f = vk_init_offscreen(ctx, nullptr)) return f;
     if (Fatal f = create_command_pool(ctx)) return f;
-    prepare_shader_modules(ctx.device, shaders);
-    prepare_descriptor_layout(ctx.device, descriptors);
-    prepare_pipeline_layout_stl(ctx.device, descriptors);
-    prepare_pipeline_layout_stl_section(ctx.device, descriptors);
+    prepare_shader_modules(ctx.device, renderer.shaders);
+    prepare_descriptor_layout(ctx.device, renderer.descriptors);
+    prepare_pipeline_layout_stl(ctx.device, renderer.descriptors);
+    prepare_pipeline_layout_stl_section(ctx.device, renderer.descriptors);
     if (Fatal f = prepare_render_pass_offscreen(ctx, targets)) return f;
     if (Fatal f = prepare_render_pass_select_mode(ctx, targets)) return f;
-    PipelineInputs in;
-    in.device = ctx.device;
-    in.shaders = &shaders;
-    in.pipeline_layout_stl = descriptors.pipeline_layout_stl;
-    in.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
-    in.render_pass = targets.render_pass;
-    in.render_pass_select = targets.render_pass_select;
-    in.backface_mode = settings.backface_mode;
-    prepare_pipelines(in, pipelines_for_settings(settings), pipelines);  // one frame: only what it can bind
-    vk_init_fix_resources(ctx, fonts);
-    buffers.limits = query_allocation_limits(ctx);
-    buffers.path = choose_upload_path(ctx.memory_properties);
+    prepare_pipelines(pipeline_inputs_of(ctx.device, renderer.device_objects(targets), settings.backface_mode),
+                      pipelines_for_settings(settings), renderer.pipelines);  // one frame: only what it can bind
     // The facet buffer reads the store in place: the frame ends before the store is cut.
-    buffers.import_alignment = ctx.host_import_alignment;
-    return {};
+    return renderer.start(ctx, true);
 }
 
-// The view's full rebuild at the picture's size: camera fit, image, depth, uniform buffers, then
-// every vertex buffer the frame draws from, in the view's order.
+// The view's full rebuild at the picture's size: camera fit, image, depth, then the scene.
 Fatal OffscreenFrame::prepare(const Picture& picture) {
     size = picture.size;
     if (picture.rotation) camera.rotation = *picture.rotation;
     if (camera_resize(camera, camera_bounds(store), size.view_width, size.view_height, true))
-        update_uniform_blocks(camera, descriptors.uniform_data, descriptors.uniform_data_coordinate);
+        update_uniform_blocks(camera, renderer.descriptors.uniform_data, renderer.descriptors.uniform_data_coordinate);
     if (Fatal f = prepare_offscreen_image(ctx, targets, size)) return f;
     if (Fatal f = prepare_depth(ctx, targets, size)) return f;
-    prepare_uniform_buffer(ctx, descriptors.uniform_data, targets.swapchain_images);
-    prepare_uniform_buffer_coordinate(ctx, descriptors.uniform_data_coordinate, targets.swapchain_images);
-
-    const bool loaded = store.file_count > 0;
-    if (loaded && !upload_facets(prepare_vertex_buffer_stl)) return {};
-    if (Fatal f = upload(prepare_vertex_buffer_coordinate(ctx, buffers, camera))) return f;
-    if (Fatal f = upload(prepare_vertex_buffer_origin(ctx, buffers, camera))) return f;
-    const std::int32_t w = size.view_width, h = size.view_height;
-    if (Fatal f = upload(prepare_vertex_buffer_text_coordinate(ctx, buffers, camera, fonts.glyphs_a, w, h))) return f;
-    if (Fatal f = upload(prepare_vertex_buffer_text_origin(ctx, buffers, camera, fonts.glyphs_a, w, h))) return f;
-    if (picture.product_text)
-        if (Fatal f = upload(prepare_vertex_buffer_logo(ctx, buffers, fonts.glyphs_b, w, h, extras.logo_glyph_count)))
-            return f;
-    if (Fatal f = upload(prepare_vertex_buffer_bounding(ctx, buffers, store))) return f;
-    if (Fatal f = upload_measurements(picture.measurements)) return f;
-    if (refused_.file < 0 && loaded && settings.draft_axis != DRAFT_NONE) {
-        if (!upload_facets(prepare_vertex_buffer_stl_draft) || !upload_facets(prepare_vertex_buffer_stl_draft_inv))
-            return {};
+    analyses.measurements = picture.measurements;
+    const BuildOptions options{.product_text = picture.product_text, .gradation_bar = picture.gradation_bar};
+    BuildResult built =
+        renderer.build(ctx, targets.swapchain_images, store, analyses, settings, camera, size, options);
+    if (built.outcome == BuildResult::Outcome::fatal) return std::move(built.fatal);
+    if (built.outcome == BuildResult::Outcome::refuse) {
+        refused_ = {built.file, built.reason};
+        return {};
     }
-    const std::vector<float> bar =
-        gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
-    extras.gradationbar_vertex_count =
-        picture.gradation_bar ? static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX) : 0;
-    if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar, bar))) return f;
-    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width,
-                                                            extras.gradationbar_height, settings.draft_release);
-    extras.gradationbar_glyph_count = picture.gradation_bar ? labels.glyph_count : 0;
-    if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar_text, labels.vertices)))
-        return f;
-    if (loaded && settings.section_axis != SECTION_NONE && store.section_total > 0) {
-        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section, section_vertices(store)))) return f;
-        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section__picsurface,
-                                                section_picsurface_vertices(store))))
-            return f;
-        if (!store.section_cap.empty())
-            if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section_cap, store.section_cap))) return f;
-    }
-    if (refused_.file >= 0) return {};  // an overlay did not fit beside the facets
     if (Fatal f = allocate_command_buffers(ctx, targets)) return f;
-    prepare_descriptor_pool(ctx.device, targets.swapchain_image_count, descriptors);
-    prepare_descriptor_set(ctx.device, descriptors, fonts.texture_a, fonts.texture_b, targets.swapchain_images);
+    renderer.bind_images(ctx.device, targets.swapchain_images);
     return prepare_framebuffers(ctx, targets, size);
-}
-
-// The image's frame, planned and encoded as the view records each swapchain image's.
-void OffscreenFrame::record() {
-    extras.view_width = static_cast<std::uint32_t>(size.view_width);
-    extras.view_height = static_cast<std::uint32_t>(size.view_height);
-    extras.triad_size = camera.triad_size;
-    extras.facets_per_chunk = buffers.chunk_facets();
-    const FramePlan plan = plan_frame(settings, store, extras);
-    RecordingHandles handles{.pipelines = std::span<const VkPipeline, PIPELINE_COUNT>(pipelines.pipeline)};
-    handles.render_pass = targets.render_pass;
-    handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
-    handles.pipeline_layout_stl_section = descriptors.pipeline_layout_stl_section;
-    handles.buffers = recording_buffers(buffers);
-    handles.later_chunks = recording_later_chunks(buffers);
-    handles.labels = debug_labels(ctx);
-    const SwapchainImageRecord& image = targets.swapchain_images[0];
-    handles.framebuffer = image.framebuffer;
-    handles.descriptor_set = image.descriptor_set;
-    draw_build_cmd(image.command_buffer, plan, handles);
 }
 
 Fatal OffscreenFrame::draw(const Picture& picture, bool& saved, std::string& error) {
@@ -217,7 +122,9 @@ Fatal OffscreenFrame::draw(const Picture& picture, bool& saved, std::string& err
     if (Fatal f = start_up()) return f;
     if (Fatal f = prepare(picture)) return f;
     if (refused_.file >= 0) return {};
-    record();
+    // The image's frame, planned and encoded as the view records each swapchain image's.
+    renderer.record(targets.swapchain_images, renderer.plan(settings, store, camera, size),
+                    renderer.handles(ctx, targets.render_pass));
     saved = save_offscreen_frame(ctx, targets, targets.swapchain_images[0].command_buffer, picture.png_path, error);
     return {};
 }
@@ -226,19 +133,9 @@ void OffscreenFrame::cleanup() {
     if (ctx.device) {
         vkDeviceWaitIdle(ctx.device);
         destroy_sync_objects(ctx);
-        destroy_vertex_buffers(ctx.device, buffers);
-        destroy_staging_ring(ctx.device, ctx.command_pool, buffers);
-        destroy_framebuffers(ctx, targets);
-        destroy_descriptor_pool(ctx.device, descriptors);
-        destroy_depth(ctx, targets);
-        free_select_command_buffer(ctx, targets);
-        destroy_swapchain_images(ctx, targets);
-        destroy_offscreen_image(ctx, targets);
+        renderer.destroy(ctx.device, ctx.command_pool);
+        destroy_size_dependent_targets(ctx, targets);
         destroy_render_passes(ctx, targets);
-        destroy_shader_modules(ctx.device, shaders);
-        destroy_pipelines(ctx.device, pipelines);
-        destroy_descriptor_layouts(ctx.device, descriptors);
-        destroy_fonts(ctx.device, fonts);
     }
     destroy_command_pool(ctx);
     destroy_device(ctx);

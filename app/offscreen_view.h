@@ -4,7 +4,7 @@
 // app/offscreen_main.cpp).
 //
 // The frame is the windowed view's first frame step for step: the same scene from the command
-// line, the same camera fit, vertex buffers, pipelines, frame plan and recording, in the colour
+// line, the same camera fit and the same scene renderer (scene/renderer.h), in the colour
 // format a window gets, so a screenshot is byte for byte the one the window saves at that size.
 // A thumbnail is a square picture of one file, seen from the isometric side, fitted, shaded,
 // without triad, axes, labels, bounding boxes or the product text; with --draft (and --release)

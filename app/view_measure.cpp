@@ -12,26 +12,10 @@
 namespace kelto {
 
 void CChildView::upload_measure_buffers() {
-    extras.measure_line_vertex_count = 0;
-    extras.measure_label_vertex_count = 0;
-    const Measurements& m = analyses.measurements;
-    if (m.empty() || size.empty()) return;  // nothing measured: the frame is as without the feature
-    const auto [lines, labels] = measure_overlay(m, camera, fonts.glyphs_a, size.view_width, size.view_height);
-    if (!lines.empty()) {
-        upload_slot(VertexSlot::measure, lines);
-        extras.measure_line_vertex_count = static_cast<std::uint32_t>(buffers[VertexSlot::measure].vertex_count);
-    }
-    if (!labels.empty()) {
-        upload_slot(VertexSlot::text_measure, labels);
-        extras.measure_label_vertex_count = static_cast<std::uint32_t>(buffers[VertexSlot::text_measure].vertex_count);
-    }
+    check_upload(renderer.upload_measurements(ctx, analyses.measurements, camera, size));
 }
 
-void CChildView::rebuild_measure_buffers() {
-    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::measure]);
-    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::text_measure]);
-    upload_measure_buffers();
-}
+void CChildView::rebuild_measure_buffers() { upload_measure_buffers(); }
 
 void CChildView::measurements_redraw() {
     if (prepared) {

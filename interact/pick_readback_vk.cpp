@@ -1,6 +1,7 @@
 #include "interact/pick_readback_vk.h"
 
 #include "render/barriers.h"
+#include "render/gpu.h"
 #include "render/trace.h"
 #include "render/vk_check.h"
 
@@ -12,35 +13,6 @@ namespace {
 // Room for one texel of any colour or depth format read here (bufferOffset 0 keeps the
 // 4-byte alignment that depth copies need).
 constexpr VkDeviceSize TEXEL_BUFFER_SIZE = 16;
-
-struct HostBuffer {
-    VkBuffer buffer = VK_NULL_HANDLE;
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-};
-
-HostBuffer create_host_buffer(const Context& ctx) {
-    HostBuffer b;
-    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    info.size = TEXEL_BUFFER_SIZE;
-    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VK_CHECK(vkCreateBuffer(ctx.device, &info, nullptr, &b.buffer));
-    VkMemoryRequirements req;
-    vkGetBufferMemoryRequirements(ctx.device, b.buffer, &req);
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = memory_type_index(ctx.memory_properties, req.memoryTypeBits,
-                                              VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    VK_CHECK(vkAllocateMemory(ctx.device, &alloc, nullptr, &b.memory));
-    VK_CHECK(vkBindBufferMemory(ctx.device, b.buffer, b.memory, 0));
-    return b;
-}
-
-void destroy_host_buffer(const Context& ctx, HostBuffer& b) {
-    vkDestroyBuffer(ctx.device, b.buffer, nullptr);
-    vkFreeMemory(ctx.device, b.memory, nullptr);
-    b = {};
-}
 
 // How one pixel of an image comes over: the layout it is in, the stages and accesses that
 // last wrote it, and the barrier that hands it back afterwards.
@@ -54,17 +26,9 @@ struct PixelSource {
     VkAccessFlags next_access = 0;  // what the next pass does to it after the copy
 };
 
-// Copies texel (x, y) of `src` into `buffer` with a one-time command buffer and waits.
+// Copies texel (x, y) of `src` into `buffer` as one-off work and waits.
 void copy_texel(const Context& ctx, const PixelSource& src, std::int32_t x, std::int32_t y, VkBuffer buffer) {
-    VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    alloc.commandPool = ctx.command_pool;
-    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    alloc.commandBufferCount = 1;
-    VkCommandBuffer cb = VK_NULL_HANDLE;
-    VK_CHECK(vkAllocateCommandBuffers(ctx.device, &alloc, &cb));
-    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    VK_CHECK(vkBeginCommandBuffer(cb, &begin));
+    const VkCommandBuffer cb = begin_one_off(ctx);
 
     // After the last writes, into TRANSFER_SRC_OPTIMAL.
     const VkImageMemoryBarrier to_transfer =
@@ -83,39 +47,25 @@ void copy_texel(const Context& ctx, const PixelSource& src, std::int32_t x, std:
     const VkImageMemoryBarrier back = image_barrier(src.image, src.barrier_aspect, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                                                     src.layout, 0, src.next_access);
     vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, src.write_stages, 0, 0, nullptr, 0, nullptr, 1, &back);
-    VkBufferMemoryBarrier to_host{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
-    to_host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    to_host.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-    to_host.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_host.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_host.buffer = buffer;
-    to_host.size = VK_WHOLE_SIZE;
-    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1, &to_host, 0,
-                         nullptr);
-    VK_CHECK(vkEndCommandBuffer(cb));
-
-    VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    VkFence fence = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateFence(ctx.device, &fence_info, nullptr, &fence));
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &cb;
-    VK_CHECK(vkQueueSubmit(ctx.present_queue, 1, &submit, fence));
-    VK_CHECK(vkWaitForFences(ctx.device, 1, &fence, VK_TRUE, UINT64_MAX));
-    vkFreeCommandBuffers(ctx.device, ctx.command_pool, 1, &cb);
-    vkDestroyFence(ctx.device, fence, nullptr);
+    buffer_barrier(cb, buffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT,
+                   VK_ACCESS_HOST_READ_BIT);
+    finish_one_off(ctx, cb);
 }
 
-// The four bytes of texel (x, y) of `src`, through a one-texel host buffer.
-std::array<std::uint8_t, 4> read_texel(const Context& ctx, const PixelSource& src, std::int32_t x, std::int32_t y) {
-    HostBuffer b = create_host_buffer(ctx);
+// The four bytes of texel (x, y) of `src`, through a one-texel host buffer; none when the
+// device has no memory for that buffer.
+std::optional<std::array<std::uint8_t, 4>> read_texel(const Context& ctx, const PixelSource& src, std::int32_t x,
+                                                      std::int32_t y) {
+    const MemoryRequest host{.properties = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT};
+    GpuBuffer b;
+    if (create_buffer(ctx, TEXEL_BUFFER_SIZE, VK_BUFFER_USAGE_TRANSFER_DST_BIT, host, b)) return std::nullopt;
     copy_texel(ctx, src, x, y, b.buffer);
     void* mapped = nullptr;
     VK_CHECK(vkMapMemory(ctx.device, b.memory, 0, VK_WHOLE_SIZE, 0, &mapped));
     std::array<std::uint8_t, 4> texel;
     std::memcpy(texel.data(), mapped, texel.size());
     vkUnmapMemory(ctx.device, b.memory);
-    destroy_host_buffer(ctx, b);
+    destroy_buffer(ctx.device, b);
     return texel;
 }
 
@@ -128,13 +78,7 @@ bool inside(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t hei
 void ReDraw_pick_file(const Context& ctx, const Targets& t) {
     trace_enter(TraceStep::ReDraw_pick_file);
     if (!ctx.device || !t.select_command_buffer || !ctx.select_fence) return;
-    VK_CHECK(vkWaitForFences(ctx.device, 1, &ctx.select_fence, VK_TRUE, UINT64_MAX));
-    VK_CHECK(vkResetFences(ctx.device, 1, &ctx.select_fence));
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &t.select_command_buffer;
-    VK_CHECK(vkQueueSubmit(ctx.graphics_queue, 1, &submit, ctx.select_fence));
-    VK_CHECK(vkWaitForFences(ctx.device, 1, &ctx.select_fence, VK_TRUE, UINT64_MAX));
+    submit_and_wait(ctx, {&t.select_command_buffer, 1}, ctx.select_fence);
     trace_exit(TraceStep::ReDraw_pick_file);
 }
 
@@ -150,8 +94,10 @@ std::optional<std::array<std::uint8_t, 3>> glReadPixels_color(const Context& ctx
                           VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT,
                           VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT,
                           VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT};
-    const std::array<std::uint8_t, 4> bgra = read_texel(ctx, src, x, y);
+    const std::optional<std::array<std::uint8_t, 4>> texel = read_texel(ctx, src, x, y);
     trace_readback_exit(TraceReadback::color);
+    if (!texel) return std::nullopt;
+    const std::array<std::uint8_t, 4>& bgra = *texel;
     if (t.select_format == VK_FORMAT_R8G8B8A8_UNORM) return std::array<std::uint8_t, 3>{bgra[0], bgra[1], bgra[2]};
     return std::array<std::uint8_t, 3>{bgra[2], bgra[1], bgra[0]};
 }
@@ -194,9 +140,10 @@ std::optional<float> glReadPixels_depth(const Context& ctx, const Targets& t, st
                           VK_PIPELINE_STAGE_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_LATE_FRAGMENT_TESTS_BIT,
                           VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT,
                           VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_READ_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT};
-    const std::array<std::uint8_t, 4> texel = read_texel(ctx, src, x, y);
+    const std::optional<std::array<std::uint8_t, 4>> texel = read_texel(ctx, src, x, y);
     trace_readback_exit(TraceReadback::depth);
-    return decode_depth(ctx.depth_format, texel.data());
+    if (!texel) return std::nullopt;
+    return decode_depth(ctx.depth_format, texel->data());
 }
 
 }  // namespace kelto

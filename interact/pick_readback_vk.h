@@ -26,13 +26,14 @@ void ReDraw_pick_file(const Context& ctx, const Targets& t);
 // glReadPixels_color and glReadPixels_depth keep the names the trace prints; they read one texel
 // back from the device, nothing here is OpenGL.
 // The colour bytes (R, G, B) of client pixel (x, y) of the select image, whose size is
-// width x height; none for a point outside the image.
+// width x height; none for a point outside the image, or when the device has no memory for the
+// one-texel read-back buffer (the pick then finds nothing).
 std::optional<std::array<std::uint8_t, 3>> glReadPixels_color(const Context& ctx, const Targets& t, std::int32_t x,
                                                                std::int32_t y, std::int32_t width,
                                                                std::int32_t height);
 
 // The depth (0..1) the depth image holds at client pixel (x, y) from the last render; none
-// for a point outside the image or a depth format it cannot decode.
+// for a point outside the image, a depth format it cannot decode, or no memory for the read-back.
 std::optional<float> glReadPixels_depth(const Context& ctx, const Targets& t, std::int32_t x, std::int32_t y,
                                         std::int32_t width, std::int32_t height);
 

@@ -62,26 +62,20 @@ void prepare_pipeline_layout_stl_section(VkDevice device, Descriptors& d) {
     trace_exit(TraceStep::prepare_pipeline_layout_stl_section);
 }
 
-void prepare_host_uniform_buffer(const Context& ctx, const void* data, VkDeviceSize size, VkBuffer& buffer,
-                                 VkDeviceMemory& memory) {
-    VkBufferCreateInfo buffer_info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    buffer_info.flags = 0;
-    buffer_info.size = size;
-    buffer_info.usage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
-    buffer_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VK_CHECK(vkCreateBuffer(ctx.device, &buffer_info, nullptr, &buffer));
-
-    VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(ctx.device, buffer, &requirements);
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = requirements.size;
-    alloc.memoryTypeIndex =
-        memory_type_index(ctx.memory_properties, requirements.memoryTypeBits,
-                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    VK_CHECK(vkAllocateMemory(ctx.device, &alloc, nullptr, &memory));
-
+GpuError prepare_host_uniform_buffer(const Context& ctx, const void* data, VkDeviceSize size, VkBuffer& buffer,
+                                     VkDeviceMemory& memory) {
+    const MemoryRequest host{.properties = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                             .seam_limit = "uniform"};
+    GpuBuffer made;
+    if (GpuError e = create_buffer(ctx, size, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, host, made)) {
+        buffer = VK_NULL_HANDLE;
+        memory = VK_NULL_HANDLE;
+        return e;
+    }
+    buffer = made.buffer;
+    memory = made.memory;
     write_uniform_buffer(ctx.device, memory, data, size);
-    VK_CHECK(vkBindBufferMemory(ctx.device, buffer, memory, 0));
+    return {};
 }
 
 void write_uniform_buffer(VkDevice device, VkDeviceMemory memory, const void* data, VkDeviceSize size) {
@@ -91,21 +85,24 @@ void write_uniform_buffer(VkDevice device, VkDeviceMemory memory, const void* da
     vkUnmapMemory(device, memory);
 }
 
-void prepare_uniform_buffer(const Context& ctx, const UniformData& uniform_data,
-                            std::span<SwapchainImageRecord> images) {
-    trace_enter(TraceStep::prepare_uniform_buffer);
+GpuError prepare_uniform_buffer(const Context& ctx, const UniformData& uniform_data,
+                                std::span<SwapchainImageRecord> images) {
+    const TraceScope trace(TraceStep::prepare_uniform_buffer);
     for (SwapchainImageRecord& image : images)
-        prepare_host_uniform_buffer(ctx, &uniform_data, UNIFORM_DATA_SIZE, image.uniform_buffer, image.uniform_memory);
-    trace_exit(TraceStep::prepare_uniform_buffer);
+        if (GpuError e = prepare_host_uniform_buffer(ctx, &uniform_data, UNIFORM_DATA_SIZE, image.uniform_buffer,
+                                                     image.uniform_memory))
+            return e;
+    return {};
 }
 
-void prepare_uniform_buffer_coordinate(const Context& ctx, const UniformDataCoordinate& uniform_data_coordinate,
-                                       std::span<SwapchainImageRecord> images) {
-    trace_enter(TraceStep::prepare_uniform_buffer_coordinate);
+GpuError prepare_uniform_buffer_coordinate(const Context& ctx, const UniformDataCoordinate& uniform_data_coordinate,
+                                           std::span<SwapchainImageRecord> images) {
+    const TraceScope trace(TraceStep::prepare_uniform_buffer_coordinate);
     for (SwapchainImageRecord& image : images)
-        prepare_host_uniform_buffer(ctx, &uniform_data_coordinate, UNIFORM_DATA_COORDINATE_SIZE,
-                                    image.uniform_buffer_coordinate, image.uniform_memory_coordinate);
-    trace_exit(TraceStep::prepare_uniform_buffer_coordinate);
+        if (GpuError e = prepare_host_uniform_buffer(ctx, &uniform_data_coordinate, UNIFORM_DATA_COORDINATE_SIZE,
+                                                     image.uniform_buffer_coordinate, image.uniform_memory_coordinate))
+            return e;
+    return {};
 }
 
 void prepare_descriptor_pool(VkDevice device, std::uint32_t image_count, Descriptors& d) {

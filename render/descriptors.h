@@ -41,19 +41,21 @@ void prepare_pipeline_layout_stl(VkDevice device, Descriptors& d);
 void prepare_pipeline_layout_stl_section(VkDevice device, Descriptors& d);
 
 // One uniform buffer of `size` bytes in the lowest HOST_VISIBLE | HOST_COHERENT memory type,
-// filled with `data`.
-void prepare_host_uniform_buffer(const Context& ctx, const void* data, VkDeviceSize size, VkBuffer& buffer,
-                                 VkDeviceMemory& memory);
+// filled with `data`; a buffer the device has no memory for comes back as the error (both
+// handles null).
+GpuError prepare_host_uniform_buffer(const Context& ctx, const void* data, VkDeviceSize size, VkBuffer& buffer,
+                                     VkDeviceMemory& memory);
 // Overwrites the start of a host-coherent buffer's memory with `size` bytes of `data` (no flush).
 void write_uniform_buffer(VkDevice device, VkDeviceMemory memory, const void* data, VkDeviceSize size);
 
 // Every image's binding-0 buffer (`uniform_buffer`, `uniform_memory`), filled from `uniform_data`.
-void prepare_uniform_buffer(const Context& ctx, const UniformData& uniform_data,
+// The first that cannot be had stops them with its error (those made stay for the teardown).
+GpuError prepare_uniform_buffer(const Context& ctx, const UniformData& uniform_data,
                             std::span<SwapchainImageRecord> images);
 // Every image's binding-1 buffer (`uniform_buffer_coordinate`, `uniform_memory_coordinate`),
-// filled from `uniform_data_coordinate`.
-void prepare_uniform_buffer_coordinate(const Context& ctx, const UniformDataCoordinate& uniform_data_coordinate,
-                                       std::span<SwapchainImageRecord> images);
+// filled from `uniform_data_coordinate`; failures as prepare_uniform_buffer.
+GpuError prepare_uniform_buffer_coordinate(const Context& ctx, const UniformDataCoordinate& uniform_data_coordinate,
+                                           std::span<SwapchainImageRecord> images);
 
 // The pool for `image_count` sets: two uniform buffers and two combined image samplers each.
 void prepare_descriptor_pool(VkDevice device, std::uint32_t image_count, Descriptors& d);

@@ -1,5 +1,5 @@
 // Fonts: the renderer's two bitmap-font textures and the expanded glyph tables and atlases they
-// are made from. Built once by `vk_init_fix_resources` on the first paint (after the pipelines),
+// are made from. Built once by `make_font_textures` on the first paint (after the pipelines),
 // never rebuilt on resize or by any command, and destroyed by `destroy_fonts` in the final
 // teardown. Every descriptor set points at the same two textures (font A at binding 2, font B
 // at binding 3).
@@ -11,6 +11,7 @@
 
 #include "render/context.h"
 #include "render/font_atlas.h"
+#include "render/gpu.h"
 
 #include <vulkan/vulkan.h>
 
@@ -37,17 +38,19 @@ struct Fonts {
 };
 
 // Expands font A, makes its texture, then the same for font B. Blocks until both uploads are
-// done (queue idle).
-void vk_init_fix_resources(const Context& ctx, Fonts& fonts);
+// done. A texture the device has no memory for comes back as the error, with neither texture
+// made.
+GpuError make_font_textures(const Context& ctx, Fonts& fonts);
 
-// Uploads one width x height atlas into a new texture through a staging buffer and a transient
-// command pool on the graphics queue; waits for the queue to be idle. The image's usage is
-// TRANSFER_DST | SAMPLED plus `extra_usage` (the tests add TRANSFER_SRC to read it back).
-FontTexture vk_init_stb_font(const Context& ctx, std::span<const std::uint8_t> atlas, std::uint32_t width,
-                             std::uint32_t height, VkImageUsageFlags extra_usage = 0);
+// Uploads one width x height atlas into a new texture through a staging buffer, as one-off work
+// on the context's pool; waits for it. The image's usage is TRANSFER_DST | SAMPLED plus
+// `extra_usage` (the tests add TRANSFER_SRC to read it back). On failure `texture` stays empty.
+GpuError make_font_texture(const Context& ctx, std::span<const std::uint8_t> atlas, std::uint32_t width,
+                          std::uint32_t height, FontTexture& texture, VkImageUsageFlags extra_usage = 0);
 
-// Destroys both textures' samplers, views and images and frees their memory. The glyph tables
-// and atlases stay.
+// Destroys one texture's sampler, view and image and frees its memory; both textures.
+// The glyph tables and atlases stay.
+void destroy_font_texture(VkDevice device, FontTexture& texture);
 void destroy_fonts(VkDevice device, Fonts& fonts);
 
 }  // namespace kelto

@@ -2,6 +2,7 @@
 
 #include "render/barriers.h"
 #include "render/frame_submit.h"
+#include "render/gpu.h"
 #include "render/png_file.h"
 #include "render/vk_check.h"
 #include "model/output_file.h"
@@ -26,7 +27,7 @@ bool known_format(VkFormat format) {
 void destroy_capture(const Context& ctx, Capture& c) {
     if (c.command_buffer) vkFreeCommandBuffers(ctx.device, ctx.command_pool, 1, &c.command_buffer);
     if (c.buffer) vkDestroyBuffer(ctx.device, c.buffer, nullptr);
-    if (c.memory) vkFreeMemory(ctx.device, c.memory, nullptr);
+    free_memory(ctx.device, c.memory);
     if (c.fence) vkDestroyFence(ctx.device, c.fence, nullptr);
     if (c.copied) vkDestroySemaphore(ctx.device, c.copied, nullptr);
     c = Capture{};
@@ -59,29 +60,19 @@ const char* fail_readback(const Context& ctx, Capture& c, const char* reason) {
 const char* make_readback(const Context& ctx, Capture& c) {
     const VkDeviceSize bytes = VkDeviceSize{c.extent.width} * c.extent.height * 4;
 
-    VkBufferCreateInfo buffer_info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    buffer_info.size = bytes;
-    buffer_info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-    buffer_info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (vkCreateBuffer(ctx.device, &buffer_info, nullptr, &c.buffer) != VK_SUCCESS) {
-        c.buffer = VK_NULL_HANDLE;
-        return fail_readback(ctx, c, "画像用バッファの作成に失敗しました。");
+    const MemoryRequest host{.properties = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                             .insist_on_type = true};
+    GpuBuffer made;
+    const GpuError error = create_buffer(ctx, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT, host, made);
+    c.buffer = made.buffer;
+    c.memory = made.memory;
+    switch (error.failure) {
+        case GpuFailure::none: break;
+        case GpuFailure::create: return fail_readback(ctx, c, "画像用バッファの作成に失敗しました。");
+        case GpuFailure::memory_type: return fail_readback(ctx, c, "画像用メモリが見つかりません。");
+        case GpuFailure::bind: vk_fail("vkBindBufferMemory", error.result, __FILE__, __LINE__);
+        default: return fail_readback(ctx, c, "画像用メモリの確保に失敗しました。");
     }
-    VkMemoryRequirements req{};
-    vkGetBufferMemoryRequirements(ctx.device, c.buffer, &req);
-    const VkMemoryPropertyFlags host = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
-    const std::uint32_t type = memory_type_index(ctx.memory_properties, req.memoryTypeBits, host);
-    if (!(req.memoryTypeBits & (1u << type)) ||
-        (ctx.memory_properties.memoryTypes[type].propertyFlags & host) != host)
-        return fail_readback(ctx, c, "画像用メモリが見つかりません。");
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = type;
-    if (vkAllocateMemory(ctx.device, &alloc, nullptr, &c.memory) != VK_SUCCESS) {
-        c.memory = VK_NULL_HANDLE;
-        return fail_readback(ctx, c, "画像用メモリの確保に失敗しました。");
-    }
-    VK_CHECK(vkBindBufferMemory(ctx.device, c.buffer, c.memory, 0));
 
     allocate_one_off_submission(ctx, c.command_buffer, c.fence);
     return nullptr;
@@ -123,16 +114,8 @@ void record_copy(VkCommandBuffer cb, VkImage image, const Capture& c, CopySource
     }
 
     // The copied bytes made visible to the host read after the fence.
-    VkBufferMemoryBarrier to_host{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
-    to_host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    to_host.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
-    to_host.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_host.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    to_host.buffer = c.buffer;
-    to_host.offset = 0;
-    to_host.size = VK_WHOLE_SIZE;
-    vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
-                         &to_host, 0, nullptr);
+    buffer_barrier(cb, c.buffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                   VK_PIPELINE_STAGE_HOST_BIT, VK_ACCESS_HOST_READ_BIT);
     VK_CHECK(vkEndCommandBuffer(cb));
 }
 
@@ -222,11 +205,7 @@ bool save_offscreen_frame(const Context& ctx, const Targets& t, VkCommandBuffer 
 
     // The frame and the copy in one submission: the copy's barrier orders it after the frame.
     const VkCommandBuffer buffers[2] = {frame, capture.command_buffer};
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    submit.commandBufferCount = 2;
-    submit.pCommandBuffers = buffers;
-    VK_CHECK(vkQueueSubmit(ctx.graphics_queue, 1, &submit, capture.fence));
-    VK_CHECK(vkWaitForFences(ctx.device, 1, &capture.fence, VK_TRUE, UINT64_MAX));
+    submit_and_wait(ctx, buffers, capture.fence);
     return write_capture(ctx, capture, png_path, error);
 }
 

@@ -1,5 +1,6 @@
 #include "render/targets.h"
 
+#include "render/gpu.h"
 #include "render/test_seam.h"
 #include "render/trace.h"
 
@@ -25,7 +26,7 @@ struct ImageRequest {
     const char* stage;  // the stop message's stage
 };
 
-Fatal create_image(Context& ctx, const ImageRequest& request, const ViewSize& size, VkImage& image,
+Fatal create_view_image(Context& ctx, const ImageRequest& request, const ViewSize& size, VkImage& image,
                    VkDeviceMemory& memory, VkImageView& view) {
     VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     info.imageType = VK_IMAGE_TYPE_2D;
@@ -38,23 +39,16 @@ Fatal create_image(Context& ctx, const ImageRequest& request, const ViewSize& si
     info.usage = request.usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (vkCreateImage(ctx.device, &info, nullptr, &image) != VK_SUCCESS) {
-        image = VK_NULL_HANDLE;
-        return stage_failure(request.stage, "イメージの作成に失敗しました。");
+    GpuImage made;
+    const GpuError error = create_image(ctx, info, {.properties = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT}, made);
+    image = made.image;
+    memory = made.memory;
+    switch (error.failure) {
+        case GpuFailure::none: break;
+        case GpuFailure::create: return stage_failure(request.stage, "イメージの作成に失敗しました。");
+        case GpuFailure::bind: return stage_failure(request.stage, "メモリの割り当てに失敗しました。");
+        default: return stage_failure(request.stage, "メモリの取得に失敗しました。");
     }
-
-    VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(ctx.device, image, &requirements);
-    VkMemoryAllocateInfo allocate{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    allocate.allocationSize = requirements.size;
-    allocate.memoryTypeIndex =
-        memory_type_index(ctx.memory_properties, requirements.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    if (vkAllocateMemory(ctx.device, &allocate, nullptr, &memory) != VK_SUCCESS) {
-        memory = VK_NULL_HANDLE;
-        return stage_failure(request.stage, "メモリの取得に失敗しました。");
-    }
-    if (vkBindImageMemory(ctx.device, image, memory, 0) != VK_SUCCESS)
-        return stage_failure(request.stage, "メモリの割り当てに失敗しました。");
 
     VkImageViewCreateInfo view_info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     view_info.image = image;
@@ -141,11 +135,9 @@ Fatal create_framebuffer(Context& ctx, VkRenderPass pass, VkImageView color, VkI
 }
 
 std::vector<VkPresentModeKHR> offered_present_modes(const Context& ctx) {
-    std::uint32_t count = 0;
-    ctx.get_surface_present_modes(ctx.physical_device, ctx.surface, &count, nullptr);
-    std::vector<VkPresentModeKHR> modes(count);
-    ctx.get_surface_present_modes(ctx.physical_device, ctx.surface, &count, modes.data());
-    modes.resize(count);
+    std::vector<VkPresentModeKHR> modes = enumerate<VkPresentModeKHR>([&](std::uint32_t* count, VkPresentModeKHR* data) {
+        return ctx.get_surface_present_modes(ctx.physical_device, ctx.surface, count, data);
+    });
     std::erase_if(modes, [](VkPresentModeKHR m) {
         return (m == VK_PRESENT_MODE_MAILBOX_KHR && hidden_by_test_seam("mailbox")) ||
                (m == VK_PRESENT_MODE_FIFO_KHR && hidden_by_test_seam("fifo"));
@@ -237,10 +229,10 @@ Fatal prepare_swapchain(Context& ctx, Targets& t, ViewSize& size) {
     }
     t.swapchain_extent = extent;
 
-    std::uint32_t count = 0;
-    ctx.get_swapchain_images(ctx.device, t.swapchain, &count, nullptr);
-    std::vector<VkImage> images(count);
-    ctx.get_swapchain_images(ctx.device, t.swapchain, &count, images.data());
+    const std::vector<VkImage> images = enumerate<VkImage>([&](std::uint32_t* count, VkImage* data) {
+        return ctx.get_swapchain_images(ctx.device, t.swapchain, count, data);
+    });
+    const auto count = static_cast<std::uint32_t>(images.size());
     t.swapchain_image_count = count;
     t.swapchain_images.assign(count, SwapchainImageRecord{});
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -267,7 +259,7 @@ Fatal prepare_depth(Context& ctx, Targets& t, const ViewSize& size) {
     const ImageRequest request{ctx.depth_format,
                                VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
                                VK_IMAGE_ASPECT_DEPTH_BIT, "デプス・イメージ作成中"};
-    if (Fatal f = create_image(ctx, request, size, t.depth_image, t.depth_memory, t.depth_view)) return f;
+    if (Fatal f = create_view_image(ctx, request, size, t.depth_image, t.depth_memory, t.depth_view)) return f;
     trace_exit(TraceStep::prepare_depth);
     return {};
 }
@@ -277,7 +269,7 @@ Fatal prepare_select_image(Context& ctx, Targets& t, const ViewSize& size) {
     t.select_format = VK_FORMAT_B8G8R8A8_UNORM;
     const ImageRequest request{t.select_format, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT,
                                VK_IMAGE_ASPECT_COLOR_BIT, "セレクト・イメージ作成中"};
-    if (Fatal f = create_image(ctx, request, size, t.select_image, t.select_memory, t.select_view)) return f;
+    if (Fatal f = create_view_image(ctx, request, size, t.select_image, t.select_memory, t.select_view)) return f;
     trace_exit(TraceStep::prepare_select_image);
     return {};
 }
@@ -297,7 +289,7 @@ Fatal prepare_offscreen_image(Context& ctx, Targets& t, const ViewSize& size) {
     t.swapchain_image_count = 1;
     t.swapchain_extent = {static_cast<std::uint32_t>(size.view_width), static_cast<std::uint32_t>(size.view_height)};
     SwapchainImageRecord& record = t.swapchain_images[0];
-    const Fatal failed = create_image(ctx, request, size, t.offscreen_image, t.offscreen_memory, record.view);
+    const Fatal failed = create_view_image(ctx, request, size, t.offscreen_image, t.offscreen_memory, record.view);
     record.image = t.offscreen_image;
     return failed;
 }
@@ -397,6 +389,17 @@ void destroy_swapchain_images(Context& ctx, Targets& t) {
 void destroy_swapchain(Context& ctx, Targets& t) {
     if (ctx.device && t.swapchain && ctx.destroy_swapchain) ctx.destroy_swapchain(ctx.device, t.swapchain, nullptr);
     t.swapchain = VK_NULL_HANDLE;
+}
+
+void destroy_size_dependent_targets(Context& ctx, Targets& t) {
+    destroy_framebuffers(ctx, t);
+    destroy_select_framebuffer(ctx, t);
+    destroy_select_image(ctx, t);
+    destroy_depth(ctx, t);
+    free_select_command_buffer(ctx, t);
+    destroy_swapchain_images(ctx, t);
+    destroy_offscreen_image(ctx, t);
+    destroy_swapchain(ctx, t);
 }
 
 void destroy_render_pass(Context& ctx, Targets& t) {

@@ -105,6 +105,9 @@ void destroy_swapchain_images(Context& ctx, Targets& t);
 void destroy_swapchain(Context& ctx, Targets& t);
 void destroy_render_pass(Context& ctx, Targets& t);    // the main pass only
 void destroy_render_passes(Context& ctx, Targets& t);  // both
+// Everything made for the view's size, in a safe order: framebuffers, select image, depth, the
+// select command buffer, the image records, the offscreen image and the swapchain (the passes stay).
+void destroy_size_dependent_targets(Context& ctx, Targets& t);
 
 // Pure choices of prepare_swapchain, separate so they test without a surface.
 enum class PresentModeChoice { mailbox, fifo, none };

@@ -22,6 +22,9 @@
 //   heap        every memory heap is at most BYTES large, and the vertex buffers together hold
 //               at most BYTES of it: an allocation beyond fails as a full device fails it
 //               (VK_ERROR_OUT_OF_DEVICE_MEMORY)
+//   texture     a font texture (or its staging buffer) larger than BYTES cannot be had, as on a
+//               full device
+//   uniform     a uniform buffer larger than BYTES cannot be had, as on a full device
 //
 // Unset, or a name missing or not a number: no limit. Read at every use (a device start-up, an
 // allocation), so a test may change it between two views of one process.

@@ -167,6 +167,18 @@ inline void trace_readback_exit(TraceReadback which) {
     if constexpr (trace_enabled) write_trace_readback(which, TraceArrow::exit);
 }
 
+// A step's entry line when made and its exit line when the scope ends, on every way out.
+class TraceScope {
+public:
+    explicit TraceScope(TraceStep step) : step_(step) { trace_enter(step_); }
+    ~TraceScope() { trace_exit(step_); }
+    TraceScope(const TraceScope&) = delete;
+    TraceScope& operator=(const TraceScope&) = delete;
+
+private:
+    TraceStep step_;
+};
+
 // The enumerator's name as the Vulkan headers spell it, "Unhandled VkObjectType" otherwise.
 const char* object_type_name(VkObjectType type);
 

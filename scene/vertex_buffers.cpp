@@ -1,6 +1,7 @@
 #include "scene/vertex_buffers.h"
 
 #include "render/frame_submit.h"
+#include "render/gpu.h"
 #include "render/test_seam.h"
 #include "render/vk_check.h"
 #include "scene/overlay_geometry.h"
@@ -12,13 +13,6 @@
 
 namespace kelto {
 namespace {
-
-// The heap a memory type draws from, no larger than the test seam's heap.
-VkDeviceSize heap_size(const Context& ctx, std::uint32_t type) {
-    const VkDeviceSize heap = ctx.memory_properties.memoryHeaps[ctx.memory_properties.memoryTypes[type].heapIndex].size;
-    const std::optional<std::uint64_t> seam_heap = test_seam_memory_limit("heap");
-    return seam_heap ? std::min<VkDeviceSize>(heap, *seam_heap) : heap;
-}
 
 // Whether an allocation of these requirements from memory type `type` is allowed at all.
 bool fits(const Context& ctx, const AllocationLimits& limits, const VkMemoryRequirements& req,
@@ -35,12 +29,7 @@ bool seam_heap_full(VkDeviceSize byte_count) {
     return seam_heap && held_vertex_bytes.load() + byte_count > *seam_heap;
 }
 
-UploadResult allocation_failure(VkResult result) {
-    if (result == VK_ERROR_OUT_OF_DEVICE_MEMORY || result == VK_ERROR_OUT_OF_HOST_MEMORY)
-        return UploadResult::out_of_memory;
-    VK_CHECK(result);
-    return UploadResult::ok;
-}
+
 
 constexpr VkMemoryPropertyFlags IN_PLACE_MEMORY =
     VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT | VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
@@ -57,38 +46,13 @@ bool has_memory_type(const VkPhysicalDeviceMemoryProperties& memory, std::uint32
 UploadResult create_buffer(const Context& ctx, const AllocationLimits& limits, VkDeviceSize size,
                            VkBufferUsageFlags usage, VkMemoryPropertyFlags properties, VkBuffer& buffer,
                            VkDeviceMemory& memory) {
-    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    info.size = size;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VkResult r = vkCreateBuffer(ctx.device, &info, nullptr, &buffer);
-    if (r != VK_SUCCESS) {
-        buffer = VK_NULL_HANDLE;
-        return allocation_failure(r);
-    }
-    VkMemoryRequirements req;
-    vkGetBufferMemoryRequirements(ctx.device, buffer, &req);
-    const std::uint32_t type = memory_type_index(ctx.memory_properties, req.memoryTypeBits, properties);
-    UploadResult result = UploadResult::ok;
-    if (!fits(ctx, limits, req, type)) {
-        result = UploadResult::too_large;
-    } else {
-        VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-        alloc.allocationSize = req.size;
-        alloc.memoryTypeIndex = type;
-        r = vkAllocateMemory(ctx.device, &alloc, nullptr, &memory);
-        if (r != VK_SUCCESS) {
-            memory = VK_NULL_HANDLE;
-            result = allocation_failure(r);
-        }
-    }
-    if (result != UploadResult::ok) {
-        vkDestroyBuffer(ctx.device, buffer, nullptr);
-        buffer = VK_NULL_HANDLE;
-        return result;
-    }
-    VK_CHECK(vkBindBufferMemory(ctx.device, buffer, memory, 0));
-    return UploadResult::ok;
+    const MemoryRequest request{
+        .properties = properties, .max_allocation = limits.max_allocation_size, .heap_limit = true};
+    GpuBuffer made;
+    const UploadResult result = upload_result(kelto::create_buffer(ctx, size, usage, request, made));
+    buffer = made.buffer;
+    memory = made.memory;
+    return result;
 }
 
 constexpr VkBufferUsageFlags VERTEX_USAGE = VERTEX_BUFFER_USAGE;
@@ -132,24 +96,11 @@ void copy_through_ring(const Context& ctx, StagingRing& ring, const unsigned cha
     VK_CHECK(vkBeginCommandBuffer(ring.command_buffer, &begin));
     const VkBufferCopy region{0, offset, size};
     vkCmdCopyBuffer(ring.command_buffer, ring.buffer, target, 1, &region);
-    VkBufferMemoryBarrier barrier{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER};
-    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
-    barrier.dstAccessMask = VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_TRANSFER_READ_BIT;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.buffer = target;
-    barrier.offset = offset;
-    barrier.size = size;
-    vkCmdPipelineBarrier(ring.command_buffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                         VK_PIPELINE_STAGE_VERTEX_INPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 1,
-                         &barrier, 0, nullptr);
+    buffer_barrier(ring.command_buffer, target, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                   VK_PIPELINE_STAGE_VERTEX_INPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
+                   VK_ACCESS_VERTEX_ATTRIBUTE_READ_BIT | VK_ACCESS_TRANSFER_READ_BIT, offset, size);
     VK_CHECK(vkEndCommandBuffer(ring.command_buffer));
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &ring.command_buffer;
-    VK_CHECK(vkQueueSubmit(ctx.present_queue, 1, &submit, ring.fence));
-    VK_CHECK(vkWaitForFences(ctx.device, 1, &ring.fence, VK_TRUE, UINT64_MAX));
-    VK_CHECK(vkResetFences(ctx.device, 1, &ring.fence));
+    submit_and_wait(ctx, {&ring.command_buffer, 1}, ring.fence);
 }
 
 // Staged: the buffer in device-local memory, filled piece by piece through the ring.
@@ -202,15 +153,8 @@ ImportResult import_chunk(const Context& ctx, const VertexBuffers& buffers, cons
 
     VkExternalMemoryBufferCreateInfo external{VK_STRUCTURE_TYPE_EXTERNAL_MEMORY_BUFFER_CREATE_INFO};
     external.handleTypes = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
-    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    info.pNext = &external;
-    info.size = end - base;
-    info.usage = VERTEX_USAGE;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VkResult r = vkCreateBuffer(ctx.device, &info, nullptr, &made.buffer);
-    if (r != VK_SUCCESS) {
-        made.buffer = VK_NULL_HANDLE;
-        failure = allocation_failure(r);
+    if (const GpuError e = create_buffer_handle(ctx, end - base, VERTEX_USAGE, made.buffer, &external)) {
+        failure = upload_result(e);
         return ImportResult::failed;
     }
     VkMemoryRequirements req;
@@ -221,7 +165,7 @@ ImportResult import_chunk(const Context& ctx, const VertexBuffers& buffers, cons
         made.buffer = VK_NULL_HANDLE;
         return ImportResult::unsupported;
     }
-    const std::uint32_t type = memory_type_index(ctx.memory_properties, types, 0);
+    const std::uint32_t type = choose_memory_type(ctx, types, 0);
     if (!fits(ctx, buffers.limits, req, type)) {
         vkDestroyBuffer(ctx.device, made.buffer, nullptr);
         made.buffer = VK_NULL_HANDLE;
@@ -231,15 +175,11 @@ ImportResult import_chunk(const Context& ctx, const VertexBuffers& buffers, cons
     VkImportMemoryHostPointerInfoEXT import{VK_STRUCTURE_TYPE_IMPORT_MEMORY_HOST_POINTER_INFO_EXT};
     import.handleType = VK_EXTERNAL_MEMORY_HANDLE_TYPE_HOST_ALLOCATION_BIT_EXT;
     import.pHostPointer = pointer;
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.pNext = &import;
-    alloc.allocationSize = end - base;
-    alloc.memoryTypeIndex = type;
-    r = vkAllocateMemory(ctx.device, &alloc, nullptr, &made.memory);
-    if (r != VK_SUCCESS) {
+    const MemoryRequest imported{.allowed_types = host.memoryTypeBits, .size = end - base, .next = &import};
+    if (const GpuError e = allocate_memory(ctx, req, imported, made.memory)) {
         vkDestroyBuffer(ctx.device, made.buffer, nullptr);
         made = {};
-        failure = allocation_failure(r);
+        failure = upload_result(e);
         return ImportResult::failed;
     }
     VK_CHECK(vkBindBufferMemory(ctx.device, made.buffer, made.memory, 0));
@@ -316,6 +256,13 @@ AllocationLimits query_allocation_limits(const Context& ctx) {
     const std::optional<std::uint64_t> seam = test_seam_memory_limit("allocation");
     return {seam ? std::min<VkDeviceSize>(maintenance3.maxMemoryAllocationSize, *seam)
                  : maintenance3.maxMemoryAllocationSize};
+}
+
+UploadResult upload_result(const GpuError& error) {
+    if (!error) return UploadResult::ok;
+    if (error.failure == GpuFailure::too_large) return UploadResult::too_large;
+    if (error.out_of_memory() || error.failure == GpuFailure::memory_type) return UploadResult::out_of_memory;
+    vk_fail("creating a GPU buffer or image", error.result, __FILE__, __LINE__);
 }
 
 Fatal upload_failure(UploadResult result) {
@@ -470,7 +417,7 @@ UploadResult prepare_vertex_buffer_bounding(const Context& ctx, VertexBuffers& b
 void destroy_vertex_buffer(VkDevice device, VertexBuffer& slot) {
     if (slot.buffer) vkDestroyBuffer(device, slot.buffer, nullptr);
     if (slot.memory) {
-        vkFreeMemory(device, slot.memory, nullptr);
+        free_memory(device, slot.memory);
         std::uint64_t held = held_vertex_bytes.load();
         while (!held_vertex_bytes.compare_exchange_weak(held, held - std::min<std::uint64_t>(held, slot.byte_size))) {
         }
@@ -493,7 +440,7 @@ void destroy_staging_ring(VkDevice device, VkCommandPool pool, VertexBuffers& bu
     if (ring.command_buffer) vkFreeCommandBuffers(device, pool, 1, &ring.command_buffer);
     if (ring.fence) vkDestroyFence(device, ring.fence, nullptr);
     if (ring.buffer) vkDestroyBuffer(device, ring.buffer, nullptr);
-    if (ring.memory) vkFreeMemory(device, ring.memory, nullptr);  // unmaps it
+    free_memory(device, ring.memory);  // unmaps it
     ring = {};
 }
 

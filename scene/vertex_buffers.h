@@ -41,6 +41,7 @@
 #include "render/context.h"
 #include "render/fatal.h"
 #include "render/font_atlas.h"
+#include "render/gpu.h"
 #include "render/trace.h"
 #include "render/vertex_slot_list.h"
 #include "scene/facet_chunks.h"
@@ -124,6 +125,10 @@ enum class UploadResult {
     too_large,      // larger than one allocation or its memory heap may be
     out_of_memory,  // the allocation failed
 };
+// What a buffer or texture the scene needs that could not be made means for the scene: too
+// large, or out of memory (the device's memory, or no type of the kind asked for); any other
+// failure is an internal fault.
+UploadResult upload_result(const GpuError& error);
 // The fatal stop for a failed upload ("[ GPUメモリ取得中 ... ]" ...); empty for ok.
 Fatal upload_failure(UploadResult result);
 // The box shown when the file at `path` is refused because the device cannot hold its facets:

@@ -275,17 +275,41 @@ TEST(DraftCommand, ColoursEveryFileForgetsThePickAndSwitchesOffWhenPressedAgain)
     EXPECT_FALSE(b.store.draft_done[0]);
 }
 
+// Which commands can be chosen, written out for the settings that matter: the quick-access
+// commands without a handler never, the section drawing only with a section, the release check
+// and the views along the pull only with a draft direction, everything else always.
 TEST(CommandTable, OnlyHandledCommandsRunAndTheSectionDrawingNeedsASection) {
-    for (const std::int32_t axis : {SECTION_NONE, SECTION_XY, SECTION_YZ, SECTION_ZX}) {
+    struct Case {
+        std::int32_t id;
+        std::int32_t section_axis;
+        std::int32_t draft_axis;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {ID_FILE_NEW, SECTION_XY, DRAFT_Z, false},
+        {ID_FILE_SAVE, SECTION_NONE, DRAFT_NONE, false},
+        {ID_FILE_PRINT_DIRECT, SECTION_XY, DRAFT_Z, false},
+        {ID_SECTION_EXPORT, SECTION_NONE, DRAFT_Z, false},
+        {ID_SECTION_EXPORT, SECTION_XY, DRAFT_NONE, true},
+        {ID_SECTION_EXPORT, SECTION_ZX, DRAFT_NONE, true},
+        {ID_DRAFT_RELEASE, SECTION_XY, DRAFT_NONE, false},
+        {ID_DRAFT_RELEASE, SECTION_NONE, DRAFT_X, true},
+        {ID_VIEW_PULL, SECTION_NONE, DRAFT_NONE, false},
+        {ID_VIEW_PULL, SECTION_NONE, DRAFT_Y, true},
+        {ID_VIEW_PULL_REVERSE, SECTION_YZ, DRAFT_NONE, false},
+        {ID_VIEW_PULL_REVERSE, SECTION_NONE, DRAFT_Z, true},
+        {ID_FILE_OPEN, SECTION_NONE, DRAFT_NONE, true},
+        {ID_SECTION_XY, SECTION_NONE, DRAFT_NONE, true},
+        {ID_DRAFT_Z, SECTION_NONE, DRAFT_NONE, true},
+        {ID_VIEW_TOP, SECTION_XY, DRAFT_Z, true},
+        {ID_SETTING_RELEASE_ASSEMBLY, SECTION_NONE, DRAFT_NONE, true},
+    };
+    for (const Case& c : cases) {
         ViewSettings settings;
-        settings.section_axis = axis;
-        for (const CommandDescriptor& c : COMMANDS) {
-            // The release check and the views along the pull wait for a draft direction (none here).
-            const bool needs_draft = c.id == ID_DRAFT_RELEASE || c.id == ID_VIEW_PULL || c.id == ID_VIEW_PULL_REVERSE;
-            const bool expected = c.kind != CommandKind::unhandled &&
-                                  (c.id != ID_SECTION_EXPORT || axis != SECTION_NONE) && !needs_draft;
-            EXPECT_EQ(command_enabled(c, settings), expected) << c.name << " with section " << axis;
-        }
+        settings.section_axis = c.section_axis;
+        settings.draft_axis = c.draft_axis;
+        EXPECT_EQ(command_enabled(command(c.id), settings), c.enabled)
+            << command(c.id).name << " with section " << c.section_axis << ", draft " << c.draft_axis;
     }
     EXPECT_STREQ(command(ID_SECTION_EXPORT).text, "断面出力");
     EXPECT_EQ(command(ID_SECTION_EXPORT).category, CATEGORY_SECTION);

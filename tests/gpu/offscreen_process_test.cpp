@@ -169,6 +169,35 @@ TEST(OffscreenProcess, AFileTheDeviceCannotHoldIsRefusedAsTheWindowRefusesIt) {
     EXPECT_FALSE(std::filesystem::exists(thumbnail));
 }
 
+// The font textures and the uniform buffers come from the device's memory too: when the test
+// seam leaves none for them, the run ends with the GPU-memory message and exit code 1 instead of
+// aborting, with a display and without. Fonts are made before any file is drawn, so their loss
+// stops the start-up; a uniform buffer is made with the scene, so the file is refused first (its
+// box), then the empty scene still has no uniform buffer and the run stops.
+TEST(OffscreenProcess, FontTexturesAndUniformBuffersTheDeviceCannotHoldEndWithTheMemoryMessage) {
+    TempDir dir;
+    const TwoParts parts(dir);
+    const std::string stop = "[ GPUメモリ取得中 ... ]\n\n   > \"メモリの取得ができませんでした。\n   > 終了します。";
+    const std::string refused = "   > " + parts.box_stl + "\n   > このファイルは読み込みません。";
+    struct Case {
+        const char* seam;
+        bool file_refused;
+    };
+    for (const Case& c : {Case{"texture=0", false}, Case{"uniform=0", true}}) {
+        for (const Display display : {Display::test, Display::none}) {
+            SCOPED_TRACE(std::string(c.seam) + (display == Display::test ? ", test display" : ", no DISPLAY"));
+            const auto png = dir.path() / "shot.png";
+            const KeltoRun run = run_kelto(dir, {"--size", "120x90", "--screenshot", png.string(), parts.box_stl},
+                                           display, {{"KELTO_TEST_MEMORY", c.seam}});
+            EXPECT_EQ(run.exit_code, 1) << run.output;
+            EXPECT_NE(run.output.find(stop), std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find(refused) != std::string::npos, c.file_refused) << run.output;
+            EXPECT_FALSE(validation_reported(run.output)) << run.output;
+            EXPECT_FALSE(std::filesystem::exists(png));
+        }
+    }
+}
+
 // A grid large enough for the store to keep its facets at a fixed address (2.9 MB), which a
 // device that can import host memory reads in place: the picture is the copied scene's byte for
 // byte, in one buffer or in chunks that start inside a page, with a display and without. When

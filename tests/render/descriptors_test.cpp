@@ -48,7 +48,7 @@ TEST(Descriptors, EveryImageStartsFromTheHostCopiesAndGetsAFullyWrittenSet) {
     expect_memory_holds(device, images[1].uniform_memory, &d.uniform_data, UNIFORM_DATA_SIZE);
 
     Fonts fonts;
-    vk_init_fix_resources(dev.ctx, fonts);
+    make_font_textures(dev.ctx, fonts);
     prepare_descriptor_pool(device, static_cast<std::uint32_t>(images.size()), d);
     prepare_descriptor_set(device, d, fonts.texture_a, fonts.texture_b, images);
     for (const SwapchainImageRecord& image : images) EXPECT_NE(image.descriptor_set, VK_NULL_HANDLE);

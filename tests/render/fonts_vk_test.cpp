@@ -68,7 +68,7 @@ std::vector<std::uint8_t> read_back(kelto::test::HeadlessDevice& dev, VkImage im
 TEST(FontTextures, UploadBothFontsCleanlyAndHoldTheExpandedAtlases) {
     kelto::test::HeadlessDevice dev({.synchronization_validation = true});
     kelto::Fonts fonts;
-    kelto::vk_init_fix_resources(dev.ctx, fonts);
+    ASSERT_FALSE(kelto::make_font_textures(dev.ctx, fonts));
 
     ASSERT_EQ(fonts.atlas_a.size(), 128u * 62u);
     ASSERT_EQ(fonts.atlas_b.size(), 256u * 60u);
@@ -94,18 +94,16 @@ TEST(FontTextures, UploadBothFontsCleanlyAndHoldTheExpandedAtlases) {
     EXPECT_NO_VALIDATION_MESSAGES(dev);
 }
 
-// The textures as made by vk_init_fix_resources cannot be copied from, so these are made the
+// The textures as made by make_font_textures cannot be copied from, so these are made the
 // same way with copying allowed.
 TEST(FontTextures, TextureTexelsAreTheAtlasBytes) {
     kelto::test::HeadlessDevice dev({.synchronization_validation = true});
     for (const kelto::ExpandedFont& font : {kelto::expand_font_a(), kelto::expand_font_b()}) {
-        const kelto::FontTexture t = kelto::vk_init_stb_font(dev.ctx, font.atlas, font.width, font.height,
-                                                             VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+        kelto::FontTexture t;
+        ASSERT_FALSE(kelto::make_font_texture(dev.ctx, font.atlas, font.width, font.height, t,
+                                             VK_IMAGE_USAGE_TRANSFER_SRC_BIT));
         EXPECT_EQ(read_back(dev, t.image, font.width, font.height), font.atlas);
-        vkDestroySampler(dev.ctx.device, t.sampler, nullptr);
-        vkDestroyImageView(dev.ctx.device, t.view, nullptr);
-        vkDestroyImage(dev.ctx.device, t.image, nullptr);
-        vkFreeMemory(dev.ctx.device, t.memory, nullptr);
+        kelto::destroy_font_texture(dev.ctx.device, t);
     }
     EXPECT_NO_VALIDATION_MESSAGES(dev);
 }

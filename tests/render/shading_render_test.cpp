@@ -81,7 +81,7 @@ protected:
         u.light1_position = {-20.0f, 5.0f, 10.0f, 1.0f};
         u.light2_position = {0.0f, -30.0f, 5.0f, 1.0f};
         u.light3_position = {5.0f, 5.0f, 50.0f, 1.0f};
-        vk_init_fix_resources(dev.ctx, fonts);
+        make_font_textures(dev.ctx, fonts);
         prepare_uniform_buffer(dev.ctx, u, images);
         prepare_uniform_buffer_coordinate(dev.ctx, descriptors.uniform_data_coordinate, images);
         prepare_descriptor_pool(device, 1, descriptors);

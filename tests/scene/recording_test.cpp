@@ -191,9 +191,16 @@ struct Fixture {
     std::vector<float> facets, green;
 };
 
-TEST(Recording, EveryDisplayModeRecordsAndRunsWithoutValidationMessages) {
+// A device with the recording's objects and the two-facet scene; every test ends without a
+// validation message.
+class RecordingOnDevice : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_NO_VALIDATION_MESSAGES(bench.dev); }
     Bench bench;
     Fixture f;
+};
+
+TEST_F(RecordingOnDevice, EveryDisplayModeRecordsAndRunsWithoutValidationMessages) {
     bench.fill(VertexSlot::stl, f.facets);
     bench.fill(VertexSlot::stl_draft, f.green);
     bench.fill(VertexSlot::stl_draft_inv, f.green);
@@ -220,14 +227,11 @@ TEST(Recording, EveryDisplayModeRecordsAndRunsWithoutValidationMessages) {
                     ++frames;
                 }
     EXPECT_EQ(frames, 48);
-    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
-TEST(Recording, EmptyFilesAndEmptyBuffersAreNeverBound) {
+TEST_F(RecordingOnDevice, EmptyFilesAndEmptyBuffersAreNeverBound) {
     // vb_stl holds exactly the two facets of file 0; file 1 has none, so its offset would be
     // the end of the buffer. The logo and section buffers are empty uploads (no buffer).
-    Bench bench;
-    Fixture f;
     f.store.file_count = 2;
     f.store.facet_counts[1] = 0;
     f.store.current_file = 1;
@@ -245,7 +249,6 @@ TEST(Recording, EmptyFilesAndEmptyBuffersAreNeverBound) {
                        bench.handles());
         bench.submit();
     }
-    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
 // Label calls seen by the recording, forwarded to the layer after being noted.
@@ -267,9 +270,7 @@ VKAPI_ATTR void VKAPI_CALL log_end(VkCommandBuffer cb) {
     label_log.end(cb);
 }
 
-TEST(Recording, EveryDebugLabelIsClosedBeforeTheBufferEnds) {
-    Bench bench;
-    Fixture f;
+TEST_F(RecordingOnDevice, EveryDebugLabelIsClosedBeforeTheBufferEnds) {
     bench.fill(VertexSlot::stl, f.facets);
     RecordingHandles h = bench.handles();
     const VkInstance instance = bench.dev.ctx.instance;
@@ -298,18 +299,15 @@ TEST(Recording, EveryDebugLabelIsClosedBeforeTheBufferEnds) {
     EXPECT_EQ(label_log.opened, expected);
     EXPECT_EQ(label_log.depth, 0);
     EXPECT_EQ(label_log.lowest, 0);
-    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
-TEST(Recording, WhiteBackgroundAndTheDraftColourOfTheFacet) {
+TEST_F(RecordingOnDevice, WhiteBackgroundAndTheDraftColourOfTheFacet) {
     // 64 x 48 view, the triangle covers the middle:
     //   +----------------+
     //   |      /\        |   corner (2, 46): cleared white
     //   |     /  \       |   centre (32, 24): draft colour green
     //   |    /____\      |
     //   +----------------+
-    Bench bench;
-    Fixture f;
     bench.fill(VertexSlot::stl, f.facets);
     bench.fill(VertexSlot::stl_draft, f.green);
     ViewSettings s;
@@ -321,14 +319,11 @@ TEST(Recording, WhiteBackgroundAndTheDraftColourOfTheFacet) {
     bench.submit();
     EXPECT_EQ(bench.pixel(2, HEIGHT - 2), 0xFFFFFFFFu);
     EXPECT_EQ(bench.pixel(WIDTH / 2, HEIGHT / 2), 0xFF00FF00u);
-    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
-TEST(Recording, SectionOutlineInItsOwnColourOverTheCut) {
+TEST_F(RecordingOnDevice, SectionOutlineInItsOwnColourOverTheCut) {
     // The plane z = 0 cuts the whole triangle (z = 0.5) away; what remains at the centre row
     // is the outline, drawn across the view without depth test in (255, 30, 30).
-    Bench bench;
-    Fixture f;
     bench.fill(VertexSlot::stl, f.facets);
     const float y = (24.5f / HEIGHT) * 2.0f - 1.0f;  // through the centres of pixel row 24
     bench.fill(VertexSlot::section, {-1.0f, y, 0.5f, 1.0f, y, 0.5f});
@@ -349,16 +344,13 @@ TEST(Recording, SectionOutlineInItsOwnColourOverTheCut) {
     EXPECT_EQ(ghost >> 24, 23u);
     EXPECT_NE(ghost & 0xFFFFFFu, 0xFFFFFFu);
     for (int shift : {0, 8, 16}) EXPECT_GE((ghost >> shift) & 0xFFu, 0xC0u);
-    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
-TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
+TEST_F(RecordingOnDevice, SelectRendersIdentifyFileFacetAndSide) {
     // File 0 has one facet, file 1 ends with the triangle in the middle, back and front, as its
     // facets 0x010203 and 0x010204 (the facets before them have no area): its facet numbers
     // count from its own first facet, bytes 2, 1 in the A render and byte 0 in the B render.
     // The corner stays the cleared white.
-    Bench bench;
-    Fixture f;
     constexpr std::int32_t FRONT = 0x010203;
     f.store.file_count = 2;
     f.store.facet_counts = {};
@@ -393,7 +385,6 @@ TEST(Recording, SelectRendersIdentifyFileFacetAndSide) {
         EXPECT_EQ(bench.pixel(WIDTH / 2, HEIGHT / 2), c.centre) << static_cast<int>(c.render);
         EXPECT_EQ(bench.pixel(1, 1), 0xFFFFFFFFu);
     }
-    EXPECT_NO_VALIDATION_MESSAGES(bench.dev);
 }
 
 TEST(Recording, CatalogueRowsAreInPipelineOrder) {
