@@ -222,7 +222,7 @@ void CChildView::rebuild_scene() {
 void CChildView::clear_scene() {
     stop_reduced_copy();
     ReSize_cleanup();
-    store.clear();
+    clear_files(store, analyses);
     reset_scene_matrices(camera);
 }
 
@@ -288,10 +288,10 @@ void CChildView::prepare_window_size_buffers() {
 }
 
 void CChildView::upload_section_buffers() {
-    if (store.file_count == 0 || settings.section_axis == SECTION_NONE || store.section_total == 0) return;
-    upload_slot(VertexSlot::section, section_vertices(store));
-    upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store));
-    if (!store.section_cap.empty()) upload_slot(VertexSlot::section_cap, store.section_cap);
+    if (store.file_count == 0 || settings.section_axis == SECTION_NONE || analyses.section.total == 0) return;
+    upload_slot(VertexSlot::section, section_vertices(store, analyses.section));
+    upload_slot(VertexSlot::section__picsurface, section_picsurface_vertices(store, analyses.section));
+    if (!analyses.section.cap.empty()) upload_slot(VertexSlot::section_cap, analyses.section.cap);
 }
 
 void CChildView::prepare() {
@@ -397,7 +397,8 @@ void CChildView::record_every_image(bool reduced_copy) {
     extras.view_height = static_cast<std::uint32_t>(std::max(1, size.view_height));
     extras.triad_size = camera.triad_size;
     extras.facets_per_chunk = buffers.chunk_facets();
-    const FramePlan plan = plan_frame(settings, reduced_copy ? copy_scene() : store, extras);
+    const FramePlan plan = reduced_copy ? plan_frame(settings, copy_scene(), drag.copy_analyses, extras)
+                                        : plan_frame(settings, store, analyses, extras);
     RecordingHandles handles = recording_handles(targets.render_pass, VK_NULL_HANDLE, VK_NULL_HANDLE);
     if (reduced_copy) use_copy_buffers(handles, drag.copy_buffers, drag.section_on_copy);
     drag.recorded_copy = reduced_copy;

@@ -107,6 +107,13 @@ public:
     ViewSettings& view_settings() { return settings; }
     // The scene to read, leaving a reduced copy being made alone.
     const ModelStore& loaded_store() const { return store; }
+    // What the analyses worked out for the scene's files (the reduced copy's worker reads them
+    // too, so it is given up first, as for model_store()).
+    Analyses& model_analyses() {
+        stop_reduced_copy();
+        return analyses;
+    }
+    const Analyses& loaded_analyses() const { return analyses; }
 
     // Read-only access for the frame and the tests.
     const Context& context() const { return ctx; }
@@ -195,7 +202,8 @@ private:
     // else, or without files, it is a fatal stop.
     void check_upload(UploadResult result);
     // A facet slot's upload; false when the device cannot hold it (the file to give up is noted).
-    using FacetBuilder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*);
+    using FacetBuilder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&, const Analyses&,
+                                          std::uint32_t*);
     bool upload_facets(FacetBuilder builder);
     // The noted file refused with its message and removed from the store, then the teardown, the
     // camera fitted to the files left and prepare() again.

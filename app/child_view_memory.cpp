@@ -15,7 +15,7 @@ namespace kelto {
 
 bool CChildView::upload_facets(FacetBuilder builder) {
     std::uint32_t chunk = 0;
-    const UploadResult result = builder(ctx, buffers, store, &chunk);
+    const UploadResult result = builder(ctx, buffers, store, analyses, &chunk);
     if (result == UploadResult::ok) return true;
     refused_upload = {file_to_refuse(buffers, store, chunk, files_drawn), result};
     return false;
@@ -28,9 +28,9 @@ void CChildView::refuse_file_and_prepare_again() {
     stop_reduced_copy();  // its worker reads the store
     // Nothing half-built stays while the box is up; paints meanwhile draw nothing.
     ReSize_cleanup();
-    store.remove_file(refused.file);
+    remove_file(store, analyses, refused.file);
     if (refused.file < files_drawn) --files_drawn;
-    refresh_analysis(store, settings);
+    refresh_analysis(store, analyses, settings);
     const bool was_loading = std::exchange(loading, true);
     ui.message_box(message);
     loading = was_loading;

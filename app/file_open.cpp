@@ -179,7 +179,7 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
         if (was_empty) view.refit();
         return outcome;
     }
-    refresh_analysis(store, view.view_settings());
+    refresh_analysis(store, view.model_analyses(), view.view_settings());
     view.refit();
     if (outcome != LoadOutcome::added) return outcome;
     // The view may have given the file up because the device cannot hold it: then it was not

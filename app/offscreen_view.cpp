@@ -1,10 +1,12 @@
 #include "app/offscreen_view.h"
 
 #include "app/command_line_scene.h"
+#include "app/driver_start_guard.h"
 #include "app/load_path.h"
 #include "app/programs.h"
 #include "interact/camera.h"
 #include "model/model_store.h"
+#include "model/stl_reader.h"
 #include "platform/console_ui.h"
 #include "render/context.h"
 #include "render/descriptors.h"
@@ -44,7 +46,8 @@ struct Picture {
 // them; the destructor is the view's final teardown.
 class OffscreenFrame {
 public:
-    OffscreenFrame(const ModelStore& store, const ViewSettings& settings) : store(store), settings(settings) {}
+    OffscreenFrame(const ModelStore& store, const Analyses& analyses, const ViewSettings& settings)
+        : store(store), analyses(analyses), settings(settings) {}
     ~OffscreenFrame() { cleanup(); }
     OffscreenFrame(const OffscreenFrame&) = delete;
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;
@@ -70,11 +73,13 @@ private:
         if (refused_.file < 0) refused_ = {file_to_refuse_for_overlays(store, 0), result};
         return {};
     }
-    bool upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*));
+    bool upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&, const Analyses&,
+                                               std::uint32_t*));
     void record();
     void cleanup();
 
     const ModelStore& store;
+    const Analyses& analyses;
     const ViewSettings& settings;
     Context ctx;
     Targets targets;
@@ -92,9 +97,9 @@ private:
 // A facet slot's upload; when one of its chunks cannot be made, the file the view would refuse
 // is noted and false returned.
 bool OffscreenFrame::upload_facets(UploadResult (*builder)(const Context&, VertexBuffers&, const ModelStore&,
-                                                           std::uint32_t*)) {
+                                                           const Analyses&, std::uint32_t*)) {
     std::uint32_t chunk = 0;
-    const UploadResult result = builder(ctx, buffers, store, &chunk);
+    const UploadResult result = builder(ctx, buffers, store, analyses, &chunk);
     if (result == UploadResult::ok) return true;
     refused_ = {file_to_refuse(buffers, store, chunk, 0), result};
     return false;
@@ -163,13 +168,13 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
     extras.gradationbar_glyph_count = picture.gradation_bar ? labels.glyph_count : 0;
     if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar_text, labels.vertices)))
         return f;
-    if (loaded && settings.section_axis != SECTION_NONE && store.section_total > 0) {
-        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section, section_vertices(store)))) return f;
+    if (loaded && settings.section_axis != SECTION_NONE && analyses.section.total > 0) {
+        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section, section_vertices(store, analyses.section)))) return f;
         if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section__picsurface,
-                                                section_picsurface_vertices(store))))
+                                                section_picsurface_vertices(store, analyses.section))))
             return f;
-        if (!store.section_cap.empty())
-            if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section_cap, store.section_cap))) return f;
+        if (!analyses.section.cap.empty())
+            if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section_cap, analyses.section.cap))) return f;
     }
     if (refused_.file >= 0) return {};  // an overlay did not fit beside the facets
     if (Fatal f = allocate_command_buffers(ctx, targets)) return f;
@@ -184,7 +189,7 @@ void OffscreenFrame::record() {
     extras.view_height = static_cast<std::uint32_t>(size.view_height);
     extras.triad_size = camera.triad_size;
     extras.facets_per_chunk = buffers.chunk_facets();
-    const FramePlan plan = plan_frame(settings, store, extras);
+    const FramePlan plan = plan_frame(settings, store, analyses, extras);
     RecordingHandles handles{.pipelines = std::span<const VkPipeline, PIPELINE_COUNT>(pipelines.pipeline)};
     handles.render_pass = targets.render_pass;
     handles.pipeline_layout_stl = descriptors.pipeline_layout_stl;
@@ -200,7 +205,11 @@ void OffscreenFrame::record() {
 
 Fatal OffscreenFrame::draw(const Picture& picture, bool& saved, std::string& error) {
     saved = false;
-    if (Fatal f = start_up()) return f;
+    {
+        // A driver that runs out of memory while it starts or compiles the pipelines says so.
+        const DriverStartGuard guard(OUT_OF_MEMORY_MESSAGE);
+        if (Fatal f = start_up()) return f;
+    }
     if (Fatal f = prepare(picture)) return f;
     if (refused_.file >= 0) return {};
     record();
@@ -252,6 +261,7 @@ int run_offscreen(const Options& options) {
     // Message boxes go to stderr; the status pane's lines have nowhere to go.
     ConsoleUi ui(nullptr, stderr);
     const auto store = std::make_unique<ModelStore>(ui);
+    const auto analyses = std::make_unique<Analyses>();
     ViewSettings settings;
     Picture picture;
     bool all_loaded = true;
@@ -266,7 +276,7 @@ int run_offscreen(const Options& options) {
             return 1;
         }
         settings = thumbnail_settings(options);
-        refresh_analysis(*store, settings);
+        refresh_analysis(*store, *analyses, settings);
         picture.size.view_width = picture.size.view_height = options.thumbnail_size;
         picture.product_text = false;
         picture.gradation_bar = false;
@@ -277,7 +287,7 @@ int run_offscreen(const Options& options) {
         // A named file that could not be read fails the run (its message on stderr); the
         // picture of the others is saved all the same.
         all_loaded = add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
-        apply_command_line_settings(options, *store, settings);
+        apply_command_line_settings(options, *store, *analyses, settings);
         const bool sized = options.width > 0 && options.height > 0;
         picture.size.view_width = sized ? options.width : DEFAULT_VIEW_WIDTH;
         picture.size.view_height = sized ? options.height : DEFAULT_VIEW_HEIGHT;
@@ -292,7 +302,7 @@ int run_offscreen(const Options& options) {
     for (;;) {
         OffscreenFrame::Refusal refused;
         {
-            OffscreenFrame frame(*store, settings);
+            OffscreenFrame frame(*store, *analyses, settings);
             if (const Fatal failed = frame.draw(picture, saved, error)) {
                 ui.message_box(failed.message);
                 return 1;
@@ -303,8 +313,8 @@ int run_offscreen(const Options& options) {
         }
         if (refused.file < 0) break;
         ui.message_box(upload_refusal_message(refused.result, store->file_paths[static_cast<std::size_t>(refused.file)]));
-        store->remove_file(refused.file);
-        refresh_analysis(*store, settings);
+        remove_file(*store, *analyses, refused.file);
+        refresh_analysis(*store, *analyses, settings);
         if (options.thumbnail_size > 0) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;

@@ -75,7 +75,7 @@ int run_viewer(const Options& options, int argc, char** argv) {
         remember_recent_files({store.file_paths.begin(), store.file_paths.begin() + store.file_count});
         window.refresh_recent_files();
     }
-    apply_command_line_settings(options, view.model_store(), view.view_settings());
+    apply_command_line_settings(options, view.model_store(), view.model_analyses(), view.view_settings());
     if (options.view) view.look_from(view_from(standard_view_side(*options.view)));  // fitted by the first frame
     window.update_check_states();
     window.fill_section_combo();
