@@ -475,8 +475,8 @@ bool refuses_what_does_not_fit(const std::string& first_path, const std::string&
 
 TEST_F(ReaderDeathTest, AFileThatGetsNoMemoryIsRefusedWithAMessageAndTheStoreStaysAsItWas) {
     const std::string first_path = dir.write("first.stl", binary_stl(numbered_facets(1000)));
-    // 600,000 facets need 86 MB of per-facet arrays.
-    const std::string big_path = dir.write("big.stl", binary_stl(numbered_facets(600'000)));
+    // 1,200,000 facets need 86 MB for their facet array.
+    const std::string big_path = dir.write("big.stl", binary_stl(numbered_facets(1'200'000)));
     const std::string last_path = dir.write("last.stl", binary_stl(numbered_facets(5)));
     EXPECT_EXIT(std::exit(refuses_what_does_not_fit(first_path, big_path, last_path) ? 0 : 1),
                 ::testing::ExitedWithCode(0), "");
