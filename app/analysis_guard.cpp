@@ -12,10 +12,10 @@ namespace kelto {
 namespace {
 
 // The section as none: every file's segments given back.
-void drop_section(ModelStore& store) {
-    store.section_total = 0;
-    store.section_counts.fill(0);
-    for (auto& segments : store.section_segments) segments = std::vector<float>();
+void drop_section(SectionResult& section) {
+    section.total = 0;
+    section.counts.fill(0);
+    for (auto& segments : section.segments) segments = std::vector<float>();
 }
 
 // Runs `analysis`; true when it ran, false when it ran out of memory (other faults go on).
@@ -39,24 +39,27 @@ bool out_of_memory(const std::exception& e) {
                       system->code() == std::errc::not_enough_memory);
 }
 
-bool run_draft_analysis(ModelStore& store, ViewSettings& settings) {
+bool run_draft_analysis(const ModelStore& store, Analyses& analyses, ViewSettings& settings) {
     const std::int32_t axis = settings.draft_axis;
-    if (ran([&] { draft_release_pass(store, axis, settings.draft_release, release_scope(settings)); })) return true;
-    store.release_classes = std::vector<std::uint8_t>();
-    store.draft_done.fill(false);
-    const bool plain = settings.draft_release && ran([&] { draft_release_pass(store, axis, false, release_scope(settings)); });
+    if (ran([&] { draft_release_pass(store, analyses, axis, settings.draft_release, release_scope(settings)); }))
+        return true;
+    analyses.release_classes = std::vector<std::uint8_t>();
+    analyses.draft.done.fill(false);
+    const bool plain = settings.draft_release &&
+                       ran([&] { draft_release_pass(store, analyses, axis, false, release_scope(settings)); });
     settings.draft_release = false;
     if (!plain) {
-        store.draft_done.fill(false);
+        analyses.draft.done.fill(false);
         settings.draft_axis = DRAFT_NONE;
     }
     store.ui.message_box(OUT_OF_MEMORY_MESSAGE);
     return false;
 }
 
-bool run_section_analysis(ModelStore& store, ViewSettings& settings) {
-    if (ran([&] { compute_section(store, settings.section_axis, settings.section_position); })) return true;
-    drop_section(store);
+bool run_section_analysis(const ModelStore& store, Analyses& analyses, ViewSettings& settings) {
+    if (ran([&] { compute_section(store, analyses.section, settings.section_axis, settings.section_position); }))
+        return true;
+    drop_section(analyses.section);
     settings.section_axis = SECTION_NONE;
     store.ui.message_box(OUT_OF_MEMORY_MESSAGE);
     return false;

@@ -230,7 +230,7 @@ void CChildView::rebuild_scene() {
 void CChildView::clear_scene() {
     stop_reduced_copy();
     ReSize_cleanup();
-    store.clear();
+    clear_files(store, analyses);
     files_drawn = 0;
     reset_scene_matrices(camera);
 }
@@ -347,7 +347,8 @@ RecordingHandles CChildView::recording_handles(VkRenderPass render_pass, VkFrame
 
 // Precondition: no submission of any image's command buffer is pending.
 void CChildView::record_every_image(bool reduced_copy) {
-    const FramePlan plan = renderer.plan(settings, reduced_copy ? copy_scene() : store, camera, size);
+    const FramePlan plan = renderer.plan(settings, reduced_copy ? copy_scene() : store,
+                                           reduced_copy ? drag.copy_analyses : analyses, camera, size);
     take_pipelines_for(plan_pipelines(plan));
     RecordingHandles handles = renderer.handles(ctx, targets.render_pass);
     if (reduced_copy) use_copy_buffers(handles, drag.copy_buffers, drag.section_on_copy);

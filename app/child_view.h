@@ -109,6 +109,13 @@ public:
     ViewSettings& view_settings() { return settings; }
     // The scene to read, leaving a reduced copy being made alone.
     const ModelStore& loaded_store() const { return store; }
+    // What the analyses worked out for the scene's files (the reduced copy's worker reads them
+    // too, so it is given up first, as for model_store()).
+    Analyses& model_analyses() {
+        stop_reduced_copy();
+        return analyses;
+    }
+    const Analyses& loaded_analyses() const { return analyses; }
 
     // Read-only access for the frame and the tests.
     const Context& context() const { return ctx; }

@@ -88,31 +88,33 @@ void CChildView::draw_step() {
 // scene's section is computed at the release), otherwise on the full scene.
 void CChildView::move_section(bool on_copy) {
     ModelStore& scene = on_copy ? drag.copy_store : store;
+    Analyses& results = on_copy ? drag.copy_analyses : analyses;
     VertexBuffers& slots = on_copy ? drag.copy_buffers : renderer.buffers;
-    if (settings.section_axis != SECTION_NONE) run_section_analysis(scene, settings);
+    if (settings.section_axis != SECTION_NONE) run_section_analysis(scene, results, settings);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section]);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section__picsurface]);
     destroy_vertex_buffer(ctx.device, slots[VertexSlot::section_cap]);
     if (!on_copy) {
-        check_upload(renderer.upload_section(ctx, store, settings));
+        check_upload(renderer.upload_section(ctx, store, analyses, settings));
         drag.section_on_copy = false;
         return;
     }
     drag.section_on_copy = true;
-    if (scene.file_count == 0 || settings.section_axis == SECTION_NONE || scene.section_total == 0) return;
+    if (scene.file_count == 0 || settings.section_axis == SECTION_NONE || results.section.total == 0) return;
     // Without room for them the drag shows the copy without its outline.
-    if (upload_vertex_slot(ctx, slots, VertexSlot::section, section_vertices(scene)) != UploadResult::ok ||
-        upload_vertex_slot(ctx, slots, VertexSlot::section__picsurface, section_picsurface_vertices(scene)) != UploadResult::ok) {
+    if (upload_vertex_slot(ctx, slots, VertexSlot::section, section_vertices(scene, results.section)) != UploadResult::ok ||
+        upload_vertex_slot(ctx, slots, VertexSlot::section__picsurface,
+                           section_picsurface_vertices(scene, results.section)) != UploadResult::ok) {
         destroy_vertex_buffer(ctx.device, slots[VertexSlot::section]);
         destroy_vertex_buffer(ctx.device, slots[VertexSlot::section__picsurface]);
-        scene.section_total = 0;
+        results.section.total = 0;
         return;
     }
     // Without room for it the drag shows the cut without its face.
-    if (!scene.section_cap.empty() &&
-        upload_vertex_slot(ctx, slots, VertexSlot::section_cap, scene.section_cap) != UploadResult::ok) {
+    if (!results.section.cap.empty() &&
+        upload_vertex_slot(ctx, slots, VertexSlot::section_cap, results.section.cap) != UploadResult::ok) {
         destroy_vertex_buffer(ctx.device, slots[VertexSlot::section_cap]);
-        scene.section_cap.clear();
+        results.section.cap.clear();
     }
 }
 
@@ -172,7 +174,7 @@ void CChildView::watch_frame_time() {
 void CChildView::start_reduced_copy() {
     if (!drag.copy_wanted || !prepared || drag.copy_ready || drag.worker.joinable()) return;
     drag.copy_wanted = false;
-    const ReduceSource source = reduce_source(store);
+    const ReduceSource source = reduce_source(store, analyses.draft);
     const std::int64_t limit = drag.policy.facet_limit;
     // Without a thread to spare (no memory for its stack) drags draw the full scene.
     try {
@@ -215,7 +217,8 @@ void CChildView::take_reduced_copy() {
     if (!copy || !prepared) return;
     if (drag.worker.joinable()) drag.worker.join();  // it has handed over its result
     ModelStore& c = drag.copy_store;
-    c.clear();
+    Analyses& a = drag.copy_analyses;
+    clear_files(c, a);
     c.file_count = store.file_count;
     c.total_facets = static_cast<std::int32_t>(copy->total_facets);
     for (std::size_t i = 0; i < copy->facet_counts.size(); ++i) c.facet_counts[i] = copy->facet_counts[i];
@@ -225,17 +228,17 @@ void CChildView::take_reduced_copy() {
     c.file_min = store.file_min, c.file_max = store.file_max, c.file_size = store.file_size;
     c.model_palette = store.model_palette;
     c.facets = std::move(copy->facets);
-    c.draft_colours = std::move(copy->draft_colours);
-    c.draft_colours_inv = std::move(copy->draft_colours_inv);
+    a.draft.colours = std::move(copy->draft_colours);
+    a.draft.colours_inv = std::move(copy->draft_colours_inv);
     // The copy is optional: a device without room for it drags the full scene.
-    bool uploaded = upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl, c) == UploadResult::ok;
+    bool uploaded = upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl, c, a) == UploadResult::ok;
     if (uploaded && settings.draft_axis != DRAFT_NONE) {
-        uploaded = upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl_draft, c) == UploadResult::ok &&
-                   upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl_draft_inv, c) == UploadResult::ok;
+        uploaded = upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl_draft, c, a) == UploadResult::ok &&
+                   upload_facet_slot(ctx, drag.copy_buffers, VertexSlot::stl_draft_inv, c, a) == UploadResult::ok;
     }
     if (!uploaded) {
         destroy_vertex_buffers(ctx.device, drag.copy_buffers);
-        c.clear();
+        clear_files(c, a);
         return;
     }
     drag.copy_ready = true;
@@ -247,7 +250,7 @@ void CChildView::reset_reduced_copy() {
     stop_reduced_copy();
     drag.copy_ready = false;
     drag.copy_wanted = drag.policy.enabled && store.total_facets > drag.policy.facet_limit;
-    drag.copy_store.clear();
+    clear_files(drag.copy_store, drag.copy_analyses);
     drag.section_on_copy = false;
     drag.recorded_copy = false;
     drag.step_pending = false;
@@ -265,8 +268,8 @@ const ModelStore& CChildView::copy_scene() {
     c.picked_file = -1;
     c.picked_facet = -1;
     if (!drag.section_on_copy) {
-        c.section_total = store.section_total;
-        c.section_cap = store.section_cap;  // drawn from the full scene's buffer, so its count
+        drag.copy_analyses.section.total = analyses.section.total;
+        drag.copy_analyses.section.cap = analyses.section.cap;  // drawn from the full scene's buffer, so its count
     }
     return c;
 }

@@ -208,10 +208,10 @@ void CChildView::facet_pick(glm::ivec2 point) {
     }
     store.picked_facet = facet;
     renderer.extras.pick_highlight_colour =
-        kelto::pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
+        kelto::pick_highlight_colour(angle, analyses.draft.angle_mid, analyses.draft.angle_max, settings.display_mode);
     rebuild_command_buffers();
     show_tooltip(facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&
-                                          facet_trapped(store, file, facet)));
+                                          facet_trapped(store, analyses, file, facet)));
 }
 
 // The tooltip appears at the cursor in the full application; without one (the GPU tests run

@@ -20,10 +20,10 @@ void CChildView::refuse_file_and_prepare_again() {
     stop_reduced_copy();  // its worker reads the store
     // Nothing half-built stays while the box is up; paints meanwhile draw nothing.
     ReSize_cleanup();
-    store.remove_file(refused.file);
+    remove_file(store, analyses, refused.file);
     if (refused.file >= files_drawn) ++new_files_refused_;
     if (refused.file < files_drawn) --files_drawn;
-    refresh_analysis(store, settings);
+    refresh_analysis(store, analyses, settings);
     const bool was_loading = std::exchange(loading, true);
     ui.message_box(message);
     loading = was_loading;

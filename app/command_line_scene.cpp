@@ -77,17 +77,18 @@ float command_line_section_position(const ModelStore& store, std::int32_t axis, 
     return v > range.hi ? range.hi : (v < range.lo ? range.lo : v);
 }
 
-void apply_command_line_settings(const Options& options, ModelStore& store, ViewSettings& settings) {
+void apply_command_line_settings(const Options& options, const ModelStore& store, Analyses& analyses,
+                                 ViewSettings& settings) {
     settings = options.settings;
     if (store.file_count == 0) {
         if (options.section_position) settings.section_position = *options.section_position;
         return;
     }
-    if (settings.draft_axis != DRAFT_NONE) store.draft_done.fill(false);
+    if (settings.draft_axis != DRAFT_NONE) analyses.draft.done.fill(false);
     if (settings.section_axis != SECTION_NONE)
         settings.section_position =
             command_line_section_position(store, settings.section_axis, options.section_position);
-    refresh_analysis(store, settings);
+    refresh_analysis(store, analyses, settings);
 }
 
 }  // namespace kelto

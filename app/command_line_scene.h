@@ -44,6 +44,7 @@ std::string files_beyond_limit_message(std::size_t count, const std::string& fir
 float command_line_section_position(const ModelStore& store, std::int32_t axis, const std::optional<float>& given);
 
 // Sets `settings` from the options and computes the draft colours and the section.
-void apply_command_line_settings(const Options& options, ModelStore& store, ViewSettings& settings);
+void apply_command_line_settings(const Options& options, const ModelStore& store, Analyses& analyses,
+                                 ViewSettings& settings);
 
 }  // namespace kelto

@@ -200,28 +200,28 @@ void apply_setting(const CommandDescriptor& command, ViewSettings& settings) {
     }
 }
 
-void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis) {
-    for (std::int32_t i = 0; i < store.file_count; ++i) store.draft_done[static_cast<std::size_t>(i)] = false;
+void draft_command(ModelStore& store, Analyses& analyses, ViewSettings& settings, std::int32_t axis) {
+    for (std::int32_t i = 0; i < store.file_count; ++i) analyses.draft.done[static_cast<std::size_t>(i)] = false;
     if (settings.draft_axis == axis) {
         settings.draft_axis = DRAFT_NONE;
     } else {
         settings.draft_axis = axis;
-        if (store.file_count > 0) run_draft_analysis(store, settings);
+        if (store.file_count > 0) run_draft_analysis(store, analyses, settings);
     }
-    if (settings.draft_axis == DRAFT_NONE) store.release_classes.clear();
+    if (settings.draft_axis == DRAFT_NONE) analyses.release_classes.clear();
     store.picked_file = -1;
     store.picked_facet = -1;
 }
 
-void release_command(ModelStore& store, ViewSettings& settings) {
+void release_command(const ModelStore& store, Analyses& analyses, ViewSettings& settings) {
     if (settings.draft_axis == DRAFT_NONE) return;
     settings.draft_release = !settings.draft_release;
-    run_draft_analysis(store, settings);
+    run_draft_analysis(store, analyses, settings);
 }
 
-void release_assembly_command(ModelStore& store, ViewSettings& settings) {
+void release_assembly_command(const ModelStore& store, Analyses& analyses, ViewSettings& settings) {
     settings.release_assembly = !settings.release_assembly;
-    if (settings.draft_axis != DRAFT_NONE && settings.draft_release) run_draft_analysis(store, settings);
+    if (settings.draft_axis != DRAFT_NONE && settings.draft_release) run_draft_analysis(store, analyses, settings);
 }
 
 std::optional<glm::mat4> view_command_rotation(std::int32_t id, const ViewSettings& settings) {
@@ -250,25 +250,25 @@ void draft_inverse_command(ModelStore& store, ViewSettings& settings) {
     store.picked_facet = -1;
 }
 
-bool section_command(ModelStore& store, ViewSettings& settings, std::int32_t axis) {
+bool section_command(const ModelStore& store, Analyses& analyses, ViewSettings& settings, std::int32_t axis) {
     if (settings.section_axis == axis) {
         settings.section_axis = SECTION_NONE;
-        store.section_total = 0;
+        analyses.section.total = 0;
         return false;
     }
     settings.section_axis = axis;
     if (store.file_count == 0) return false;
     settings.section_position = store.sel_centre[section_position_component(axis)];
-    return run_section_analysis(store, settings);
+    return run_section_analysis(store, analyses, settings);
 }
 
-SectionEntry section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text) {
+SectionEntry section_combo_command(const ModelStore& store, Analyses& analyses, ViewSettings& settings, std::string_view text) {
     if (settings.section_axis == SECTION_NONE || store.file_count == 0) return SectionEntry::inactive;
     const std::optional<double> v = read_position_text(text);
     if (!v) return SectionEntry::refused;
     const PositionRange range = section_position_range(store, settings.section_axis);
     settings.section_position = clamp_position(*v, range.lo, range.hi);
-    run_section_analysis(store, settings);  // the scene is rebuilt also when it went off
+    run_section_analysis(store, analyses, settings);  // the scene is rebuilt also when it went off
     return SectionEntry::cut;
 }
 

@@ -11,6 +11,7 @@
 #include "interact/camera.h"
 #include "model/model_store.h"
 #include "model/view_settings.h"
+#include "scene/analyses.h"
 
 #include <array>
 #include <cstdint>
@@ -184,16 +185,16 @@ void apply_setting(const CommandDescriptor& command, ViewSettings& settings);
 
 // The Draft commands (axis 1..3): every file's draft colours invalidated, the axis switched on
 // (colouring every file) or off when it was on, the pick forgotten. The caller rebuilds the scene.
-void draft_command(ModelStore& store, ViewSettings& settings, std::int32_t axis);
+void draft_command(ModelStore& store, Analyses& analyses, ViewSettings& settings, std::int32_t axis);
 
 // The release check switched on or off while a draft direction is set (otherwise nothing): the
 // draft colours made again, with trapped facets painted over them when on. The caller rebuilds
 // the scene.
-void release_command(ModelStore& store, ViewSettings& settings);
+void release_command(const ModelStore& store, Analyses& analyses, ViewSettings& settings);
 
 // 組立品として判定 (設定): the release check judges all files together (an assembly) or each file
 // on its own; while the check is on, it runs again. The caller rebuilds the scene.
-void release_assembly_command(ModelStore& store, ViewSettings& settings);
+void release_assembly_command(const ModelStore& store, Analyses& analyses, ViewSettings& settings);
 
 // The rotation of a view command: a standard view, or along the pull from its own side (the
 // faces the pull releases towards the viewer) or from the other side (`ID_VIEW_PULL_REVERSE`),
@@ -207,7 +208,7 @@ void draft_inverse_command(ModelStore& store, ViewSettings& settings);
 // The Section commands (axis 1..3): switched off when on (no outline left); otherwise switched on
 // and, with a file loaded, the plane put through the centre of the bounds and cut. Returns true
 // when the position box must be refilled and shown. The caller rebuilds the scene.
-bool section_command(ModelStore& store, ViewSettings& settings, std::int32_t axis);
+bool section_command(const ModelStore& store, Analyses& analyses, ViewSettings& settings, std::int32_t axis);
 
 // What the section position box made of a confirmed text.
 enum class SectionEntry {
@@ -218,7 +219,7 @@ enum class SectionEntry {
 
 // The section position box confirmed with `text`: with a section on and a file loaded, the text is
 // read as a number (read_position_text), clamped into the range and the plane cut there.
-SectionEntry section_combo_command(ModelStore& store, ViewSettings& settings, std::string_view text);
+SectionEntry section_combo_command(const ModelStore& store, Analyses& analyses, ViewSettings& settings, std::string_view text);
 
 // The box text as a number: white space around it skipped, then a plain decimal number (an
 // optional sign, digits with an optional decimal point, an optional exponent), written in ASCII

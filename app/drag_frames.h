@@ -51,6 +51,7 @@ struct DragFrames {
     bool copy_wanted = false;           // a rebuild asked for a copy; the next frame starts it
     bool copy_ready = false;            // copy_store and copy_buffers hold the copy
     ModelStore copy_store;
+    Analyses copy_analyses;  // the copy's draft colours and, while `section_on_copy`, its section
     VertexBuffers copy_buffers;
     bool section_on_copy = false;  // the copy's own section is drawn (a section drag on the copy)
     bool recorded_copy = false;    // the command buffers now draw the copy

@@ -188,7 +188,7 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
         if (was_empty) view.refit();
         return outcome;
     }
-    refresh_analysis(store, view.view_settings());
+    refresh_analysis(store, view.model_analyses(), view.view_settings());
     const int refused_before = view.new_files_refused();
     view.refit();
     if (outcome != LoadOutcome::added) return outcome;

@@ -26,9 +26,10 @@ bool write_section_out(const Options& options, ModelStore& store) {
     const std::int32_t axis = options.settings.section_axis;
     const float* requested = options.section_position ? &*options.section_position : nullptr;
     const float position = section_report_position(store, axis, requested);
-    compute_section(store, axis, position);
+    SectionResult section;
+    compute_section(store, section, axis, position);
     std::string error;
-    if (write_section_drawing(section_drawing(store, axis, position), options.section_out, error)) return true;
+    if (write_section_drawing(section_drawing(store, section, axis, position), options.section_out, error)) return true;
     std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.section_out.c_str(), shown_text(error).c_str());
     return false;
 }

@@ -34,9 +34,9 @@ LoadOutcome load_file(ModelStore& store, const std::string& path, RefusalBox ref
     return LoadOutcome::refused;
 }
 
-void refresh_analysis(ModelStore& store, ViewSettings& settings) {
-    if (settings.draft_axis != DRAFT_NONE) run_draft_analysis(store, settings);
-    if (settings.section_axis != SECTION_NONE) run_section_analysis(store, settings);
+void refresh_analysis(const ModelStore& store, Analyses& analyses, ViewSettings& settings) {
+    if (settings.draft_axis != DRAFT_NONE) run_draft_analysis(store, analyses, settings);
+    if (settings.section_axis != SECTION_NONE) run_section_analysis(store, analyses, settings);
 }
 
 }  // namespace kelto

@@ -12,6 +12,7 @@
 
 #include "model/view_settings.h"
 #include "model/model_store.h"
+#include "scene/analyses.h"
 
 #include <string>
 #include <vector>
@@ -42,6 +43,6 @@ LoadOutcome load_file(ModelStore& store, const std::string& path, RefusalBox ref
 // After a load: the draft colours of the files not yet coloured (all of them again, with the
 // release check over every file, while that is on) and the section at the position in force,
 // for whichever of the two is on. One that runs out of memory goes off (app/analysis_guard.h).
-void refresh_analysis(ModelStore& store, ViewSettings& settings);
+void refresh_analysis(const ModelStore& store, Analyses& analyses, ViewSettings& settings);
 
 }  // namespace kelto

@@ -388,7 +388,7 @@ void CMainFrame::update_check_states() {
 void CMainFrame::show_release_summary() {
     const ViewSettings& settings = view_->view_settings();
     std::optional<ReleaseTally> tally;
-    if (settings.draft_axis != DRAFT_NONE && settings.draft_release) tally = kept_release_tally(view_->model_store());
+    if (settings.draft_axis != DRAFT_NONE && settings.draft_release) tally = kept_release_tally(view_->model_store(), view_->model_analyses());
     panes_->set_guide_text(tally ? text_of(release_summary_text(*tally, settings.draft_axis, settings.draft_inverse).c_str())
                                  : text_of(GUIDE_TEXT));
 }
@@ -397,6 +397,7 @@ void CMainFrame::run_command(std::int32_t id) {
     const CommandDescriptor* c = find_command(id);
     if (!c || c->kind == CommandKind::unhandled) return;
     ModelStore& store = view_->model_store();
+    Analyses& analyses = view_->model_analyses();
     ViewSettings& settings = view_->view_settings();
     switch (c->id) {
         case ID_FILE_OPEN:
@@ -407,10 +408,10 @@ void CMainFrame::run_command(std::int32_t id) {
         case ID_APP_EXIT: close(); break;
         case ID_DRAFT_X:
         case ID_DRAFT_Y:
-        case ID_DRAFT_Z: draft_command(store, settings, c->value); break;
+        case ID_DRAFT_Z: draft_command(store, analyses, settings, c->value); break;
         case ID_DRAFT_INVERSE: draft_inverse_command(store, settings); break;
-        case ID_DRAFT_RELEASE: release_command(store, settings); break;
-        case ID_SETTING_RELEASE_ASSEMBLY: release_assembly_command(store, settings); break;
+        case ID_DRAFT_RELEASE: release_command(store, analyses, settings); break;
+        case ID_SETTING_RELEASE_ASSEMBLY: release_assembly_command(store, analyses, settings); break;
         case ID_VIEW_TOP:
         case ID_VIEW_BOTTOM:
         case ID_VIEW_FRONT:
@@ -426,13 +427,13 @@ void CMainFrame::run_command(std::int32_t id) {
         case ID_SECTION_XY:
         case ID_SECTION_YZ:
         case ID_SECTION_ZX:
-            if (section_command(store, settings, c->value)) {
+            if (section_command(store, analyses, settings, c->value)) {
                 fill_section_combo();
                 show_section_position();
             }
             break;
         case ID_SECTION_COMBO: section_combo_entered(section_combo_->currentText().toStdString()); return;
-        case ID_SECTION_EXPORT: section_export_command(store, settings, save_chooser_, ui_); break;
+        case ID_SECTION_EXPORT: section_export_command(store, analyses.section, settings, save_chooser_, ui_); break;
         case ID_SETTING_WHEEL_REVERSE:
             apply_setting(*c, settings);
             write_wheel_forward_zooms_out(settings.wheel_forward_zooms_out);
@@ -444,7 +445,7 @@ void CMainFrame::run_command(std::int32_t id) {
             write_language_choice(static_cast<LanguageChoice>(settings.language_choice));
             ui_.message_box("表示言語は次回の起動から変わります。");
             break;
-        case ID_FILE_SAVE_AS: mesh_save_command(store, settings, mesh_save_chooser_, ui_); break;
+        case ID_FILE_SAVE_AS: mesh_save_command(store, analyses, settings, mesh_save_chooser_, ui_); break;
         case ID_MEASURE_CLEAR: view_->clear_measurements(); break;
         case ID_MEASURE_DISTANCE:
         case ID_MEASURE_ANGLE:
@@ -466,7 +467,7 @@ void CMainFrame::run_command(std::int32_t id) {
 }
 
 void CMainFrame::section_combo_entered(const std::string& text) {
-    switch (section_combo_command(view_->model_store(), view_->view_settings(), text)) {
+    switch (section_combo_command(view_->model_store(), view_->model_analyses(), view_->view_settings(), text)) {
         case SectionEntry::inactive: return;
         case SectionEntry::refused: mark_section_text(true); return;
         case SectionEntry::cut: break;

@@ -15,7 +15,7 @@
 
 namespace kelto {
 
-bool export_mesh(const ModelStore& store, int file, const ViewSettings& settings, const std::string& out,
+bool export_mesh(const ModelStore& store, const Analyses& analyses, int file, const ViewSettings& settings, const std::string& out,
                  std::string& error) {
     const ExportFormat format = export_format_of(out);
     if (format == ExportFormat::none) {
@@ -40,7 +40,7 @@ bool export_mesh(const ModelStore& store, int file, const ViewSettings& settings
     }
     view.facets = store.facets.data() + first * FLOATS_PER_FACET;
     if (settings.draft_axis != DRAFT_NONE) {
-        const FloatArray& colours = settings.draft_inverse ? store.draft_colours_inv : store.draft_colours;
+        const FloatArray& colours = settings.draft_inverse ? analyses.draft.colours_inv : analyses.draft.colours;
         if (colours.size() >= (first + view.count) * COLOUR_FLOATS_PER_FACET)
             view.colours = colours.data() + first * COLOUR_FLOATS_PER_FACET;
     }
@@ -59,9 +59,10 @@ int run_export(const Options& options) {
     auto store = std::make_unique<ModelStore>(ui);
     if (add_command_line_files(*store, options.files) != 1) return 1;
     ViewSettings settings = options.settings;
-    refresh_analysis(*store, settings);
+    const auto analyses = std::make_unique<Analyses>();
+    refresh_analysis(*store, *analyses, settings);
     std::string error;
-    if (export_mesh(*store, 0, settings, options.export_out, error)) return 0;
+    if (export_mesh(*store, *analyses, 0, settings, options.export_out, error)) return 0;
     std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.export_out.c_str(), kelto::shown_text(error).c_str());
     return 1;
 }

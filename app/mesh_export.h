@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "model/model_store.h"
+#include "scene/analyses.h"
 #include "model/view_settings.h"
 
 #include <string>
@@ -17,7 +18,7 @@
 namespace kelto {
 
 // Writes file `file` of the store to `out`; false with the reason in `error`.
-bool export_mesh(const ModelStore& store, int file, const ViewSettings& settings, const std::string& out,
+bool export_mesh(const ModelStore& store, const Analyses& analyses, int file, const ViewSettings& settings, const std::string& out,
                  std::string& error);
 
 // `kelto --export OUT IN`: loads IN (its messages on stderr), colours it for --draft, writes OUT.

@@ -1,10 +1,12 @@
 #include "app/offscreen_view.h"
 
 #include "app/command_line_scene.h"
+#include "app/driver_start_guard.h"
 #include "app/load_path.h"
 #include "app/programs.h"
 #include "interact/camera.h"
 #include "model/model_store.h"
+#include "model/stl_reader.h"
 #include "platform/console_ui.h"
 #include "platform/translation.h"
 #include "render/context.h"
@@ -48,7 +50,8 @@ struct Picture {
 // destructor is the view's final teardown.
 class OffscreenFrame {
 public:
-    OffscreenFrame(const ModelStore& store, const ViewSettings& settings) : store(store), settings(settings) {}
+    OffscreenFrame(const ModelStore& store, Analyses& analyses, const ViewSettings& settings)
+        : store(store), analyses(analyses), settings(settings) {}
     ~OffscreenFrame() { cleanup(); }
     OffscreenFrame(const OffscreenFrame&) = delete;
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;
@@ -70,8 +73,8 @@ private:
     void cleanup();
 
     const ModelStore& store;
+    Analyses& analyses;  // the picture's measurements are set into it
     const ViewSettings& settings;
-    Analyses analyses;
     Context ctx;
     Targets targets;
     ViewSize size;
@@ -119,11 +122,15 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
 
 Fatal OffscreenFrame::draw(const Picture& picture, bool& saved, std::string& error) {
     saved = false;
-    if (Fatal f = start_up()) return f;
+    {
+        // A driver that runs out of memory while it starts or compiles the pipelines says so.
+        const DriverStartGuard guard(OUT_OF_MEMORY_MESSAGE);
+        if (Fatal f = start_up()) return f;
+    }
     if (Fatal f = prepare(picture)) return f;
     if (refused_.file >= 0) return {};
     // The image's frame, planned and encoded as the view records each swapchain image's.
-    renderer.record(targets.swapchain_images, renderer.plan(settings, store, camera, size),
+    renderer.record(targets.swapchain_images, renderer.plan(settings, store, analyses, camera, size),
                     renderer.handles(ctx, targets.render_pass));
     saved = save_offscreen_frame(ctx, targets, targets.swapchain_images[0].command_buffer, picture.png_path, error);
     return {};
@@ -163,6 +170,7 @@ int run_offscreen(const Options& options) {
     // Message boxes go to stderr; the status pane's lines have nowhere to go.
     ConsoleUi ui(nullptr, stderr);
     const auto store = std::make_unique<ModelStore>(ui);
+    const auto analyses = std::make_unique<Analyses>();
     ViewSettings settings;
     Picture picture;
     bool all_loaded = true;
@@ -177,7 +185,7 @@ int run_offscreen(const Options& options) {
             return 1;
         }
         settings = thumbnail_settings(options);
-        refresh_analysis(*store, settings);
+        refresh_analysis(*store, *analyses, settings);
         picture.size.view_width = picture.size.view_height = options.thumbnail_size;
         picture.product_text = false;
         picture.gradation_bar = false;
@@ -188,7 +196,7 @@ int run_offscreen(const Options& options) {
         // A named file that could not be read fails the run (its message on stderr); the
         // picture of the others is saved all the same.
         all_loaded = add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
-        apply_command_line_settings(options, *store, settings);
+        apply_command_line_settings(options, *store, *analyses, settings);
         const bool sized = options.width > 0 && options.height > 0;
         picture.size.view_width = sized ? options.width : DEFAULT_VIEW_WIDTH;
         picture.size.view_height = sized ? options.height : DEFAULT_VIEW_HEIGHT;
@@ -206,7 +214,7 @@ int run_offscreen(const Options& options) {
     for (;;) {
         OffscreenFrame::Refusal refused;
         {
-            OffscreenFrame frame(*store, settings);
+            OffscreenFrame frame(*store, *analyses, settings);
             if (const Fatal failed = frame.draw(picture, saved, error)) {
                 ui.message_box(failed.message);
                 return 1;
@@ -217,8 +225,8 @@ int run_offscreen(const Options& options) {
         }
         if (refused.file < 0) break;
         ui.message_box(upload_refusal_message(refused.result, store->file_paths[static_cast<std::size_t>(refused.file)]));
-        store->remove_file(refused.file);
-        refresh_analysis(*store, settings);
+        remove_file(*store, *analyses, refused.file);
+        refresh_analysis(*store, *analyses, settings);
         if (options.thumbnail_size > 0) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;

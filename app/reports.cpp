@@ -44,7 +44,7 @@ const char* section_plane_name(std::int32_t axis) { return PLANE_NAME[axis >= 1 
 
 DraftTally draft_tally(const ModelStore& store, std::int32_t axis, bool inverse) {
     DraftTally tally;
-    const DraftScale scale = draft_scale(store);
+    const DraftScale scale = draft_scale(DraftColours{});  // the scale the view colours on
     const Vec3 d = draft_direction(axis);
     const std::int64_t n = store.total_facets;
     for (std::int64_t g = 0; g < n; ++g) {
@@ -123,37 +123,38 @@ float section_report_position(const ModelStore& store, std::int32_t axis, const 
     return v > range.hi ? range.hi : (v > range.lo ? v : range.lo);
 }
 
-SectionReport section_report(ModelStore& store, std::int32_t axis, float position) {
-    compute_section(store, axis, position);
+SectionReport section_report(const ModelStore& store, std::int32_t axis, float position) {
+    SectionResult section;
+    compute_section(store, section, axis, position);
     SectionReport r;
     r.axis = axis;
     r.position = position;
-    r.segments = store.file_count > 0 ? store.section_total : 0;
+    r.segments = store.file_count > 0 ? section.total : 0;
     for (int i = 0; i < store.file_count; ++i) {
         const auto f = static_cast<std::size_t>(i);
-        const auto& s = store.section_segments[f];
-        const auto n = static_cast<std::size_t>(store.section_counts[f]) * 6;
+        const auto& s = section.segments[f];
+        const auto n = static_cast<std::size_t>(section.counts[f]) * 6;
         for (std::size_t k = 0; k < n; k += 6) {
             const double dx = double(s[k + 3]) - s[k], dy = double(s[k + 4]) - s[k + 1],
                          dz = double(s[k + 5]) - s[k + 2];
             r.length += std::sqrt(dx * dx + dy * dy + dz * dz);
         }
         SectionReport::File file;
-        file.segments = store.section_counts[f];
-        const auto& rect = store.section_rects[f];
+        file.segments = section.counts[f];
+        const auto& rect = section.rects[f];
         file.min = file.max = {rect[0], rect[1], rect[2]};
         for (std::size_t p = 3; p < 18; p += 3)
             for (std::size_t k = 0; k < 3; ++k) {
                 file.min[k] = std::fmin(file.min[k], rect[p + k]);
                 file.max[k] = std::fmax(file.max[k], rect[p + k]);
             }
-        file.outline = measure_outline(file_outline(store, i, axis));
+        file.outline = measure_outline(file_outline(store, section, i, axis));
         r.files.push_back(file);
     }
     return r;
 }
 
-void print_section_report(ModelStore& store, std::int32_t axis, float position, std::FILE* out) {
+void print_section_report(const ModelStore& store, std::int32_t axis, float position, std::FILE* out) {
     const SectionReport r = section_report(store, axis, position);
     std::fprintf(out, "section %s at %f: %d segments, length %f\n", section_plane_name(axis), double(position),
                  r.segments, r.length);
@@ -200,8 +201,8 @@ void print_reports(const Options& options, ModelStore& store, std::FILE* out) {
     if (options.properties) print_properties_report(store, out);
 }
 
-std::optional<ReleaseTally> kept_release_tally(const ModelStore& store) {
-    const std::vector<std::uint8_t>& classes = store.release_classes;
+std::optional<ReleaseTally> kept_release_tally(const ModelStore& store, const Analyses& analyses) {
+    const std::vector<std::uint8_t>& classes = analyses.release_classes;
     if (classes.empty() || classes.size() != static_cast<std::size_t>(store.total_facets) ||
         store.facets.size() != classes.size() * FLOATS_PER_FACET)
         return std::nullopt;

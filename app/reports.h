@@ -28,6 +28,7 @@
 namespace kelto {
 
 struct ModelStore;
+struct Analyses;
 
 // Runs the analyses the options ask for over the loaded files and prints their reports.
 void print_reports(const Options& options, ModelStore& store, std::FILE* out);
@@ -59,18 +60,18 @@ ReleaseTally release_tally(const ModelStore& store, std::int32_t axis, ReleaseSc
 void print_release_report(const ReleaseTally& tally, std::int32_t axis, bool inverse, std::FILE* out);
 
 // The release tally of what the view shows: counted from the classes the draft pass kept in the
-// store (ModelStore::release_classes), without checking again; nullopt while they are not there
+// analyses (Analyses::release_classes), without checking again; nullopt while they are not there
 // (the check is off, or they no longer match the facets). The window's status bar shows it as
 // release_summary_text: "型抜き判定 Z: 抜けない面 N facets, 面積の P%" ("-Z" reversed).
-std::optional<ReleaseTally> kept_release_tally(const ModelStore& store);
+std::optional<ReleaseTally> kept_release_tally(const ModelStore& store, const Analyses& analyses);
 std::string release_summary_text(const ReleaseTally& tally, std::int32_t axis, bool inverse);
 
 // The plane's position for the section report: the given one clamped into the models'
 // range along the axis, as the combo box clamps; without one, the centre of the bounds.
 float section_report_position(const ModelStore& store, std::int32_t axis, const float* requested);
-void print_section_report(ModelStore& store, std::int32_t axis, float position, std::FILE* out);
+void print_section_report(const ModelStore& store, std::int32_t axis, float position, std::FILE* out);
 
-// The section report's numbers: the cut at `position` (computed into the store), its segments
+// The section report's numbers: the cut at `position` (computed afresh), its segments
 // and outline length, and per file its segments, rectangle and joined outline's measures.
 struct SectionReport {
     std::int32_t axis = 0;
@@ -84,7 +85,7 @@ struct SectionReport {
     };
     std::vector<File> files;
 };
-SectionReport section_report(ModelStore& store, std::int32_t axis, float position);
+SectionReport section_report(const ModelStore& store, std::int32_t axis, float position);
 
 // The volume, surface area and centre of volume of every loaded file, in load order.
 std::vector<MeshProperties> file_properties(const ModelStore& store);

@@ -42,7 +42,7 @@ std::string section_export_failure(const std::string& path, const std::string& r
     return "[ 断面出力 ]\n\n   > 断面を保存できませんでした。\n   > " + path + "\n   > " + reason;
 }
 
-bool section_export_command(const ModelStore& store, const ViewSettings& settings, const SaveChooser& chooser,
+bool section_export_command(const ModelStore& store, const SectionResult& section, const ViewSettings& settings, const SaveChooser& chooser,
                             Ui& ui) {
     if (settings.section_axis == SECTION_NONE) return false;
     const std::string last_path = read_last_path();
@@ -55,7 +55,7 @@ bool section_export_command(const ModelStore& store, const ViewSettings& setting
     const std::optional<std::string> path = chooser(proposed.string());
     if (!path) return false;
     std::string error;
-    if (write_section_drawing(section_drawing(store, settings.section_axis, settings.section_position), *path,
+    if (write_section_drawing(section_drawing(store, section, settings.section_axis, settings.section_position), *path,
                               error))
         return true;
     ui.message_box(section_export_failure(*path, error));

@@ -14,6 +14,7 @@ class QWidget;
 namespace kelto {
 
 struct ModelStore;
+struct SectionResult;
 class Ui;
 
 // Asks for the drawing's file name, proposing `proposed` (a path: the folder to start in and a
@@ -27,7 +28,7 @@ SaveChooser dialog_save_chooser(QWidget* owner);
 // With a section on: asks for the file (proposing, in the remembered folder, a name after the
 // current file, the plane and the position) and writes the drawing of the store's current cut.
 // True when a file was written.
-bool section_export_command(const ModelStore& store, const ViewSettings& settings, const SaveChooser& chooser,
+bool section_export_command(const ModelStore& store, const SectionResult& section, const ViewSettings& settings, const SaveChooser& chooser,
                             Ui& ui);
 
 // The message box text for a drawing that could not be written.

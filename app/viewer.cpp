@@ -78,7 +78,7 @@ int run_viewer(const Options& options, int argc, char** argv) {
         remember_recent_files({store.file_paths.begin(), store.file_paths.begin() + store.file_count});
         window.refresh_recent_files();
     }
-    apply_command_line_settings(options, view.model_store(), view.view_settings());
+    apply_command_line_settings(options, view.model_store(), view.model_analyses(), view.view_settings());
     if (!options.measures.empty()) {  // --measure: drawn into the first frame
         std::vector<std::string> refused;
         view.set_measurements(measurements_from_requests(options.measures, view.loaded_store(), refused));

@@ -68,17 +68,17 @@ void check(bool ok, const char* what) {
     std::abort();
 }
 
-void check_store(const kelto::ModelStore& store) {
+void check_store(const kelto::ModelStore& store, const kelto::Analyses& analyses) {
     std::int64_t facets = 0, segments = 0;
     for (int i = 0; i < store.file_count; ++i) {
         facets += store.facet_counts[static_cast<std::size_t>(i)];
-        segments += store.section_counts[static_cast<std::size_t>(i)];
-        check(store.section_counts[static_cast<std::size_t>(i)] <= store.facet_counts[static_cast<std::size_t>(i)],
+        segments += analyses.section.counts[static_cast<std::size_t>(i)];
+        check(analyses.section.counts[static_cast<std::size_t>(i)] <= store.facet_counts[static_cast<std::size_t>(i)],
               "at most one segment a facet");
     }
     check(facets == store.total_facets, "total_facets is the sum of the files' facets");
-    check(segments == store.section_total, "section_total is the sum of the files' segments");
-    check(store.release_classes.empty() || store.release_classes.size() == static_cast<std::size_t>(store.total_facets),
+    check(segments == analyses.section.total, "the section's total is the sum of the files' segments");
+    check(analyses.release_classes.empty() || analyses.release_classes.size() == static_cast<std::size_t>(store.total_facets),
           "a release class a facet");
     for (int c = 0; c < 3; ++c) check(std::isfinite(store.all_min[c]) && std::isfinite(store.all_max[c]), "finite bounds");
 }
@@ -110,32 +110,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RecordingUi ui;
     auto store = std::make_unique<ModelStore>(ui);
+    auto analyses = std::make_unique<Analyses>();
     bool added = false;
     try {
         added = store->add_file(path);
     } catch (const FileError&) {
     }
     if (!added) return 0;
-    check_store(*store);
+    check_store(*store, *analyses);
 
     ViewSettings settings;
     for (std::int32_t axis : {DRAFT_X, DRAFT_Y, DRAFT_Z}) {
         settings.draft_axis = axis;
         settings.draft_release = (flags & 1) != 0;
         settings.draft_inverse = (flags & 2) != 0;
-        run_draft_analysis(*store, settings);
-        check_store(*store);
+        run_draft_analysis(*store, *analyses, settings);
+        check_store(*store, *analyses);
     }
     const float fuzzed_position = Values(data, size).next();
     for (std::int32_t axis : {SECTION_XY, SECTION_YZ, SECTION_ZX}) {
         for (const float position : {store->sel_centre[section_position_component(axis)], fuzzed_position}) {
             settings.section_axis = axis;
             settings.section_position = position;
-            if (!run_section_analysis(*store, settings)) continue;
-            check_store(*store);
-            const auto outline = file_outline(*store, 0, axis);
+            if (!run_section_analysis(*store, *analyses, settings)) continue;
+            check_store(*store, *analyses);
+            const auto outline = file_outline(*store, analyses->section, 0, axis);
             (void)measure_outline(outline);
-            (void)svg_text(section_drawing(*store, axis, position));
+            (void)svg_text(section_drawing(*store, analyses->section, axis, position));
         }
     }
     return 0;

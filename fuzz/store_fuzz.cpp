@@ -73,12 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(store->facet_counts[0] == 1, "the base part is untouched");
     if (!added) return 0;
 
-    compute_section(*store, SECTION_XY, store->sel_centre.z);
+    SectionResult section;
+    compute_section(*store, section, SECTION_XY, store->sel_centre.z);
     for (int i = 0; i < store->file_count; ++i) {
-        const auto outline = file_outline(*store, i, SECTION_XY);
+        const auto outline = file_outline(*store, section, i, SECTION_XY);
         std::size_t sides = 0;
         for (const Polyline& line : outline) sides += line.closed ? line.points.size() : line.points.size() - 1;
-        check(sides <= static_cast<std::size_t>(store->section_counts[static_cast<std::size_t>(i)]),
+        check(sides <= static_cast<std::size_t>(section.counts[static_cast<std::size_t>(i)]),
               "every segment is used at most once");
         (void)measure_outline(outline);
     }

@@ -13,14 +13,28 @@ constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
 
 // The reference size of a fit. Bounds without extent (a file with no facets, or a single
 // point) would give a zero zoom and an infinite projection; they are fitted as the empty scene.
-float fit_size(const Camera& camera, const CameraBounds& bounds) {
-    const float n = bounds.max_size;
-    return (std::isfinite(n) && n > 0.0f) ? n : camera.default_size;
+// The largest reference size a fit takes: five times it (the far plane) and three times it plus a
+// centre (the eye) stay inside the float range. A larger extent is fitted at this size about
+// its centre, so what lies near the centre stays in view.
+constexpr double MAX_FIT_SIZE = 1e37;
+
+double fit_size(const Camera& camera, const CameraBounds& bounds) {
+    const double n = bounds.max_size;
+    return (std::isfinite(n) && n > 0.0) ? std::min(n, MAX_FIT_SIZE) : static_cast<double>(camera.default_size);
+}
+
+// Below this, sizes and centres are fitted in float: three times the size, squared (the eye's
+// distance in the look-at), stays far inside the float range.
+constexpr double FLOAT_FIT_LIMIT = 1e18;
+
+bool fits_in_float(const CameraBounds& bounds, double n) {
+    return n < FLOAT_FIT_LIMIT && std::fabs(bounds.centre.x) < FLOAT_FIT_LIMIT &&
+           std::fabs(bounds.centre.y) < FLOAT_FIT_LIMIT && std::fabs(bounds.centre.z) < FLOAT_FIT_LIMIT;
 }
 
 // trunc(1.2 * N) in double precision, held to the int32 range (models of astronomic size).
-std::int32_t origin_axis_length_for(float n) {
-    const double length = static_cast<double>(n) * 1.2;
+std::int32_t origin_axis_length_for(double n) {
+    const double length = n * 1.2;
     constexpr double largest = std::numeric_limits<std::int32_t>::max();
     return length >= largest ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(length);
 }
@@ -32,10 +46,22 @@ void set_lights(Camera& camera, float n) {
     camera.light_position[3] = {-0.3f * n, -2.0f * n, -n, 1.0f};
 }
 
-void set_eye(Camera& camera, const CameraBounds& bounds, float n) {
-    const glm::vec3 centre{bounds.centre.x, bounds.centre.y, bounds.centre.z};
-    camera.eye = centre + glm::vec3(0.0f, 0.0f, 3.0f * n);
-    camera.target = centre;
+void set_eye(Camera& camera, const CameraBounds& bounds, double n) {
+    if (fits_in_float(bounds, n)) {
+        const glm::vec3 centre(bounds.centre);
+        camera.eye = centre + glm::vec3(0.0f, 0.0f, 3.0f * static_cast<float>(n));
+        camera.target = centre;
+        return;
+    }
+    camera.eye = glm::vec3(bounds.centre + glm::dvec3(0.0, 0.0, 3.0 * n));
+    camera.target = glm::vec3(bounds.centre);
+}
+
+// The look-at from the eye to the centre: in float like the rest of a fit, or in double (the
+// eye's distance squared is beyond the float range) and rounded.
+glm::mat4 look_at(const CameraBounds& bounds, double n, const Camera& camera) {
+    if (fits_in_float(bounds, n)) return glm::lookAtRH(camera.eye, camera.target, UP);
+    return glm::mat4(glm::lookAtRH(bounds.centre + glm::dvec3(0.0, 0.0, 3.0 * n), bounds.centre, glm::dvec3(UP)));
 }
 
 void triad_setup(Camera& camera) {
@@ -53,7 +79,17 @@ void triad_setup(Camera& camera) {
 }  // namespace
 
 CameraBounds camera_bounds(const ModelStore& store) {
-    return {store.file_count, store.sel_centre, store.sel_max_size};
+    const Vec3& c = store.sel_centre;
+    if (std::isfinite(store.sel_max_size) && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z))
+        return {store.file_count, glm::dvec3(c.x, c.y, c.z), store.sel_max_size};
+    // An extent the float maths overflowed: the corners (always finite) taken again in double.
+    CameraBounds bounds{store.file_count};
+    for (int k = 0; k < 3; ++k) {
+        const double lo = store.sel_min[k], hi = store.sel_max[k];
+        bounds.centre[k] = lo + (hi - lo) * 0.5;
+        bounds.max_size = std::max(bounds.max_size, hi - lo);
+    }
+    return bounds;
 }
 
 glm::mat4 ortho_flipped(float left, float right, float bottom, float top, float near_plane, float far_plane) {
@@ -90,18 +126,23 @@ bool camera_resize(Camera& camera, const CameraBounds& bounds, std::int32_t view
         camera.target = {0.0f, 0.0f, 0.0f};
         camera.view_size = p;
     } else if (fit) {
-        const float n = fit_size(camera, bounds);
-        camera.origin_axis_length = origin_axis_length_for(n);
-        camera.view_scale = 1.4f * n / shorter;
+        const double wide = fit_size(camera, bounds);
+        const float n = static_cast<float>(wide);
+        camera.origin_axis_length = origin_axis_length_for(wide);
+        camera.view_scale = fits_in_float(bounds, wide) ? 1.4f * n / shorter : static_cast<float>(1.4 * wide / shorter);
         apply_pivot(camera.rotation, -3.0f * n);
-        set_eye(camera, bounds, n);
+        set_eye(camera, bounds, wide);
         set_lights(camera, n);
         camera.view_size = n;
+        update_projection(camera, view_width, view_height);
+        camera.view_matrix = look_at(bounds, wide, camera);
+        camera.model_matrix = glm::mat4(1.0f);
+        return true;
     } else {
         // A window resize: the model keeps its size in pixels and its place.
-        const float n = fit_size(camera, bounds);
-        set_eye(camera, bounds, n);
-        set_lights(camera, n);
+        const double wide = fit_size(camera, bounds);
+        set_eye(camera, bounds, wide);
+        set_lights(camera, static_cast<float>(wide));
         update_projection(camera, view_width, view_height);
         return true;
     }

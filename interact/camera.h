@@ -51,11 +51,13 @@ struct Camera {
 };
 
 // What the camera reads from the model store: the file count and the centre and largest
-// extent of the loaded files' bounds.
+// extent of the loaded files' bounds, in double: the store's own (float) values where they are
+// finite, else worked out again from the bounds' corners in double, so an extent beyond the
+// float range (coordinates of 1e38 either way) still has a finite size and centre.
 struct CameraBounds {
     std::int32_t file_count = 0;
-    Vec3 centre;
-    float max_size = 0.0f;
+    glm::dvec3 centre{0.0};
+    double max_size = 0.0;
 };
 CameraBounds camera_bounds(const ModelStore& store);
 
@@ -81,7 +83,10 @@ void update_projection(Camera& camera, std::int32_t view_width, std::int32_t vie
 // The camera step of a resize. `fit` true re-fits the loaded files (re-centres, re-scales,
 // keeps the orientation); false keeps the zoom and the rotation. With no file loaded the
 // empty scene of `default_size` is fitted either way. Returns false (and changes nothing)
-// for an empty client area.
+// for an empty client area. A fit is worked out in float as long as the eye's distance and its
+// square stay well inside the float range (sizes and centres below 1e18); beyond, in double,
+// rounded to the float matrices at the end, so the matrices stay finite for any finite extent; one
+// beyond 1e37 is fitted as 1e37 about its centre.
 bool camera_resize(Camera& camera, const CameraBounds& bounds, std::int32_t view_width,
                    std::int32_t view_height, bool fit);
 

@@ -90,9 +90,7 @@ public:
         if (!store_.keep_facets) return;
         const auto facets = static_cast<std::uint64_t>(store_.total_facets);
         store_.facets.resize_for_overwrite(facets * FLOATS_PER_FACET);
-        for (FloatArray* a : {&store_.draft_colours, &store_.draft_colours_inv})
-            a->resize_for_overwrite(facets * COLOUR_FLOATS_PER_FACET);
-        for (FloatArray* a : {&store_.facets, &store_.draft_colours, &store_.draft_colours_inv}) a->trim_storage();
+        store_.facets.trim_storage();
     }
     bool done = false;
 
@@ -411,8 +409,6 @@ bool land_mesh(ModelStore& store, int index, const PolygonMesh& mesh) {
         if (store.keep_facets) {
             const auto base = static_cast<std::uint64_t>(store.total_facets);
             store.facets.resize_for_overwrite((base + n) * FLOATS_PER_FACET);
-            store.draft_colours.resize((base + n) * COLOUR_FLOATS_PER_FACET);
-            store.draft_colours_inv.resize((base + n) * COLOUR_FLOATS_PER_FACET);
             first.out = store.facets.data() + base * FLOATS_PER_FACET;
             first.step = FLOATS_PER_FACET;
         }

@@ -57,12 +57,8 @@ void ModelStore::clear() {
     file_centre.fill(Vec3{});
     file_size.fill(Vec3{});
     file_max_size.fill(0.0f);
-    draft_done.fill(false);
-    // Emptied with their storage: a cleared store gives its memory back.
+    // Emptied with its storage: a cleared store gives its memory back.
     facets = FloatArray();
-    draft_colours = FloatArray();
-    draft_colours_inv = FloatArray();
-    release_classes = std::vector<std::uint8_t>();
     file_count = 0;
     total_facets = 0;
     current_file = -1;
@@ -109,7 +105,6 @@ bool ModelStore::add_file(const std::string& path) {
     file_count = n + 1;
     total_facets += facet_counts[slot];
     update_bounds();
-    draft_done[slot] = false;
 
     ui.show_status_text(status_line(n));
     return true;
@@ -145,18 +140,11 @@ void ModelStore::remove_file(int file) {
         clear();
         current_path.clear();
         picked_file = picked_facet = -1;
-        section_total = 0;
-        section_counts.fill(0);
-        section_segments[0] = std::vector<float>();
-        section_rects[0] = {};
         return;
     }
     const std::int64_t first = first_facet(file);
     const std::int32_t count = facet_counts[static_cast<std::size_t>(file)];
     cut_facets(facets, first, count, FLOATS_PER_FACET);
-    cut_facets(draft_colours, first, count, COLOUR_FLOATS_PER_FACET);
-    cut_facets(draft_colours_inv, first, count, COLOUR_FLOATS_PER_FACET);
-    release_classes = std::vector<std::uint8_t>();
     const int n = file_count;
     remove_entry(file_paths, file, n, std::string());
     remove_entry(facet_counts, file, n, 0);
@@ -167,14 +155,8 @@ void ModelStore::remove_file(int file) {
     remove_entry(file_max_size, file, n, 0.0f);
     remove_entry(file_selected, file, n, false);
     remove_entry(file_ids, file, n, FileId{});
-    remove_entry(draft_done, file, n, false);
-    remove_entry(section_counts, file, n, 0);
-    remove_entry(section_segments, file, n, std::vector<float>());
-    remove_entry(section_rects, file, n, std::array<float, 18>{});
     file_count = n - 1;
     total_facets -= count;
-    section_total = 0;
-    for (int i = 0; i < file_count; ++i) section_total += section_counts[static_cast<std::size_t>(i)];
     const auto follow = [file](std::int32_t& index) {
         if (index == file) index = -1;
         else if (index > file) --index;

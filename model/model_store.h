@@ -1,4 +1,5 @@
-// ModelStore: every loaded mesh file (STL, OBJ, PLY, OFF, 3MF), its facets, bounds and per-facet colour arrays.
+// ModelStore: every loaded mesh file (STL, OBJ, PLY, OFF, 3MF), its facets and bounds. What the
+// analyses work out for the files lives beside it (scene/analyses.h).
 //
 // Up to MAX_FILES files, added one at a time, all removed by clear(), or one removed by
 // remove_file() (a file the GPU cannot hold is given up after it was read).
@@ -7,8 +8,7 @@
 //
 // Invariants after every successful add_file() and every clear():
 //   total_facets == sum of facet_counts[0 .. file_count-1];
-//   facets.size() == 18 * total_facets; the two draft-colour arrays hold 9 * total_facets each
-//   (a store that keeps no facets: all three are empty);
+//   facets.size() == 18 * total_facets (a store that keeps no facets: it is empty);
 //   file_selected[i] exactly for i < file_count;
 //   the all_* and sel_* bound groups are equal (files are only ever added);
 //   every bound is finite: file bounds take the finite vertex coordinates only (an axis with
@@ -67,12 +67,12 @@ struct ModelStore {
 
     // --- operations -------------------------------------------------------------------------
     void clear();
-    // Removes file `file` (0 <= file < file_count): its facets and colours cut out of the arrays
-    // (their storage trimmed), the later files' per-file entries moved down one, the counts,
-    // bounds and section total made again, so the store is as if the file had never been added;
-    // a pick or current file that was it is cleared, a later one follows its file. The current
-    // file becomes the last file when it was the removed one. The release classes, which
-    // depend on every file, are dropped: the draft pass makes them again.
+    // Removes file `file` (0 <= file < file_count): its facets cut out of the array (its storage
+    // trimmed), the later files' per-file entries moved down one, the counts and bounds made
+    // again, so the store is as if the file had never been added; a pick or current file that
+    // was it is cleared, a later one follows its file. The current file becomes the last file
+    // when it was the removed one. A holder of analyses removes their results with the file
+    // (scene/analyses.h: remove_file).
     void remove_file(int file);
     // Adds one file, read by its format (model/mesh_formats.h); true on success (and the status
     // line is shown). Reader file errors (FileOpenError, FileEndError, and FileError for contents
@@ -149,24 +149,6 @@ struct ModelStore {
                                        {40, 146, 156, 1}}};
 
     FloatArray facets;  // 18 floats per facet: per vertex x, y, z, nx, ny, nz
-
-    std::array<bool, MAX_FILES> draft_done{};
-    float draft_zero_band = 0.01f;
-    std::int32_t draft_angle_min = -4;
-    std::int32_t draft_angle_mid = 0;
-    std::int32_t draft_angle_max = 4;
-    FloatArray draft_colours;      // 9 floats per facet
-    FloatArray draft_colours_inv;  // 9 floats per facet
-    // The release check's class of every facet (0 released, 1 trapped, 2 vertical, 3 no normal),
-    // kept while the check is on; empty otherwise, and stale once it no longer has total_facets.
-    std::vector<std::uint8_t> release_classes;
-
-    std::int32_t section_total = 0;
-    std::array<std::int32_t, MAX_FILES> section_counts{};
-    std::array<std::vector<float>, MAX_FILES> section_segments;  // 6 floats per segment
-    std::array<std::array<float, 18>, MAX_FILES> section_rects{};
-    // The cut face filled: triangles at the plane, position x, y, z and colour r, g, b a vertex.
-    std::vector<float> section_cap;
 };
 
 // Counts with comma separators: 999, 1,000, 1,234,567.

@@ -58,12 +58,9 @@ private:
     std::uint64_t blocks_;
 };
 
-// Sizes the per-facet arrays to `facets` facets: the facets are written by the reader itself,
-// the draft colours start at zero.
+// Sizes the facet array to `facets` facets, which the reader itself writes.
 void size_facet_arrays(ModelStore& store, std::uint64_t facets) {
     store.facets.resize_for_overwrite(facets * FLOATS_PER_FACET);
-    store.draft_colours.resize(facets * COLOUR_FLOATS_PER_FACET);
-    store.draft_colours_inv.resize(facets * COLOUR_FLOATS_PER_FACET);
 }
 
 // After a failed read the per-facet arrays are cut back to the loaded facets, so the store's
@@ -83,10 +80,7 @@ public:
         if (!store_.keep_facets) return;  // nothing was kept
         const auto facets = static_cast<std::uint64_t>(store_.total_facets);
         store_.facets.resize_for_overwrite(facets * FLOATS_PER_FACET);
-        for (FloatArray* a : {&store_.draft_colours, &store_.draft_colours_inv})
-            a->resize_for_overwrite(facets * COLOUR_FLOATS_PER_FACET);
-        for (FloatArray* a : {&store_.facets, &store_.draft_colours, &store_.draft_colours_inv})
-            a->trim_storage();
+        store_.facets.trim_storage();
     }
     bool loaded = false;
 
@@ -321,7 +315,7 @@ public:
         if (!store_.keep_facets) return;
         prefaulter_.reset();
         size_facet_arrays(store_, base_ + n);
-        for (FloatArray* a : {&store_.facets, &store_.draft_colours, &store_.draft_colours_inv}) a->trim_storage();
+        store_.facets.trim_storage();
     }
 
 private:

@@ -17,12 +17,11 @@ std::int64_t first_facet_of(const ModelStore& store, int file) {
     return first;
 }
 
-// The colour arrays hold 9 floats per facet; a store that has not grown them yet (a file was
-// added without them) gets them here rather than a write past their end.
-void ensure_colour_arrays(ModelStore& store) {
+// The colour arrays hold 9 floats per facet; they grow here when files were added since.
+void ensure_colour_arrays(const ModelStore& store, DraftColours& draft) {
     const std::size_t need = static_cast<std::size_t>(store.total_facets) * COLOUR_FLOATS_PER_FACET;
-    if (store.draft_colours.size() < need) store.draft_colours.resize(need);
-    if (store.draft_colours_inv.size() < need) store.draft_colours_inv.resize(need);
+    if (draft.colours.size() < need) draft.colours.resize(need);
+    if (draft.colours_inv.size() < need) draft.colours_inv.resize(need);
 }
 
 // Runs fn(begin, end) over [0, count) in contiguous chunks, on several threads when the run
@@ -61,18 +60,18 @@ Rgb lerp(const Rgb& lower, const Rgb& upper, float a) {
 
 }  // namespace
 
-DraftScale draft_scale(const ModelStore& store) {
+DraftScale draft_scale(const DraftColours& draft) {
     DraftScale s;
-    s.lo = static_cast<float>(store.draft_angle_min);
-    s.mid = static_cast<float>(store.draft_angle_mid);
-    s.hi = static_cast<float>(store.draft_angle_max);
+    s.lo = static_cast<float>(draft.angle_min);
+    s.mid = static_cast<float>(draft.angle_mid);
+    s.hi = static_cast<float>(draft.angle_max);
     s.upper_step = (s.hi - s.mid) / 8.0f;
     s.lower_step = (s.mid - s.lo) / 8.0f;
     s.upper_guess = s.upper_step > 0.0f ? 1.0f / s.upper_step : 0.0f;
     s.lower_guess = s.lower_step > 0.0f ? 1.0f / s.lower_step : 0.0f;
     for (int k = 0; k < 8; ++k) s.upper_edge[k] = s.mid + static_cast<float>(k) * s.upper_step;
     for (int k = 0; k < 9; ++k) s.lower_edge[k] = s.mid - static_cast<float>(k) * s.lower_step;
-    s.zero_band = store.draft_zero_band;
+    s.zero_band = draft.zero_band;
     return s;
 }
 
@@ -157,14 +156,14 @@ void draft_colour_facets(const float* facets, std::int64_t count, const Vec3& di
     }
 }
 
-void draft_colour_file(ModelStore& store, int file, const Vec3& direction, bool reversed) {
+void draft_colour_file(const ModelStore& store, DraftColours& draft, int file, const Vec3& direction, bool reversed) {
     const std::int64_t count = store.facet_counts[static_cast<std::size_t>(file)];
     if (count <= 0) return;
-    ensure_colour_arrays(store);
+    ensure_colour_arrays(store, draft);
     const std::int64_t first = first_facet_of(store, file);
-    float* colours = (reversed ? store.draft_colours_inv : store.draft_colours).data();
+    float* colours = (reversed ? draft.colours_inv : draft.colours).data();
     draft_colour_facets(store.facets.data() + first * FLOATS_PER_FACET, count, direction, reversed,
-                        draft_scale(store), colours + first * COLOUR_FLOATS_PER_FACET);
+                        draft_scale(draft), colours + first * COLOUR_FLOATS_PER_FACET);
 }
 
 void draft_colour_facets_both(const float* facets, std::int64_t count, const Vec3& d, const DraftScale& scale,
@@ -202,29 +201,31 @@ void draft_colour_facets_both(const float* facets, std::int64_t count, const Vec
     }
 }
 
-void draft_pass(ModelStore& store, std::int32_t axis) {
+void draft_pass(const ModelStore& store, DraftColours& draft, std::int32_t axis) {
     if (store.file_count <= 0) return;
     if (axis != DRAFT_X && axis != DRAFT_Y && axis != DRAFT_Z) return;
-    ensure_colour_arrays(store);
+    // Facets beyond the arrays' old end belong to files added since the last pass.
+    const std::int64_t coloured = static_cast<std::int64_t>(draft.colours.size() / COLOUR_FLOATS_PER_FACET);
+    ensure_colour_arrays(store, draft);
     const Vec3 d = draft_direction(axis);
-    const DraftScale scale = draft_scale(store);
+    const DraftScale scale = draft_scale(draft);
     std::int64_t first = 0;
     for (int i = 0; i < store.file_count; ++i) {
         const auto f = static_cast<std::size_t>(i);
         const std::int64_t count = store.facet_counts[f];
-        if (!store.draft_done[f] && count > 0) {
+        if ((!draft.done[f] || first + count > coloured) && count > 0) {
             // Both directions of the file in one sweep over its facets: the same colours as
             // draft_colour_file for (file, d, false) and then (file, d, true).
             const float* facets = store.facets.data() + first * FLOATS_PER_FACET;
-            float* colours = store.draft_colours.data() + first * COLOUR_FLOATS_PER_FACET;
-            float* colours_inv = store.draft_colours_inv.data() + first * COLOUR_FLOATS_PER_FACET;
+            float* colours = draft.colours.data() + first * COLOUR_FLOATS_PER_FACET;
+            float* colours_inv = draft.colours_inv.data() + first * COLOUR_FLOATS_PER_FACET;
             for_each_chunk(count, [&](std::int64_t begin, std::int64_t end) {
                 draft_colour_facets_both(facets + begin * FLOATS_PER_FACET, end - begin, d, scale,
                                          colours + begin * COLOUR_FLOATS_PER_FACET,
                                          colours_inv + begin * COLOUR_FLOATS_PER_FACET);
             });
         }
-        store.draft_done[f] = true;
+        draft.done[f] = true;
         first += count;
     }
 }

@@ -9,7 +9,7 @@
 // the draft report counts it in, so the two can never disagree. A facet whose normal has
 // length 0 has E = NaN, lands in no band and is black. Both colour arrays are written by
 // every pass, so reversing the direction never recomputes anything.
-// Limits: pure logic over the model store; no toolkit, no GPU. A large file is coloured on
+// Limits: pure logic over the model store, results in DraftColours beside it; no toolkit, no GPU. A large file is coloured on
 // several threads (each facet independently, so the result is the same).
 #pragma once
 
@@ -52,7 +52,20 @@ inline constexpr int DRAFT_ROW_AT_OR_ABOVE_HI = 0;
 inline constexpr int DRAFT_ROW_AT_OR_BELOW_LO = 17;
 inline constexpr int DRAFT_ROW_NO_NORMAL = 18;
 
-// The band edges of the store's three scale parameters, computed once per pass.
+// The draft colours of every facet of the store, for the pull direction and its reverse, and the
+// scale they are made on. A file is coloured when its `done` flag is set and the arrays reach
+// past its facets (a file added since the last pass is not).
+struct DraftColours {
+    std::array<bool, MAX_FILES> done{};
+    float zero_band = 0.01f;
+    std::int32_t angle_min = -4;
+    std::int32_t angle_mid = 0;
+    std::int32_t angle_max = 4;
+    FloatArray colours;      // 9 floats per facet
+    FloatArray colours_inv;  // 9 floats per facet
+};
+
+// The band edges of the three scale parameters, computed once per pass.
 struct DraftScale {
     float lo = -4.0f, mid = 0.0f, hi = 4.0f;
     float upper_step = 0.5f, lower_step = 0.5f;  // u = (hi - mid)/8, v = (mid - lo)/8
@@ -61,7 +74,7 @@ struct DraftScale {
     std::array<float, 9> lower_edge{};           // mid - k*v: upper angle of lower band k
     float zero_band = 0.01f;
 };
-DraftScale draft_scale(const ModelStore& store);
+DraftScale draft_scale(const DraftColours& draft);
 
 // Where an angle falls: the report row and, inside a band, the interpolation weight a
 // (0 at the band's lower stop, towards 1 at its upper stop).
@@ -90,13 +103,13 @@ void draft_colour_facets(const float* facets, std::int64_t count, const Vec3& di
 void draft_colour_facets_both(const float* facets, std::int64_t count, const Vec3& direction,
                               const DraftScale& scale, float* colours, float* colours_inv);
 
-// Colours the facets of every loaded file whose draft_done is false, for the direction and
-// its reverse, and marks them done. `axis` is DRAFT_X, DRAFT_Y or DRAFT_Z; anything else and
-// an empty store do nothing.
-void draft_pass(ModelStore& store, std::int32_t axis);
+// Colours the facets of every loaded file not yet coloured, for the direction and its reverse,
+// and marks them done. `axis` is DRAFT_X, DRAFT_Y or DRAFT_Z; anything else and an empty store
+// do nothing.
+void draft_pass(const ModelStore& store, DraftColours& draft, std::int32_t axis);
 
-// Writes one file's facet colours into draft_colours (reversed false) or draft_colours_inv.
-void draft_colour_file(ModelStore& store, int file, const Vec3& direction, bool reversed);
+// Writes one file's facet colours into draft.colours (reversed false) or draft.colours_inv.
+void draft_colour_file(const ModelStore& store, DraftColours& draft, int file, const Vec3& direction, bool reversed);
 
 // The angle shown for a picked facet (file-local index), in degrees: no zero band, negated
 // when `inverse`; `back` negates the normal (the facet was hit from behind). NaN for a file

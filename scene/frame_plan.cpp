@@ -98,8 +98,8 @@ std::vector<ModelPass> model_passes_draft(const ViewSettings& s, bool section) {
 
 class Planner {
 public:
-    Planner(const ViewSettings& s, const ModelStore& store, const FrameExtras& x)
-        : s_(s), store_(store), x_(x) {
+    Planner(const ViewSettings& s, const ModelStore& store, const Analyses& analyses, const FrameExtras& x)
+        : s_(s), store_(store), analyses_(analyses), x_(x) {
         plan_.width = std::max<std::uint32_t>(x.view_width, 1);
         plan_.height = std::max<std::uint32_t>(x.view_height, 1);
         full_viewport_ = {0.0f, 0.0f, static_cast<float>(plan_.width), static_cast<float>(plan_.height)};
@@ -113,19 +113,19 @@ public:
     FramePlan run() {
         const bool files = store_.file_count > 0;
         if (files) models();
-        if (files && section_ && store_.section_total > 0 && s_.display_mode != DISPLAY_WIREFRAME &&
-            !store_.section_cap.empty())
+        if (files && section_ && analyses_.section.total > 0 && s_.display_mode != DISPLAY_WIREFRAME &&
+            !analyses_.section.cap.empty())
             section_cap();
         if (files && section_) clip_surfaces();
         if (pick_in_range(store_)) picked_facet();
-        if (files && section_ && store_.section_total > 0) section_outline();
+        if (files && section_ && analyses_.section.total > 0) section_outline();
         if (s_.show_coordinate) coordinate_triad();
         if (s_.show_origin) origin_axes();
         if (x_.measure_line_vertex_count > 0 || x_.measure_label_vertex_count > 0) measurements();
         logo();
         if (files && s_.bounding_mode != BOUNDING_NONE) bounding_boxes();
         if (s_.draft_axis != DRAFT_NONE) gradation_bar();
-        if (files && section_ && store_.section_total > 0) section_pick_surface();
+        if (files && section_ && analyses_.section.total > 0) section_pick_surface();
         return std::move(plan_);
     }
 
@@ -198,7 +198,7 @@ private:
         PlanPass& pass = add(Step::section_cap, P::section_cap, true);
         pass.slot = VertexSlot::section_cap;
         pass.draws.push_back({std::nullopt, 0, 0, 0,
-                              static_cast<std::uint32_t>(store_.section_cap.size() / CAP_FLOATS_PER_VERTEX)});
+                              static_cast<std::uint32_t>(analyses_.section.cap.size() / CAP_FLOATS_PER_VERTEX)});
     }
 
     void clip_surfaces() {
@@ -233,7 +233,7 @@ private:
         pass.slot = VertexSlot::section;
         const auto& c = SECTION_LINE_COLOUR;
         pass.draws.push_back({push({c[0], c[1], c[2], 1.0f}, normal_sign_), 0, 0, 0,
-                              static_cast<std::uint32_t>(2 * store_.section_total)});
+                              static_cast<std::uint32_t>(2 * analyses_.section.total)});
     }
 
     void coordinate_triad() {
@@ -303,6 +303,7 @@ private:
 
     const ViewSettings& s_;
     const ModelStore& store_;
+    const Analyses& analyses_;
     const FrameExtras& x_;
     FramePlan plan_;
     FacetLayout layout_;
@@ -350,8 +351,9 @@ bool pick_in_range(const ModelStore& store) {
     return store.picked_facet >= 0 && store.picked_facet < store.facet_counts[static_cast<std::size_t>(file)];
 }
 
-FramePlan plan_frame(const ViewSettings& settings, const ModelStore& store, const FrameExtras& extras) {
-    return Planner(settings, store, extras).run();
+FramePlan plan_frame(const ViewSettings& settings, const ModelStore& store, const Analyses& analyses,
+                     const FrameExtras& extras) {
+    return Planner(settings, store, analyses, extras).run();
 }
 
 PipelineSet plan_pipelines(const FramePlan& plan) {

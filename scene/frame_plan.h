@@ -1,7 +1,7 @@
 // FramePlan: what one recorded frame draws, decided from the view settings and the store
 // without touching Vulkan.
 //
-// plan_frame() turns ViewSettings + ModelStore + a few view values into an ordered list of
+// plan_frame() turns ViewSettings + ModelStore + Analyses + a few view values into an ordered list of
 // passes; the encoder (scene/recording.h) walks that list and only translates it into commands.
 // Every choice lives here: which pipeline each pass binds, which vertex buffer at which byte
 // offset, the pushed colours and section members, viewports and scissors, depth bias, and where
@@ -28,6 +28,7 @@
 #pragma once
 
 #include "model/model_store.h"
+#include "scene/analyses.h"
 #include "model/view_settings.h"
 #include "render/pipeline_list.h"
 #include "render/vertex_slot_list.h"
@@ -146,7 +147,8 @@ bool section_outline_on_top(std::int32_t section_axis, bool section_inverse,
 // True when the store's pick names a loaded file and one of its facets.
 bool pick_in_range(const ModelStore& store);
 
-FramePlan plan_frame(const ViewSettings& settings, const ModelStore& store, const FrameExtras& extras);
+FramePlan plan_frame(const ViewSettings& settings, const ModelStore& store, const Analyses& analyses,
+                     const FrameExtras& extras);
 
 // A set of pipelines, one bit per PipelineId.
 using PipelineSet = std::bitset<PIPELINE_COUNT>;

@@ -235,16 +235,16 @@ PassResult cluster_pass(const ReduceSource& source, const Grid& grid, std::int64
 
 }  // namespace
 
-ReduceSource reduce_source(const ModelStore& store) {
+ReduceSource reduce_source(const ModelStore& store, const DraftColours& draft) {
     ReduceSource source;
     const auto total = static_cast<std::size_t>(std::max(store.total_facets, 0));
     source.facets = std::span<const float>(store.facets.data(), std::min(store.facets.size(), total * FLOATS_PER_FACET));
     source.facet_counts = std::span<const std::int32_t>(store.facet_counts.data(),
                                                         static_cast<std::size_t>(std::clamp(store.file_count, 0, MAX_FILES)));
-    if (store.draft_colours.size() == total * COLOUR_FLOATS_PER_FACET)
-        source.draft_colours = std::span<const float>(store.draft_colours.data(), store.draft_colours.size());
-    if (store.draft_colours_inv.size() == total * COLOUR_FLOATS_PER_FACET)
-        source.draft_colours_inv = std::span<const float>(store.draft_colours_inv.data(), store.draft_colours_inv.size());
+    if (draft.colours.size() == total * COLOUR_FLOATS_PER_FACET)
+        source.draft_colours = std::span<const float>(draft.colours.data(), draft.colours.size());
+    if (draft.colours_inv.size() == total * COLOUR_FLOATS_PER_FACET)
+        source.draft_colours_inv = std::span<const float>(draft.colours_inv.data(), draft.colours_inv.size());
     return source;
 }
 

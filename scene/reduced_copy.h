@@ -19,6 +19,7 @@
 
 #include "model/float_array.h"
 #include "model/model_store.h"
+#include "scene/draft.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,7 +39,7 @@ struct ReduceSource {
 };
 
 // The store's loaded files, with the draft colours when they cover every facet.
-ReduceSource reduce_source(const ModelStore& store);
+ReduceSource reduce_source(const ModelStore& store, const DraftColours& draft);
 
 struct ReducedCopy {
     std::vector<std::int32_t> facet_counts;  // per file of the source

@@ -577,34 +577,34 @@ std::array<std::int64_t, RELEASE_CLASS_COUNT> release_class_counts(const std::ve
     return counts;
 }
 
-void draft_release_pass(ModelStore& store, std::int32_t axis, bool release, ReleaseScope scope,
-                        const ReleaseOptions& options) {
+void draft_release_pass(const ModelStore& store, Analyses& analyses, std::int32_t axis, bool release,
+                        ReleaseScope scope, const ReleaseOptions& options) {
     const bool axis_set = axis == DRAFT_X || axis == DRAFT_Y || axis == DRAFT_Z;
     // Painted facets carry magenta instead of their draft colour: colour every file again.
-    if (release || !store.release_classes.empty())
-        for (int i = 0; i < store.file_count; ++i) store.draft_done[static_cast<std::size_t>(i)] = false;
-    store.release_classes.clear();
+    if (release || !analyses.release_classes.empty())
+        for (int i = 0; i < store.file_count; ++i) analyses.draft.done[static_cast<std::size_t>(i)] = false;
+    analyses.release_classes.clear();
     if (!axis_set) return;
-    draft_pass(store, axis);
+    draft_pass(store, analyses.draft, axis);
     if (!release || store.file_count <= 0) return;
     const std::int64_t count = store.total_facets;
     const std::vector<ReleaseClass> classes = release_check(store, axis, scope, options);
-    store.release_classes.resize(classes.size());
+    analyses.release_classes.resize(classes.size());
     for (std::int64_t g = 0; g < count; ++g) {
         const ReleaseClass c = classes[static_cast<std::size_t>(g)];
-        store.release_classes[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(c);
+        analyses.release_classes[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(c);
         if (c != ReleaseClass::trapped) continue;
-        paint(store.draft_colours.data(), g);
-        paint(store.draft_colours_inv.data(), g);
+        paint(analyses.draft.colours.data(), g);
+        paint(analyses.draft.colours_inv.data(), g);
     }
 }
 
-bool facet_trapped(const ModelStore& store, int file, int facet) {
-    if (store.release_classes.size() != static_cast<std::size_t>(store.total_facets)) return false;
+bool facet_trapped(const ModelStore& store, const Analyses& analyses, int file, int facet) {
+    if (analyses.release_classes.size() != static_cast<std::size_t>(store.total_facets)) return false;
     if (file < 0 || file >= store.file_count || facet < 0 || facet >= store.facet_counts[static_cast<std::size_t>(file)])
         return false;
     const std::int64_t g = store.first_facet(file) + facet;
-    return store.release_classes[static_cast<std::size_t>(g)] == static_cast<std::uint8_t>(ReleaseClass::trapped);
+    return analyses.release_classes[static_cast<std::size_t>(g)] == static_cast<std::uint8_t>(ReleaseClass::trapped);
 }
 
 }  // namespace kelto

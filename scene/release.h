@@ -27,6 +27,7 @@
 
 #include "model/model_store.h"
 #include "model/view_settings.h"
+#include "scene/analyses.h"
 #include "scene/draft.h"
 
 #include <array>
@@ -83,14 +84,15 @@ std::vector<ReleaseClass> release_check(const ModelStore& store, std::int32_t ax
 std::array<std::int64_t, RELEASE_CLASS_COUNT> release_class_counts(const std::vector<ReleaseClass>& classes);
 
 // The draft pass with the release check on or off. With `release` on: every file's draft colours
-// made again, the check run over all loaded facets (per file or as a whole, by `scope`), its classes kept in the store and trapped
+// made again, the check run over all loaded facets (per file or as a whole, by `scope`), its classes kept in the analyses and trapped
 // facets painted in RELEASE_TRAPPED_COLOUR into both colour arrays. With it off: the draft pass,
 // and when trapped facets were painted before, every file's colours made again and the classes
 // dropped. `axis` as for draft_pass; an empty store or no axis does nothing but drop the classes.
-void draft_release_pass(ModelStore& store, std::int32_t axis, bool release, ReleaseScope scope,
-                        const ReleaseOptions& options = {});
+void draft_release_pass(const ModelStore& store, Analyses& analyses, std::int32_t axis, bool release,
+                        ReleaseScope scope, const ReleaseOptions& options = {});
 
-// True when the release check is on in the store and judged the facet (file-local index) trapped.
-bool facet_trapped(const ModelStore& store, int file, int facet);
+// True when the release check is on (its classes kept in the analyses) and judged the facet
+// (file-local index) trapped.
+bool facet_trapped(const ModelStore& store, const Analyses& analyses, int file, int facet);
 
 }  // namespace kelto

@@ -100,7 +100,7 @@ BuildResult SceneRenderer::build(const Context& ctx, std::span<SwapchainImageRec
     const bool loaded = store.file_count > 0;
     std::uint32_t chunk = 0;
     if (loaded) {
-        uploads.facets(prepare_vertex_buffer_stl(ctx, buffers, store, &chunk), buffers, chunk);
+        uploads.facets(prepare_vertex_buffer_stl(ctx, buffers, store, analyses, &chunk), buffers, chunk);
         if (uploads.failed()) return uploads.result();
     }
     uploads.overlay(prepare_vertex_buffer_coordinate(ctx, buffers, camera));
@@ -113,9 +113,9 @@ BuildResult SceneRenderer::build(const Context& ctx, std::span<SwapchainImageRec
     uploads.overlay(prepare_vertex_buffer_bounding(ctx, buffers, store));
     uploads.overlay(upload_measurements(ctx, analyses.measurements, camera, extent));
     if (!uploads.failed() && loaded && settings.draft_axis != DRAFT_NONE) {
-        uploads.facets(prepare_vertex_buffer_stl_draft(ctx, buffers, store, &chunk), buffers, chunk);
+        uploads.facets(prepare_vertex_buffer_stl_draft(ctx, buffers, store, analyses, &chunk), buffers, chunk);
         if (!uploads.failed())
-            uploads.facets(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store, &chunk), buffers, chunk);
+            uploads.facets(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store, analyses, &chunk), buffers, chunk);
         if (uploads.failed()) return uploads.result();
     }
     // The bar's line for the release check's colour while the check is on.
@@ -128,7 +128,7 @@ BuildResult SceneRenderer::build(const Context& ctx, std::span<SwapchainImageRec
                                                             extras.gradationbar_height, settings.draft_release);
     extras.gradationbar_glyph_count = options.gradation_bar ? labels.glyph_count : 0;
     uploads.overlay(traced_upload(ctx, buffers, VertexSlot::draft_gradationbar_text, labels.vertices));
-    uploads.overlay(upload_section(ctx, store, settings));
+    uploads.overlay(upload_section(ctx, store, analyses, settings));
     return uploads.result();
 }
 
@@ -147,15 +147,16 @@ BuildResult SceneRenderer::build_window_size(const Context& ctx, std::span<Swapc
     return uploads.result();
 }
 
-UploadResult SceneRenderer::upload_section(const Context& ctx, const ModelStore& store, const ViewSettings& settings) {
-    if (store.file_count == 0 || settings.section_axis == SECTION_NONE || store.section_total == 0)
+UploadResult SceneRenderer::upload_section(const Context& ctx, const ModelStore& store, const Analyses& analyses,
+                                           const ViewSettings& settings) {
+    if (store.file_count == 0 || settings.section_axis == SECTION_NONE || analyses.section.total == 0)
         return UploadResult::ok;
-    const UploadResult outline = traced_upload(ctx, buffers, VertexSlot::section, section_vertices(store));
+    const UploadResult outline = traced_upload(ctx, buffers, VertexSlot::section, section_vertices(store, analyses.section));
     const UploadResult surface =
-        traced_upload(ctx, buffers, VertexSlot::section__picsurface, section_picsurface_vertices(store));
-    const UploadResult cap = store.section_cap.empty()
+        traced_upload(ctx, buffers, VertexSlot::section__picsurface, section_picsurface_vertices(store, analyses.section));
+    const UploadResult cap = analyses.section.cap.empty()
                                  ? UploadResult::ok
-                                 : traced_upload(ctx, buffers, VertexSlot::section_cap, store.section_cap);
+                                 : traced_upload(ctx, buffers, VertexSlot::section_cap, analyses.section.cap);
     for (const UploadResult r : {outline, surface, cap})
         if (r != UploadResult::ok) return r;
     return UploadResult::ok;
@@ -166,13 +167,14 @@ void SceneRenderer::bind_images(VkDevice device, std::span<SwapchainImageRecord>
     prepare_descriptor_set(device, descriptors, fonts.texture_a, fonts.texture_b, images);
 }
 
-FramePlan SceneRenderer::plan(const ViewSettings& settings, const ModelStore& store, const Camera& camera,
+FramePlan SceneRenderer::plan(const ViewSettings& settings, const ModelStore& store, const Analyses& analyses,
+                              const Camera& camera,
                               const ViewSize& extent) {
     extras.view_width = static_cast<std::uint32_t>(std::max(1, extent.view_width));
     extras.view_height = static_cast<std::uint32_t>(std::max(1, extent.view_height));
     extras.triad_size = camera.triad_size;
     extras.facets_per_chunk = buffers.chunk_facets();
-    return plan_frame(settings, store, extras);
+    return plan_frame(settings, store, analyses, extras);
 }
 
 RecordingHandles SceneRenderer::handles(const Context& ctx, VkRenderPass render_pass) const {

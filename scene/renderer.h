@@ -95,13 +95,15 @@ struct SceneRenderer {
                                      const ViewSize& extent);
 
     // The three section buffers, when a section is on and cuts anything; the first failure.
-    UploadResult upload_section(const Context& ctx, const ModelStore& store, const ViewSettings& settings);
+    UploadResult upload_section(const Context& ctx, const ModelStore& store, const Analyses& analyses,
+                                const ViewSettings& settings);
 
     // The descriptor pool and each image's set (uniform buffers and both fonts).
     void bind_images(VkDevice device, std::span<SwapchainImageRecord> images);
 
     // What a frame of `store` draws at `extent`.
-    FramePlan plan(const ViewSettings& settings, const ModelStore& store, const Camera& camera, const ViewSize& extent);
+    FramePlan plan(const ViewSettings& settings, const ModelStore& store, const Analyses& analyses, const Camera& camera,
+                   const ViewSize& extent);
     // The objects a recording into `render_pass` binds (framebuffer and set left to the caller).
     RecordingHandles handles(const Context& ctx, VkRenderPass render_pass) const;
     // Every image's command buffer recorded with `plan`.

@@ -87,13 +87,12 @@ std::int64_t first_facet_of(const ModelStore& store, int file) {
     return first;
 }
 
-void section_file(ModelStore& store, int file, float position, int normal_axis) {
+void section_file(const ModelStore& store, SectionResult& section, int file, float position, int normal_axis) {
     const auto f = static_cast<std::size_t>(file);
     // 1e-5 of the models' extent along the normal, taken in double and rounded to float.
     const float eps = static_cast<float>(static_cast<double>(store.sel_size[normal_axis]) * 1e-5);
     const float* facets = store.facets.data() + first_facet_of(store, file) * FLOATS_PER_FACET;
-    store.section_counts[f] =
-        section_cut(facets, store.facet_counts[f], normal_axis, position, eps, store.section_segments[f]);
+    section.counts[f] = section_cut(facets, store.facet_counts[f], normal_axis, position, eps, section.segments[f]);
 }
 
 }  // namespace
@@ -140,46 +139,52 @@ std::int32_t section_cut(const float* facets, std::int64_t count, int normal_axi
     }
 }
 
-void section_file_xy(ModelStore& store, int file, float position) { section_file(store, file, position, 2); }
-void section_file_yz(ModelStore& store, int file, float position) { section_file(store, file, position, 0); }
-void section_file_zx(ModelStore& store, int file, float position) { section_file(store, file, position, 1); }
+void section_file_xy(const ModelStore& store, SectionResult& section, int file, float position) {
+    section_file(store, section, file, position, 2);
+}
+void section_file_yz(const ModelStore& store, SectionResult& section, int file, float position) {
+    section_file(store, section, file, position, 0);
+}
+void section_file_zx(const ModelStore& store, SectionResult& section, int file, float position) {
+    section_file(store, section, file, position, 1);
+}
 
-void compute_section(ModelStore& store, std::int32_t axis, float position) {
+void compute_section(const ModelStore& store, SectionResult& section, std::int32_t axis, float position) {
     if (store.file_count <= 0) return;
-    store.section_total = 0;
-    store.section_cap.clear();
+    section.total = 0;
+    section.cap.clear();
     if (axis != SECTION_XY && axis != SECTION_YZ && axis != SECTION_ZX) return;
     for (int i = 0; i < store.file_count; ++i) {
         switch (axis) {
-            case SECTION_XY: section_file_xy(store, i, position); break;
-            case SECTION_YZ: section_file_yz(store, i, position); break;
-            default: section_file_zx(store, i, position); break;
+            case SECTION_XY: section_file_xy(store, section, i, position); break;
+            case SECTION_YZ: section_file_yz(store, section, i, position); break;
+            default: section_file_zx(store, section, i, position); break;
         }
-        store.section_total += store.section_counts[static_cast<std::size_t>(i)];
+        section.total += section.counts[static_cast<std::size_t>(i)];
     }
     for (int i = 0; i < store.file_count; ++i) {
         const auto f = static_cast<std::size_t>(i);
-        store.section_rects[f] = section_rect(store.section_segments[f], store.section_counts[f], axis);
+        section.rects[f] = section_rect(section.segments[f], section.counts[f], axis);
     }
-    store.section_cap = section_cap_vertices(store, axis, position);
+    section.cap = section_cap_vertices(store, section, axis, position);
 }
 
-std::vector<float> section_vertices(const ModelStore& store) {
+std::vector<float> section_vertices(const ModelStore& store, const SectionResult& section) {
     std::vector<float> v;
-    v.reserve(static_cast<std::size_t>(std::max(store.section_total, 0)) * 6);
+    v.reserve(static_cast<std::size_t>(std::max(section.total, 0)) * 6);
     for (int i = 0; i < store.file_count; ++i) {
         const auto f = static_cast<std::size_t>(i);
-        const auto n = static_cast<std::size_t>(store.section_counts[f]) * 6;
-        v.insert(v.end(), store.section_segments[f].begin(), store.section_segments[f].begin() + static_cast<std::ptrdiff_t>(n));
+        const auto n = static_cast<std::size_t>(section.counts[f]) * 6;
+        v.insert(v.end(), section.segments[f].begin(), section.segments[f].begin() + static_cast<std::ptrdiff_t>(n));
     }
     return v;
 }
 
-std::vector<float> section_picsurface_vertices(const ModelStore& store) {
+std::vector<float> section_picsurface_vertices(const ModelStore& store, const SectionResult& section) {
     std::vector<float> v;
     v.reserve(static_cast<std::size_t>(std::max(store.file_count, 0)) * 18);
     for (int i = 0; i < store.file_count; ++i) {
-        const auto& r = store.section_rects[static_cast<std::size_t>(i)];
+        const auto& r = section.rects[static_cast<std::size_t>(i)];
         v.insert(v.end(), r.begin(), r.end());
     }
     return v;

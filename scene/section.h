@@ -24,6 +24,17 @@
 
 namespace kelto {
 
+// The section of every loaded file: its segments and their count, the rectangle that covers
+// them, the total over the files and the cut face's fill (section_cap_vertices).
+struct SectionResult {
+    std::int32_t total = 0;
+    std::array<std::int32_t, MAX_FILES> counts{};
+    std::array<std::vector<float>, MAX_FILES> segments;  // 6 floats per segment
+    std::array<std::array<float, 18>, MAX_FILES> rects{};
+    // The cut face filled: triangles at the plane, position x, y, z and colour r, g, b a vertex.
+    std::vector<float> cap;
+};
+
 // Cuts `count` facets (18 floats each) by the plane where coordinate `normal_axis` (0 = x,
 // 1 = y, 2 = z) equals p, with on-plane tolerance eps; appends six floats per segment to
 // `segments` (after clearing it, keeping its capacity) and returns the number of segments.
@@ -35,20 +46,20 @@ std::int32_t section_cut(const float* facets, std::int64_t count, int normal_axi
 // all zeros when there are no segments.
 std::array<float, 18> section_rect(const std::vector<float>& segments, std::int32_t count, std::int32_t axis);
 
-// Recomputes section_total, for every loaded file section_counts, section_segments and
-// section_rects, and the cut face's fill (section_cap, scene/section_cap.h). axis is SECTION_XY, SECTION_YZ or SECTION_ZX; with any other value only
-// section_total is reset; with no file loaded nothing changes.
-void compute_section(ModelStore& store, std::int32_t axis, float position);
+// Recomputes the total, for every loaded file the counts, segments and rects, and the cut face's
+// fill (cap, scene/section_cap.h). axis is SECTION_XY, SECTION_YZ or SECTION_ZX; with any other
+// value only the total is reset; with no file loaded nothing changes.
+void compute_section(const ModelStore& store, SectionResult& section, std::int32_t axis, float position);
 
 // One file cut by the XY plane at z = position, the YZ plane at x = position, or the ZX plane
-// at y = position; rewrites that file's section_counts and section_segments entries.
-void section_file_xy(ModelStore& store, int file, float position);
-void section_file_yz(ModelStore& store, int file, float position);
-void section_file_zx(ModelStore& store, int file, float position);
+// at y = position; rewrites that file's counts and segments entries.
+void section_file_xy(const ModelStore& store, SectionResult& section, int file, float position);
+void section_file_yz(const ModelStore& store, SectionResult& section, int file, float position);
+void section_file_zx(const ModelStore& store, SectionResult& section, int file, float position);
 
 // The vertex arrays of the outline (3 floats a vertex, 2 vertices a segment, file 0 first) and
 // of the pick surface (two triangles per loaded file, 18 floats each).
-std::vector<float> section_vertices(const ModelStore& store);
-std::vector<float> section_picsurface_vertices(const ModelStore& store);
+std::vector<float> section_vertices(const ModelStore& store, const SectionResult& section);
+std::vector<float> section_picsurface_vertices(const ModelStore& store, const SectionResult& section);
 
 }  // namespace kelto

@@ -63,7 +63,8 @@ std::vector<PlanePoint> fill_loops(const std::vector<Polyline>& outline, std::si
     return triangles;
 }
 
-std::vector<float> section_cap_vertices(const ModelStore& store, std::int32_t axis, float position) {
+std::vector<float> section_cap_vertices(const ModelStore& store, const SectionResult& section, std::int32_t axis,
+                                        float position) {
     std::vector<float> v;
     const int normal = section_position_component(axis);
     if (normal < 0) return v;
@@ -71,8 +72,8 @@ std::vector<float> section_cap_vertices(const ModelStore& store, std::int32_t ax
     std::size_t triangles = 0;
     for (int i = 0; i < store.file_count; ++i) {
         const auto f = static_cast<std::size_t>(i);
-        if (store.section_counts[f] <= 0) continue;
-        const std::vector<PlanePoint> fill = fill_loops(file_outline(store, i, axis), CAP_MAX_TRIANGLES - triangles);
+        if (section.counts[f] <= 0) continue;
+        const std::vector<PlanePoint> fill = fill_loops(file_outline(store, section, i, axis), CAP_MAX_TRIANGLES - triangles);
         triangles += fill.size() / 3;
         const ModelStore::Rgba& c = store.model_palette[f % 8];
         const float rgb[3] = {CAP_TONE * static_cast<float>(c.r) / 255.0f, CAP_TONE * static_cast<float>(c.g) / 255.0f,

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "model/model_store.h"
+#include "scene/section.h"
 #include "scene/section_outline.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ std::vector<PlanePoint> fill_loops(const std::vector<Polyline>& outline, std::si
 
 // The cap of the store's current section (compute_section has run for `axis` at `position`):
 // every file's fill at the plane, file 0 first, CAP_FLOATS_PER_VERTEX floats a vertex.
-std::vector<float> section_cap_vertices(const ModelStore& store, std::int32_t axis, float position);
+std::vector<float> section_cap_vertices(const ModelStore& store, const SectionResult& section, std::int32_t axis,
+                                        float position);
 
 }  // namespace kelto

@@ -192,14 +192,14 @@ DrawingFormat drawing_format(std::string_view path) {
     return DrawingFormat::none;
 }
 
-SectionDrawing section_drawing(const ModelStore& store, std::int32_t axis, float position) {
+SectionDrawing section_drawing(const ModelStore& store, const SectionResult& section, std::int32_t axis, float position) {
     SectionDrawing d;
     d.axis = axis;
     d.position = position;
     for (int i = 0; i < store.file_count; ++i) {
         const auto f = static_cast<std::size_t>(i);
         d.layers.push_back({layer_name(i, store.file_paths[f]), store.file_paths[f], store.model_palette[f % 8],
-                            file_outline(store, i, axis)});
+                            file_outline(store, section, i, axis)});
     }
     return d;
 }

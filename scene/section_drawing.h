@@ -10,6 +10,7 @@
 #pragma once
 
 #include "model/model_store.h"
+#include "scene/section.h"
 #include "scene/section_outline.h"
 
 #include <cstdint>
@@ -45,7 +46,7 @@ struct SectionDrawing {
 };
 
 // The drawing of the store's current section (compute_section has run for `axis`).
-SectionDrawing section_drawing(const ModelStore& store, std::int32_t axis, float position);
+SectionDrawing section_drawing(const ModelStore& store, const SectionResult& section, std::int32_t axis, float position);
 
 // Writes the drawing in the format of the path's extension, whole or not at all
 // (model/output_file.h: only a regular file or a missing path is written, and a failure leaves

@@ -204,9 +204,9 @@ std::vector<Polyline> join_segments(const float* segments, std::int32_t count, s
     return out;
 }
 
-std::vector<Polyline> file_outline(const ModelStore& store, int file, std::int32_t axis) {
+std::vector<Polyline> file_outline(const ModelStore& store, const SectionResult& section, int file, std::int32_t axis) {
     const auto f = static_cast<std::size_t>(file);
-    return join_segments(store.section_segments[f].data(), store.section_counts[f], axis, outline_tolerance(store));
+    return join_segments(section.segments[f].data(), section.counts[f], axis, outline_tolerance(store));
 }
 
 double signed_area(const std::vector<PlanePoint>& points) {

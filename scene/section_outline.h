@@ -18,6 +18,7 @@
 
 #include "model/view_settings.h"
 #include "model/model_store.h"
+#include "scene/section.h"
 
 #include <array>
 #include <cstdint>
@@ -47,8 +48,8 @@ double outline_tolerance(const ModelStore& store);
 std::vector<Polyline> join_segments(const float* segments, std::int32_t count, std::int32_t axis,
                                     double tolerance);
 
-// One file's outline from the store's current section (section_segments, section_counts).
-std::vector<Polyline> file_outline(const ModelStore& store, int file, std::int32_t axis);
+// One file's outline from the current section (its segments and count).
+std::vector<Polyline> file_outline(const ModelStore& store, const SectionResult& section, int file, std::int32_t axis);
 
 struct OutlineMeasures {
     std::int32_t loops = 0;

@@ -223,20 +223,20 @@ UploadResult build_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot s
     return result;
 }
 
-// The store arrays behind the three facet buffers.
-const FloatArray& facet_array(const ModelStore& store, VertexSlot slot) {
+// The arrays behind the three facet buffers.
+const FloatArray& facet_array(const ModelStore& store, const Analyses& analyses, VertexSlot slot) {
     switch (slot) {
-        case VertexSlot::stl_draft: return store.draft_colours;
-        case VertexSlot::stl_draft_inv: return store.draft_colours_inv;
+        case VertexSlot::stl_draft: return analyses.draft.colours;
+        case VertexSlot::stl_draft_inv: return analyses.draft.colours_inv;
         default: return store.facets;
     }
 }
 
 UploadResult build_facet_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const ModelStore& store,
-                              std::uint32_t* failed_chunk) {
+                              const Analyses& analyses, std::uint32_t* failed_chunk) {
     const TraceStep step = vertex_slot_step(slot);
     trace_enter(step);
-    const UploadResult result = upload_facet_slot(ctx, buffers, slot, store, failed_chunk);
+    const UploadResult result = upload_facet_slot(ctx, buffers, slot, store, analyses, failed_chunk);
     trace_exit(step);
     return result;
 }
@@ -336,9 +336,9 @@ UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, Vert
 }
 
 UploadResult upload_facet_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const ModelStore& store,
-                               std::uint32_t* failed_chunk) {
+                               const Analyses& analyses, std::uint32_t* failed_chunk) {
     assert(is_facet_slot(slot) && buffers.chunk_count(slot) == 0 && "an empty facet slot");
-    const FloatArray& array = facet_array(store, slot);
+    const FloatArray& array = facet_array(store, analyses, slot);
     const std::uint32_t stride = slot_info(slot).floats_per_vertex * static_cast<std::uint32_t>(sizeof(float));
     const std::uint64_t facet_bytes = 3 * std::uint64_t{stride};
     const std::uint64_t array_bytes = array.size() * sizeof(float);
@@ -368,16 +368,16 @@ UploadResult upload_facet_slot(const Context& ctx, VertexBuffers& buffers, Verte
 }
 
 UploadResult prepare_vertex_buffer_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
-                                       std::uint32_t* failed_chunk) {
-    return build_facet_slot(ctx, buffers, VertexSlot::stl, store, failed_chunk);
+                                       const Analyses& analyses, std::uint32_t* failed_chunk) {
+    return build_facet_slot(ctx, buffers, VertexSlot::stl, store, analyses, failed_chunk);
 }
 UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
-                                             std::uint32_t* failed_chunk) {
-    return build_facet_slot(ctx, buffers, VertexSlot::stl_draft, store, failed_chunk);
+                                             const Analyses& analyses, std::uint32_t* failed_chunk) {
+    return build_facet_slot(ctx, buffers, VertexSlot::stl_draft, store, analyses, failed_chunk);
 }
-UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers,
-                                                 const ModelStore& store, std::uint32_t* failed_chunk) {
-    return build_facet_slot(ctx, buffers, VertexSlot::stl_draft_inv, store, failed_chunk);
+UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
+                                                 const Analyses& analyses, std::uint32_t* failed_chunk) {
+    return build_facet_slot(ctx, buffers, VertexSlot::stl_draft_inv, store, analyses, failed_chunk);
 }
 
 UploadResult prepare_vertex_buffer_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera) {

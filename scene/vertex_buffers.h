@@ -44,6 +44,7 @@
 #include "render/gpu.h"
 #include "render/trace.h"
 #include "render/vertex_slot_list.h"
+#include "scene/analyses.h"
 #include "scene/facet_chunks.h"
 
 #include <vulkan/vulkan.h>
@@ -157,20 +158,21 @@ UploadResult prepare_vertex_buffer_upload_float(const Context& ctx, VertexBuffer
 UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot,
                                 std::span<const float> data);
 
-// One facet slot from `store` (any store: the view's, or the reduced copy), in the chunks of
-// plan_facet_chunks for buffers.chunk_facets(); no trace of its own. On failure the slot stays
-// empty and `failed_chunk`, when given, is set to the chunk that could not be made.
+// One facet slot from `store` and its `analyses` (any pair: the view's, or the reduced copy's),
+// in the chunks of plan_facet_chunks for buffers.chunk_facets(); no trace of its own. On failure
+// the slot stays empty and `failed_chunk`, when given, is set to the chunk that could not be made.
 UploadResult upload_facet_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const ModelStore& store,
-                               std::uint32_t* failed_chunk = nullptr);
+                               const Analyses& analyses, std::uint32_t* failed_chunk = nullptr);
 
-// The three buffers copied from the store's per-facet arrays (the pick renders compute their
-// colours from the vertex number and need none), each with its trace pair.
+// The three buffers copied from the per-facet arrays, the facets and the two draft colour arrays
+// (the pick renders compute their colours from the vertex number and need none), each with its
+// trace pair.
 UploadResult prepare_vertex_buffer_stl(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
-                                       std::uint32_t* failed_chunk = nullptr);
+                                       const Analyses& analyses, std::uint32_t* failed_chunk = nullptr);
 UploadResult prepare_vertex_buffer_stl_draft(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
-                                             std::uint32_t* failed_chunk = nullptr);
-UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers,
-                                                 const ModelStore& store, std::uint32_t* failed_chunk = nullptr);
+                                             const Analyses& analyses, std::uint32_t* failed_chunk = nullptr);
+UploadResult prepare_vertex_buffer_stl_draft_inv(const Context& ctx, VertexBuffers& buffers, const ModelStore& store,
+                                                 const Analyses& analyses, std::uint32_t* failed_chunk = nullptr);
 
 // The overlays (geometry in scene/overlay_geometry.h).
 UploadResult prepare_vertex_buffer_coordinate(const Context& ctx, VertexBuffers& buffers, const Camera& camera);

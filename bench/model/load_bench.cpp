@@ -114,9 +114,7 @@ std::string write_text(std::uint32_t n, bool utf16) {
 }
 
 std::size_t per_facet_storage_bytes(const ModelStore& store) {
-    return (store.facets.capacity() + store.draft_colours.capacity() +
-            store.draft_colours_inv.capacity()) *
-           sizeof(float);
+    return store.facets.capacity() * sizeof(float);
 }
 
 void load(benchmark::State& state, const std::string& path, std::uint32_t facets) {

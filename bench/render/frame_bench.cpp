@@ -125,7 +125,8 @@ void BM_drag_step(benchmark::State& state, const std::string& file, bool copy, b
     if (section && settings.section_axis == SECTION_NONE) {
         settings.section_axis = SECTION_XY;
         settings.section_position = view.model_store().sel_centre.z;
-        compute_section(view.model_store(), settings.section_axis, settings.section_position);
+        compute_section(view.model_store(), view.model_analyses().section, settings.section_axis,
+                        settings.section_position);
         view.rebuild_scene();
     }
     // The reduced copy (made on its worker) and the full frame's time (after the first frames).

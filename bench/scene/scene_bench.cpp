@@ -6,6 +6,7 @@
 // height maps at 2048 cells, every facet judged: at most 60 ms per million facets).
 //
 //   bench/scene/scene_bench --benchmark_filter=1M
+#include "scene/analyses.h"
 #include "scene/draft.h"
 #include "scene/reduced_copy.h"
 #include "scene/release.h"
@@ -103,16 +104,15 @@ void BM_draft_both_directions(benchmark::State& state) {
     per_million_facets(state, count);
 }
 
-// A store holding the mesh as one loaded file, as add_file leaves it.
+// A store holding the mesh as one loaded file, as add_file leaves it, and its analyses.
 struct BenchStore {
     RecordingUi ui;
     std::unique_ptr<ModelStore> store = std::make_unique<ModelStore>(ui);
+    std::unique_ptr<Analyses> analyses = std::make_unique<Analyses>();
     explicit BenchStore(const std::vector<float>& m) {
         ModelStore& s = *store;
         const auto count = std::int32_t(m.size() / FLOATS_PER_FACET);
         s.facets.assign(m.begin(), m.end());
-        s.draft_colours.resize(std::size_t(count) * COLOUR_FLOATS_PER_FACET);
-        s.draft_colours_inv.resize(std::size_t(count) * COLOUR_FLOATS_PER_FACET);
         s.facet_counts[0] = count;
         s.total_facets = count;
         s.file_count = 1;
@@ -126,10 +126,10 @@ struct BenchStore {
 void BM_compute_section(benchmark::State& state) {
     BenchStore b(mesh(state.range(0)));
     float p = -11.0f;
-    compute_section(*b.store, SECTION_XY, p);  // the segment arrays exist after the first run
+    compute_section(*b.store, b.analyses->section, SECTION_XY, p);  // the segment arrays exist after the first run
     for (auto _ : state) {
-        compute_section(*b.store, SECTION_XY, p);
-        benchmark::DoNotOptimize(b.store->section_total);
+        compute_section(*b.store, b.analyses->section, SECTION_XY, p);
+        benchmark::DoNotOptimize(b.analyses->section.total);
         p = p > 11.0f ? -11.0f : p + 0.37f;
     }
     per_million_facets(state, b.store->total_facets);
@@ -139,10 +139,10 @@ void BM_draft_pass(benchmark::State& state) {
     BenchStore b(mesh(state.range(0)));
     // The first pass after loading also maps the colour arrays' fresh pages; time the passes
     // that follow (switching the axis).
-    draft_pass(*b.store, DRAFT_Z);
+    draft_pass(*b.store, b.analyses->draft, DRAFT_Z);
     for (auto _ : state) {
-        b.store->draft_done[0] = false;  // as the draft command clears it before the pass
-        draft_pass(*b.store, DRAFT_Z);
+        b.analyses->draft.done[0] = false;  // as the draft command clears it before the pass
+        draft_pass(*b.store, b.analyses->draft, DRAFT_Z);
         benchmark::ClobberMemory();
     }
     per_million_facets(state, b.store->total_facets);
@@ -153,7 +153,7 @@ void BM_reduce_by_clustering(benchmark::State& state) {
     BenchStore b(mesh(state.range(0)));
     std::int64_t kept = 0;
     for (auto _ : state) {
-        const std::optional<ReducedCopy> copy = reduce_by_clustering(reduce_source(*b.store), 250'000);
+        const std::optional<ReducedCopy> copy = reduce_by_clustering(reduce_source(*b.store, b.analyses->draft), 250'000);
         kept = copy ? copy->total_facets : 0;
     }
     state.counters["kept"] = double(kept);

@@ -26,6 +26,7 @@ struct SlantedStrip {
     TempDir dir;
     RecordingUi ui;
     ModelStore store{ui};
+    Analyses analyses;
     ViewSettings settings;
     // Written a facet at a time: a large buffer freed here would leave the analyses room that
     // the tight memory is meant to take away.
@@ -86,12 +87,12 @@ bool only_the_out_of_memory_box(const RecordingUi& ui) {
 // The release check hands an allocation failure of its worker threads back to its caller.
 TEST(AnalysisGuardDeathTest, TheReleaseCheckGoesOffAndThePlainDraftColoursStay) {
     SlantedStrip s;
-    draft_command(s.store, s.settings, DRAFT_Z);
+    draft_command(s.store, s.analyses, s.settings, DRAFT_Z);
     ASSERT_TRUE(s.ui.messages.empty());
     in_tight_memory([&] {
-        release_command(s.store, s.settings);
+        release_command(s.store, s.analyses, s.settings);
         return only_the_out_of_memory_box(s.ui) && !s.settings.draft_release && s.settings.draft_axis == DRAFT_Z &&
-               s.store.release_classes.empty() && s.store.draft_done[0];
+               s.analyses.release_classes.empty() && s.analyses.draft.done[0];
     });
 }
 
@@ -99,9 +100,9 @@ TEST(AnalysisGuardDeathTest, ASectionThatCannotBeHeldGoesOffWithNoSegmentsLeft) 
     SlantedStrip s;
     s.settings.section_position = 0.0f;
     in_tight_memory([&] {
-        const bool on = section_command(s.store, s.settings, SECTION_XY);
+        const bool on = section_command(s.store, s.analyses, s.settings, SECTION_XY);
         return !on && only_the_out_of_memory_box(s.ui) && s.settings.section_axis == SECTION_NONE &&
-               s.store.section_total == 0 && s.store.section_counts[0] == 0;
+               s.analyses.section.total == 0 && s.analyses.section.counts[0] == 0;
     });
 }
 

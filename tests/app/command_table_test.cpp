@@ -104,6 +104,7 @@ struct LoadedBox {
     TempDir dir;
     RecordingUi ui;
     ModelStore store{ui};
+    Analyses analyses;
     ViewSettings settings;
     explicit LoadedBox(std::array<float, 3> lo = {-4, 2, 0}, std::array<float, 3> hi = {6, 7, 10}) {
         if (!store.add_file(dir.write("box.stl", binary_stl(box(lo, hi))))) throw std::runtime_error("box");
@@ -112,10 +113,10 @@ struct LoadedBox {
 
 TEST(SectionCommand, XyThroughTheMiddleOfAZRangeOf0To10ListsEveryUnit) {
     LoadedBox b;
-    EXPECT_TRUE(section_command(b.store, b.settings, SECTION_XY));
+    EXPECT_TRUE(section_command(b.store, b.analyses, b.settings, SECTION_XY));
     EXPECT_EQ(b.settings.section_axis, SECTION_XY);
     EXPECT_FLOAT_EQ(b.settings.section_position, 5.0f);
-    EXPECT_GT(b.store.section_total, 0);
+    EXPECT_GT(b.analyses.section.total, 0);
     EXPECT_EQ(format_position(b.settings.section_position), "       5.000000");
     const std::vector<std::string> expected{
         "       0.000000", "       1.000000", "       2.000000", "       3.000000", "       4.000000", "       5.000000",
@@ -123,9 +124,9 @@ TEST(SectionCommand, XyThroughTheMiddleOfAZRangeOf0To10ListsEveryUnit) {
     EXPECT_EQ(section_combo_items(b.store, b.settings), expected);
 
     // Pressed again: off, no outline; the position stays.
-    EXPECT_FALSE(section_command(b.store, b.settings, SECTION_XY));
+    EXPECT_FALSE(section_command(b.store, b.analyses, b.settings, SECTION_XY));
     EXPECT_EQ(b.settings.section_axis, SECTION_NONE);
-    EXPECT_EQ(b.store.section_total, 0);
+    EXPECT_EQ(b.analyses.section.total, 0);
     EXPECT_FLOAT_EQ(b.settings.section_position, 5.0f);
     EXPECT_TRUE(section_combo_items(b.store, b.settings).empty());
 }
@@ -133,12 +134,13 @@ TEST(SectionCommand, XyThroughTheMiddleOfAZRangeOf0To10ListsEveryUnit) {
 TEST(SectionCommand, WithNoFileOnlyTheAxisChanges) {
     RecordingUi ui;
     ModelStore store(ui);
+    Analyses analyses;
     ViewSettings settings;
     settings.section_position = 3.5f;
-    EXPECT_FALSE(section_command(store, settings, SECTION_YZ));
+    EXPECT_FALSE(section_command(store, analyses, settings, SECTION_YZ));
     EXPECT_EQ(settings.section_axis, SECTION_YZ);
     EXPECT_FLOAT_EQ(settings.section_position, 3.5f);
-    EXPECT_EQ(section_combo_command(store, settings, "1"), SectionEntry::inactive);
+    EXPECT_EQ(section_combo_command(store, analyses, settings, "1"), SectionEntry::inactive);
     EXPECT_FLOAT_EQ(settings.section_position, 3.5f);
 }
 
@@ -161,20 +163,20 @@ TEST(SectionCombo, NumbersAreCutAndAnythingElseKeepsTheLastPosition) {
         SCOPED_TRACE(c.text);
         LoadedBox b({0, 0, 2}, {1, 1, 10});
         b.settings.section_axis = SECTION_XY;
-        ASSERT_EQ(section_combo_command(b.store, b.settings, "6"), SectionEntry::cut);
-        const std::int32_t cut = b.store.section_total;
+        ASSERT_EQ(section_combo_command(b.store, b.analyses, b.settings, "6"), SectionEntry::cut);
+        const std::int32_t cut = b.analyses.section.total;
         const bool number = c.position != 0;
         EXPECT_EQ(read_position_text(c.text).has_value(), number);
-        EXPECT_EQ(section_combo_command(b.store, b.settings, c.text), number ? SectionEntry::cut : SectionEntry::refused);
+        EXPECT_EQ(section_combo_command(b.store, b.analyses, b.settings, c.text), number ? SectionEntry::cut : SectionEntry::refused);
         EXPECT_FLOAT_EQ(b.settings.section_position, number ? c.position : 6.0f);
         if (!number) {
-            EXPECT_EQ(b.store.section_total, cut);
+            EXPECT_EQ(b.analyses.section.total, cut);
         }
     }
     // Without a section nothing is read.
     LoadedBox b;
     b.settings.section_position = 1.0f;
-    EXPECT_EQ(section_combo_command(b.store, b.settings, "4"), SectionEntry::inactive);
+    EXPECT_EQ(section_combo_command(b.store, b.analyses, b.settings, "4"), SectionEntry::inactive);
     EXPECT_FLOAT_EQ(b.settings.section_position, 1.0f);
 }
 
@@ -254,25 +256,25 @@ TEST(DraftCommand, ColoursEveryFileForgetsThePickAndSwitchesOffWhenPressedAgain)
     LoadedBox b;
     b.store.picked_file = 0;
     b.store.picked_facet = 3;
-    draft_command(b.store, b.settings, DRAFT_Z);
+    draft_command(b.store, b.analyses, b.settings, DRAFT_Z);
     EXPECT_EQ(b.settings.draft_axis, DRAFT_Z);
-    EXPECT_TRUE(b.store.draft_done[0]);
+    EXPECT_TRUE(b.analyses.draft.done[0]);
     EXPECT_EQ(b.store.picked_file, -1);
     EXPECT_EQ(b.store.picked_facet, -1);
-    const std::vector<float> colours(b.store.draft_colours.begin(), b.store.draft_colours.end());
-    const std::vector<float> inverse(b.store.draft_colours_inv.begin(), b.store.draft_colours_inv.end());
+    const std::vector<float> colours(b.analyses.draft.colours.begin(), b.analyses.draft.colours.end());
+    const std::vector<float> inverse(b.analyses.draft.colours_inv.begin(), b.analyses.draft.colours_inv.end());
 
     // Inverse keeps both colour sets as computed.
     b.store.picked_file = 0;
     draft_inverse_command(b.store, b.settings);
     EXPECT_TRUE(b.settings.draft_inverse);
     EXPECT_EQ(b.store.picked_file, -1);
-    EXPECT_EQ(std::vector<float>(b.store.draft_colours.begin(), b.store.draft_colours.end()), colours);
-    EXPECT_EQ(std::vector<float>(b.store.draft_colours_inv.begin(), b.store.draft_colours_inv.end()), inverse);
+    EXPECT_EQ(std::vector<float>(b.analyses.draft.colours.begin(), b.analyses.draft.colours.end()), colours);
+    EXPECT_EQ(std::vector<float>(b.analyses.draft.colours_inv.begin(), b.analyses.draft.colours_inv.end()), inverse);
 
-    draft_command(b.store, b.settings, DRAFT_Z);
+    draft_command(b.store, b.analyses, b.settings, DRAFT_Z);
     EXPECT_EQ(b.settings.draft_axis, DRAFT_NONE);
-    EXPECT_FALSE(b.store.draft_done[0]);
+    EXPECT_FALSE(b.analyses.draft.done[0]);
 }
 
 // Which commands can be chosen, written out for the settings that matter: the quick-access
@@ -343,38 +345,38 @@ TEST(ReleaseCommand, OnlyWithADraftDirectionAndUndoneByTheDraftGoingOff) {
         EXPECT_FALSE(command_enabled(command(id), b.settings)) << command(id).name;
     EXPECT_TRUE(command_enabled(command(ID_VIEW_TOP), b.settings));
     EXPECT_FALSE(command_enabled(command(ID_FILE_NEW), b.settings));
-    release_command(b.store, b.settings);
+    release_command(b.store, b.analyses, b.settings);
     EXPECT_FALSE(b.settings.draft_release);
     EXPECT_FALSE(view_command_rotation(ID_VIEW_PULL, b.settings));
 
-    draft_command(b.store, b.settings, DRAFT_Z);
+    draft_command(b.store, b.analyses, b.settings, DRAFT_Z);
     EXPECT_TRUE(command_enabled(release, b.settings));
-    release_command(b.store, b.settings);
+    release_command(b.store, b.analyses, b.settings);
     EXPECT_TRUE(command_checked(release, b.settings));
-    EXPECT_EQ(b.store.release_classes.size(), std::size_t(b.store.total_facets));
-    release_command(b.store, b.settings);
+    EXPECT_EQ(b.analyses.release_classes.size(), std::size_t(b.store.total_facets));
+    release_command(b.store, b.analyses, b.settings);
     EXPECT_FALSE(b.settings.draft_release);
-    EXPECT_TRUE(b.store.release_classes.empty());
+    EXPECT_TRUE(b.analyses.release_classes.empty());
 
-    release_command(b.store, b.settings);
-    draft_command(b.store, b.settings, DRAFT_Z);  // draft off: the check stays set for the next axis
+    release_command(b.store, b.analyses, b.settings);
+    draft_command(b.store, b.analyses, b.settings, DRAFT_Z);  // draft off: the check stays set for the next axis
     EXPECT_TRUE(b.settings.draft_release);
-    EXPECT_TRUE(b.store.release_classes.empty());
-    draft_command(b.store, b.settings, DRAFT_X);
-    EXPECT_EQ(b.store.release_classes.size(), std::size_t(b.store.total_facets));
+    EXPECT_TRUE(b.analyses.release_classes.empty());
+    draft_command(b.store, b.analyses, b.settings, DRAFT_X);
+    EXPECT_EQ(b.analyses.release_classes.size(), std::size_t(b.store.total_facets));
 
     // 組立品として判定 (設定) is a switch of its own, always there; while the check is on it runs
     // the check again, and the draft and release commands keep the scope it chose.
     const CommandDescriptor& assembly = command(ID_SETTING_RELEASE_ASSEMBLY);
     EXPECT_EQ(assembly.category, CATEGORY_SETTING);
     EXPECT_TRUE(command_enabled(assembly, b.settings));
-    release_assembly_command(b.store, b.settings);
+    release_assembly_command(b.store, b.analyses, b.settings);
     EXPECT_TRUE(command_checked(assembly, b.settings));
-    EXPECT_EQ(b.store.release_classes.size(), std::size_t(b.store.total_facets));
-    release_command(b.store, b.settings);
-    release_command(b.store, b.settings);
+    EXPECT_EQ(b.analyses.release_classes.size(), std::size_t(b.store.total_facets));
+    release_command(b.store, b.analyses, b.settings);
+    release_command(b.store, b.analyses, b.settings);
     EXPECT_TRUE(b.settings.release_assembly);
-    release_assembly_command(b.store, b.settings);
+    release_assembly_command(b.store, b.analyses, b.settings);
     EXPECT_FALSE(command_checked(assembly, b.settings));
 }
 

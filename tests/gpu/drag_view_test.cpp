@@ -68,7 +68,7 @@ public:
         options.settings.section_axis = SECTION_YZ;
         options.section_position = 3.0f;
         EXPECT_EQ(add_command_line_files(v.model_store(), files.files), 2);
-        apply_command_line_settings(options, v.model_store(), v.view_settings());
+        apply_command_line_settings(options, v.model_store(), v.model_analyses(), v.view_settings());
         EXPECT_TRUE(h.show(W, H));
         // The copy is made on its worker; the frame time is known after the first frames.
         int frames = 0;

@@ -458,7 +458,7 @@ TEST(FrameShell, DroppedStlFilesAreOpenedAsOpenOpensThemAndOtherDropsAreIgnored)
     EXPECT_EQ(read_last_path(), dir.path().string());
     EXPECT_EQ(frame.status_pane()->text().toStdString(), view.model_store().status_line(1));
     EXPECT_EQ(read_recent_files(), (std::vector<std::string>{b, a}));
-    EXPECT_GT(view.model_store().section_total, 0);
+    EXPECT_GT(view.model_analyses().section.total, 0);
     EXPECT_GT(frame.section_combo()->count(), 0);
     EXPECT_TRUE(view.is_prepared());
 }
@@ -507,14 +507,14 @@ TEST(FrameShell, TheSectionBoxRefusesTextsThatAreNoNumbers) {
     shown.open(box_file(dir, "box.stl"));
     frame.run_command(ID_SECTION_XY);
     frame.section_combo_entered("2.5");
-    const std::int32_t cut = view.model_store().section_total;
+    const std::int32_t cut = view.model_analyses().section.total;
     QLineEdit* edit = frame.section_combo()->lineEdit();
     for (const char* text : {"", "abc", "nan", "12,5", "0x10"}) {
         SCOPED_TRACE(text);
         edit->setText(QString::fromUtf8(text));
         frame.section_combo_entered(text);
         EXPECT_FLOAT_EQ(view.view_settings().section_position, 2.5f);
-        EXPECT_EQ(view.model_store().section_total, cut);
+        EXPECT_EQ(view.model_analyses().section.total, cut);
         EXPECT_TRUE(frame.section_text_refused());
         EXPECT_EQ(edit->toolTip().toStdString(), SECTION_TEXT_REFUSED);
         EXPECT_EQ(edit->text().toStdString(), text);  // left to be put right

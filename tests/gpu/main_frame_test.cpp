@@ -115,7 +115,7 @@ TEST(MainFrame, OpenSwitchAndClearUnderValidation) {
         frame.run_command(ID_VIEW_ORIGIN);
         EXPECT_TRUE(frame.command_action(ID_VIEW_ORIGIN)->isChecked());
         frame.run_command(ID_DRAFT_Z);
-        EXPECT_TRUE(view.model_store().draft_done[0]);
+        EXPECT_TRUE(view.model_analyses().draft.done[0]);
         EXPECT_TRUE(frame.command_action(ID_DRAFT_Z)->isChecked());
         frame.run_command(ID_DRAFT_INVERSE);
         frame.run_command(ID_SETTING_BACKFACE_RED);
@@ -130,7 +130,7 @@ TEST(MainFrame, OpenSwitchAndClearUnderValidation) {
         EXPECT_EQ(frame.section_combo()->currentText().toStdString(), "       10.00000");
         frame.section_combo_entered("  2.5");
         EXPECT_FLOAT_EQ(view.view_settings().section_position, 2.5f);
-        EXPECT_GT(view.model_store().section_total, 0);
+        EXPECT_GT(view.model_analyses().section.total, 0);
 
         // A Ctrl + left drag across the YZ plane (seen edge-on from the front) moves it, and the
         // section box follows.
@@ -168,8 +168,8 @@ TEST(MainFrame, OpenSwitchAndClearUnderValidation) {
         frame.set_file_chooser([&](const std::string&) -> std::optional<std::string> { return path; });
         frame.run_command(ID_FILE_OPEN);
         EXPECT_EQ(view.model_store().file_count, 1);
-        EXPECT_TRUE(view.model_store().draft_done[0]);
-        EXPECT_GT(view.model_store().section_total, 0);
+        EXPECT_TRUE(view.model_analyses().draft.done[0]);
+        EXPECT_GT(view.model_analyses().section.total, 0);
         EXPECT_GT(view.frames_presented(), 1);
     }
     QCoreApplication::processEvents();

@@ -92,7 +92,7 @@ Outcome draw_and_pick(const char* memory) {
     EXPECT_EQ(add_command_line_files(store, {files.grid, files.box_b}), 2);
     view.view_settings().draft_axis = DRAFT_Z;
     view.view_settings().backface_mode = BACKFACE_MODEL;
-    draft_pass(store, DRAFT_Z);
+    draft_pass(store, view.model_analyses().draft, DRAFT_Z);
     EXPECT_TRUE(h.show(VIEW_W, VIEW_H));
     out.chunks = view.vertex_buffers().chunk_count(VertexSlot::stl);
     EXPECT_EQ(view.vertex_buffers().chunk_count(VertexSlot::stl_draft), out.chunks);

@@ -96,7 +96,7 @@ TEST(NavigationView, CtrlDragMovesTheSection) {
     move(view, {110, 75}, Qt::LeftButton, true);
     EXPECT_NEAR(view.view_settings().section_position, 5.0f + 10 * s, 1e-4f);
     EXPECT_EQ(moved, 1);
-    EXPECT_GT(view.model_store().section_total, 0);
+    EXPECT_GT(view.model_analyses().section.total, 0);
     EXPECT_NE(view.vertex_buffers()[VertexSlot::section].buffer, VkBuffer{VK_NULL_HANDLE});
     move(view, {190, 75}, Qt::LeftButton, true);
     EXPECT_EQ(view.view_settings().section_position, 18.0f);  // held at the models' bound

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -344,6 +345,48 @@ TEST(OffscreenProcess, AThumbnailThatCannotBeMadeEndsWithExitCode1AndTheReason) 
         EXPECT_FALSE(validation_reported(run.output)) << run.output;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
+
+// Under an address-space limit too small for the driver to start (it faults inside its pipeline
+// compilation), the picture ends with the program's memory message and exit code 1, not a crash
+// without a word; no picture is written. The run is without the validation layer: the driver's
+// own start-up is what runs out.
+TEST(OffscreenProcess, TooLittleAddressSpaceForTheDriverEndsWithTheMemoryMessage) {
+    bool lavapipe = false;
+    std::error_code error;
+    for (const auto& icd : std::filesystem::directory_iterator("/usr/share/vulkan/icd.d", error))
+        lavapipe |= icd.path().filename().string().rfind("lvp_icd", 0) == 0;
+    if (!lavapipe) GTEST_SKIP() << "no lavapipe";
+    TempDir dir;
+    const TwoParts parts(dir);
+    const std::string out = (dir.path() / "out.png").string();
+    const std::string log = (dir.path() / "kelto.log").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        setenv("KELTO_NONINTERACTIVE", "1", 1);
+        unsetenv("DISPLAY");
+        unsetenv("VK_INSTANCE_LAYERS");
+        const rlimit limit{600'000'000, 600'000'000};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        std::string exe = KELTO_EXE, flag = "--screenshot", picture = out, part = parts.box_stl;
+        char* argv[] = {exe.data(), flag.data(), picture.data(), part.data(), nullptr};
+        execv(KELTO_EXE, argv);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(log);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << text.str();
+    if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "this device starts within the limit";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text.str();
+    EXPECT_NE(text.str().find("メモリが不足しています。"), std::string::npos) << text.str();
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace

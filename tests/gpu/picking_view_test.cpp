@@ -63,7 +63,7 @@ TEST(PickingView, ClickPicksTheFacetWithDraftOrCtrlWithASection) {
     ModelStore& store = view.model_store();
     ASSERT_EQ(add_command_line_files(store, files.files), 2);
     view.view_settings().draft_axis = DRAFT_Z;
-    draft_pass(store, DRAFT_Z);
+    draft_pass(store, view.model_analyses().draft, DRAFT_Z);
     ASSERT_TRUE(h.show(VIEW_W, VIEW_H));
 
     click(view, ON_A, Qt::LeftButton);
@@ -119,7 +119,7 @@ TEST(PickingView, ABackFaceSeenThroughACutGivesTheAngleOfTheReversedNormal) {
     ViewSettings& s = view.view_settings();
     s.backface_mode = BACKFACE_MODEL;
     s.draft_axis = DRAFT_Z;
-    draft_pass(store, DRAFT_Z);
+    draft_pass(store, view.model_analyses().draft, DRAFT_Z);
     s.section_axis = SECTION_XY;
     s.section_position = 6.0f;
     ASSERT_TRUE(h.show(VIEW_W, VIEW_H));

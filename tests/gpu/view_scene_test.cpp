@@ -54,7 +54,7 @@ TEST(ViewScene, EveryDisplayModeWithDraftSectionAndRedBackFacesDrawsResizesAndTe
             options.settings.bounding_mode = BOUNDING_EACH;
             options.settings.show_origin = true;
             ASSERT_EQ(add_command_line_files(h.view().model_store(), files.files), 2);
-            apply_command_line_settings(options, h.view().model_store(), h.view().view_settings());
+            apply_command_line_settings(options, h.view().model_store(), h.view().model_analyses(), h.view().view_settings());
             ASSERT_TRUE(h.show(200, 150));
 
             CChildView& view = h.view();
@@ -105,11 +105,11 @@ TEST(ViewScene, RebuildsAndCameraUpdatesWhileFramesAreInFlightStayClean) {
         view.ReDraw();
         ViewSettings& s = view.view_settings();
         s.draft_axis = s.draft_axis == DRAFT_NONE ? DRAFT_Y : DRAFT_NONE;
-        view.model_store().draft_done.fill(false);
-        draft_pass(view.model_store(), s.draft_axis);
+        view.model_analyses().draft.done.fill(false);
+        draft_pass(view.model_store(), view.model_analyses().draft, s.draft_axis);
         s.section_axis = s.section_axis == SECTION_NONE ? SECTION_YZ : SECTION_NONE;
         s.section_position = command_line_section_position(view.model_store(), s.section_axis, std::nullopt);
-        compute_section(view.model_store(), s.section_axis, s.section_position);
+        compute_section(view.model_store(), view.model_analyses().section, s.section_axis, s.section_position);
         frames = view.frames_presented();
         view.rebuild_scene();
         EXPECT_TRUE(view.is_prepared());
@@ -154,7 +154,7 @@ TEST(ViewScene, AStoreReadInPlaceGrowsAndEmptiesWhileFramesAreInFlight) {
     EXPECT_EQ(stl_bytes(), 70'000u * 72u);
 
     view.ReDraw();
-    view.model_store().remove_file(1);
+    remove_file(view.model_store(), view.model_analyses(), 1);
     EXPECT_EQ(view.vertex_buffers()[VertexSlot::stl].buffer, VK_NULL_HANDLE);
     EXPECT_FALSE(view.is_prepared());
     view.refit();
@@ -212,7 +212,7 @@ TEST(ViewScene, AStartUpWorkerThatGuessedWrongDrawsTheFrameOfRightGuesses) {
         Options options;
         options.settings = section_settings();
         ASSERT_EQ(add_command_line_files(h.view().model_store(), files.files), 2);
-        apply_command_line_settings(options, h.view().model_store(), h.view().view_settings());
+        apply_command_line_settings(options, h.view().model_store(), h.view().model_analyses(), h.view().view_settings());
         h.view().look_from(view_from(standard_view_side(StandardView::iso)));
         ASSERT_TRUE(h.show(VIEW_W, VIEW_H));
 
@@ -320,12 +320,13 @@ TEST(ViewScene, CommandLineSectionPositionIsClampedOrCentred) {
     options.settings.section_axis = SECTION_XY;
     options.section_position = 100.0f;
     ViewSettings settings;
-    apply_command_line_settings(options, store, settings);
+    Analyses analyses;
+    apply_command_line_settings(options, store, analyses, settings);
     EXPECT_EQ(settings.section_position, 5.0f);
     options.section_position.reset();
-    apply_command_line_settings(options, store, settings);
+    apply_command_line_settings(options, store, analyses, settings);
     EXPECT_EQ(settings.section_position, 0.0f);
-    EXPECT_EQ(store.section_total, 8);
+    EXPECT_EQ(analyses.section.total, 8);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The camera: fit, resize, pivot and the triad, checked through where points land on screen.
 #include "interact/camera.h"
+#include "platform/recording_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace kelto {
 namespace {
 
-CameraBounds cube_bounds(float size, Vec3 centre = {}) { return {1, centre, size}; }
+CameraBounds cube_bounds(float size, Vec3 centre = {}) { return {1, glm::dvec3(centre.x, centre.y, centre.z), size}; }
 
 // Window pixel of a world point (x right, y down), and its depth.
 glm::vec3 to_window(const glm::mat4& mvp, glm::vec3 p, int width, int height) {
@@ -249,6 +250,53 @@ TEST(Camera, UniformBlocksReceiveTheMatricesAndLightsOnly) {
     EXPECT_EQ(scene.material_ambient, untouched.material_ambient);
     EXPECT_EQ(scene.light1_diffuse, untouched.light1_diffuse);
     EXPECT_EQ(scene.material_shininess, 25.0f);
+}
+
+// A part of ordinary size at the origin beside a file whose coordinates reach far beyond it: the
+// fit's matrices stay finite and both parts land inside the view volume (the far file's extent
+// beyond 1e37 is fitted as 1e37 about its centre, which still holds the small part).
+TEST(Camera, FarFilesKeepTheMatricesFiniteAndTheOtherFilesInView) {
+    struct Case {
+        float far;  // the far file spans -far .. +far on every axis, or 0 .. far when one_sided
+        bool one_sided;
+    };
+    const Case cases[] = {{1e19f, false}, {1e19f, true}, {1e30f, false}, {1e30f, true},
+                          {1e37f, true},  {3e38f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.far << (c.one_sided ? " one-sided" : ""));
+        RecordingUi ui;
+        ModelStore store(ui);
+        FileBounds part, far;
+        for (const float v : {0.0f, 10.0f}) {
+            const float p[3] = {v, v, v};
+            part.add(p);
+        }
+        for (const float v : {c.one_sided ? 0.0f : -c.far, c.far}) {
+            const float p[3] = {v, v, v};
+            far.add(p);
+        }
+        store.set_file_bounds(0, part);
+        store.set_file_bounds(1, far);
+        store.file_count = 2;
+        store.file_selected[0] = store.file_selected[1] = true;
+        store.update_bounds();
+
+        Camera cam;
+        ASSERT_TRUE(camera_resize(cam, camera_bounds(store), 640, 480, true));
+        const CameraUniformValues u = camera_uniform_values(cam);
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row) ASSERT_TRUE(std::isfinite(u.mvp[col][row])) << col << ", " << row;
+        const auto inside = [&](glm::vec3 p) {
+            const glm::vec4 clip = u.mvp * glm::vec4(p, 1.0f);
+            return std::fabs(clip.x / clip.w) <= 1.0f && std::fabs(clip.y / clip.w) <= 1.0f && clip.z / clip.w >= 0.0f &&
+                   clip.z / clip.w <= 1.0f;
+        };
+        EXPECT_TRUE(inside({0, 0, 0}));
+        EXPECT_TRUE(inside({10, 10, 10}));
+        if (c.far <= 1e37f) {
+            EXPECT_TRUE(inside({c.far, c.far, c.far}));
+        }
+    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr ClientSize CLIENT{800, 600};
 // pixel, the centre at the pivot (0, 0, -300), far plane 500.
 Camera fitted_camera() {
     Camera cam;
-    camera_resize(cam, CameraBounds{1, Vec3{}, 100.0f}, CLIENT.width, CLIENT.height, true);
+    camera_resize(cam, CameraBounds{1, glm::dvec3(0.0), 100.0}, CLIENT.width, CLIENT.height, true);
     return cam;
 }
 

@@ -52,9 +52,10 @@ TEST(ExportCommand, APlyCarriesTheDraftColoursTheViewShows) {
         // The colours a window would draw for the same file and settings.
         RecordingUi ui;
         ModelStore store(ui);
+        Analyses analyses;
         ASSERT_TRUE(store.add_file(in));
-        draft_release_pass(store, DRAFT_Z, false, ReleaseScope::each_file);
-        const FloatArray& colours = inverse ? store.draft_colours_inv : store.draft_colours;
+        draft_release_pass(store, analyses, DRAFT_Z, false, ReleaseScope::each_file);
+        const FloatArray& colours = inverse ? analyses.draft.colours_inv : analyses.draft.colours;
 
         const std::string ply = contents(out);
         const std::size_t faces = ply.find("end_header\n") + 11 + 8 * 12;

@@ -70,9 +70,6 @@ TEST_F(StoreTest, StartsEmpty) {
     EXPECT_EQ(store.file_min[511], HIGHEST);
     EXPECT_EQ(store.file_max[0], LOWEST);
     EXPECT_EQ(store.model_palette[0].r, 88);
-    EXPECT_EQ(store.draft_zero_band, 0.01f);
-    EXPECT_EQ(store.draft_angle_min, -4);
-    EXPECT_EQ(store.draft_angle_max, 4);
 }
 
 TEST_F(StoreTest, StatusLineOfALoadedFile) {
@@ -85,7 +82,6 @@ TEST_F(StoreTest, StatusLineOfALoadedFile) {
     EXPECT_EQ(store.status_line(0), ui.status_texts[0]);
     EXPECT_EQ(store.current_path, path);
     EXPECT_EQ(store.current_file, 0);
-    EXPECT_FALSE(store.draft_done[0]);
 }
 
 TEST_F(StoreTest, BoundsGrowOverTheLoadedFiles) {
@@ -213,14 +209,12 @@ TEST_F(StoreTest, ClearEmptiesTheStoreAndTheSamePathLoadsAgain) {
     ASSERT_TRUE(store.add_file(path));
     store.picked_file = 0;
     store.picked_facet = 3;
-    store.draft_done[0] = true;
     store.clear();
     EXPECT_EQ(store.file_count, 0);
     EXPECT_EQ(store.total_facets, 0);
     EXPECT_EQ(store.current_file, -1);
     EXPECT_TRUE(store.file_paths[0].empty());
     EXPECT_EQ(store.facet_counts[0], 0);
-    EXPECT_FALSE(store.draft_done[0]);
     EXPECT_EQ(store.all_min, HIGHEST);
     EXPECT_EQ(store.sel_max, LOWEST);
     EXPECT_EQ(store.file_min[0], HIGHEST);
@@ -256,9 +250,6 @@ TEST(StoreRemoveFile, TheStoreIsAsIfTheFileHadNeverBeenAdded) {
                 ASSERT_TRUE(want.add_file(paths[static_cast<std::size_t>(i)]));
             }
         }
-        store.draft_done.fill(true);
-        want.draft_done.fill(true);
-        want.draft_done[2] = false;  // the slot freed at the end is as an unused one
         store.picked_file = 1;
         store.picked_facet = 1;
         store.remove_file(removed);
@@ -268,15 +259,12 @@ TEST(StoreRemoveFile, TheStoreIsAsIfTheFileHadNeverBeenAdded) {
         EXPECT_EQ(store.file_paths, want.file_paths);
         EXPECT_EQ(store.facet_counts, want.facet_counts);
         EXPECT_TRUE(std::equal(store.facets.begin(), store.facets.end(), want.facets.begin(), want.facets.end()));
-        EXPECT_EQ(store.draft_colours.size(), want.draft_colours.size());
-        EXPECT_EQ(store.draft_colours_inv.size(), want.draft_colours_inv.size());
         EXPECT_EQ(store.file_min, want.file_min);
         EXPECT_EQ(store.file_max, want.file_max);
         EXPECT_EQ(store.file_centre, want.file_centre);
         EXPECT_EQ(store.file_size, want.file_size);
         EXPECT_EQ(store.file_max_size, want.file_max_size);
         EXPECT_EQ(store.file_selected, want.file_selected);
-        EXPECT_EQ(store.draft_done, want.draft_done);
         EXPECT_EQ(store.all_min, want.all_min);
         EXPECT_EQ(store.all_max, want.all_max);
         EXPECT_EQ(store.all_centre, want.all_centre);

@@ -78,8 +78,6 @@ TEST_F(ReaderTest, TextAndBinaryOfOneMeshFillTheSameArrays) {
         ASSERT_TRUE(local.add_file(dir.write("mesh.stl", v.bytes))) << v.name;
         EXPECT_EQ(local.total_facets, 1500) << v.name;
         expect_facets(local, 0, mesh);
-        EXPECT_TRUE(std::all_of(local.draft_colours.begin(), local.draft_colours.end(),
-                                [](float x) { return x == 0; }));
         EXPECT_TRUE(local_ui.messages.empty()) << v.name;
         expect_store_invariants(local);
     }
@@ -459,13 +457,13 @@ bool refuses_what_does_not_fit(const std::string& first_path, const std::string&
     RecordingUi ui;
     ModelStore store(ui);
     if (!store.add_file(first_path)) return fail("the first file did not load");
-    const FloatArray facets = store.facets, draft_inv = store.draft_colours_inv;
+    const FloatArray facets = store.facets;
     const rlimit limit{address_space_bytes() + (48u << 20), RLIM_INFINITY};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return fail("no limit");
     if (store.add_file(big_path)) return fail("the big file loaded");
     if (ui.messages != std::vector<std::string>{big_path + "\n" + OUT_OF_MEMORY_MESSAGE}) return fail("no message");
     if (store.file_count != 1 || store.total_facets != 1000 || !(store.facets == facets) ||
-        !(store.draft_colours_inv == draft_inv) || store.draft_colours_inv.size() != 9000)
+        store.facets.size() != 18000)
         return fail("the store changed");
     // What the refused file took is given back (storage is kept in steps of 2 MiB at most).
     if (store.facets.capacity() > (2u << 20) / sizeof(float)) return fail("memory kept");
@@ -477,8 +475,8 @@ bool refuses_what_does_not_fit(const std::string& first_path, const std::string&
 
 TEST_F(ReaderDeathTest, AFileThatGetsNoMemoryIsRefusedWithAMessageAndTheStoreStaysAsItWas) {
     const std::string first_path = dir.write("first.stl", binary_stl(numbered_facets(1000)));
-    // 600,000 facets need 86 MB of per-facet arrays.
-    const std::string big_path = dir.write("big.stl", binary_stl(numbered_facets(600'000)));
+    // 1,200,000 facets need 86 MB for their facet array.
+    const std::string big_path = dir.write("big.stl", binary_stl(numbered_facets(1'200'000)));
     const std::string last_path = dir.write("last.stl", binary_stl(numbered_facets(5)));
     EXPECT_EXIT(std::exit(refuses_what_does_not_fit(first_path, big_path, last_path) ? 0 : 1),
                 ::testing::ExitedWithCode(0), "");

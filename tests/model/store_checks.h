@@ -19,8 +19,6 @@ inline void expect_store_invariants(const ModelStore& store) {
     EXPECT_EQ(store.total_facets, sum);
     const auto total = store.keep_facets ? static_cast<std::size_t>(store.total_facets) : 0;
     EXPECT_EQ(store.facets.size(), 18 * total);
-    EXPECT_EQ(store.draft_colours.size(), 9 * total);
-    EXPECT_EQ(store.draft_colours_inv.size(), 9 * total);
     for (int i = 0; i < MAX_FILES; ++i)
         EXPECT_EQ(store.file_selected[static_cast<std::size_t>(i)], i < store.file_count)
             << "file " << i;

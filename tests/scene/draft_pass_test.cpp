@@ -38,7 +38,7 @@ TEST(DraftPass, ColoursBothDirectionsForEveryVertex) {
     SceneStore s;
     s.add({tilted(90), tilted(0), tilted(-90), tilted(2), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}},
            tilted(3.75)});
-    draft_pass(*s.store, DRAFT_Z);
+    draft_pass(*s.store, s.analyses->draft, DRAFT_Z);
 
     const struct {
         int facet;
@@ -54,32 +54,32 @@ TEST(DraftPass, ColoursBothDirectionsForEveryVertex) {
     };
     for (const auto& c : cases)
         for (int v = 0; v < 3; ++v) {
-            expect_rgb(colour_at(s.store->draft_colours, c.facet, v), c.want, c.what);
-            expect_rgb(colour_at(s.store->draft_colours_inv, c.facet, v), c.want_inv, c.what);
+            expect_rgb(colour_at(s.analyses->draft.colours, c.facet, v), c.want, c.what);
+            expect_rgb(colour_at(s.analyses->draft.colours_inv, c.facet, v), c.want_inv, c.what);
         }
-    EXPECT_TRUE(s.store->draft_done[0]);
+    EXPECT_TRUE(s.analyses->draft.done[0]);
 }
 
 TEST(DraftPass, ColoursOnlyFilesNotYetDone) {
     SceneStore s;
     s.add({tilted(2)});
     s.add({});  // a file without facets is marked done without writing anything
-    draft_pass(*s.store, DRAFT_Z);
-    EXPECT_TRUE(s.store->draft_done[1]);
+    draft_pass(*s.store, s.analyses->draft, DRAFT_Z);
+    EXPECT_TRUE(s.analyses->draft.done[1]);
     s.add({tilted(2)});
     // A later axis reaches only the new file: the first keeps its +Z colours.
-    draft_pass(*s.store, DRAFT_X);
-    expect_rgb(colour_at(s.store->draft_colours, 0, 0), {0, 1, 0}, "first file, still against +Z");
-    expect_rgb(colour_at(s.store->draft_colours, 1, 0), DRAFT_STOPS[0], "new file against +X: 88 deg");
+    draft_pass(*s.store, s.analyses->draft, DRAFT_X);
+    expect_rgb(colour_at(s.analyses->draft.colours, 0, 0), {0, 1, 0}, "first file, still against +Z");
+    expect_rgb(colour_at(s.analyses->draft.colours, 1, 0), DRAFT_STOPS[0], "new file against +X: 88 deg");
 }
 
 TEST(DraftPass, EmptyStoreAndNoAxisDoNothing) {
     SceneStore s;
-    draft_pass(*s.store, DRAFT_Z);
+    draft_pass(*s.store, s.analyses->draft, DRAFT_Z);
     s.add({tilted(2)});
-    draft_pass(*s.store, DRAFT_NONE);
-    EXPECT_FALSE(s.store->draft_done[0]);
-    EXPECT_EQ(colour_at(s.store->draft_colours, 0, 0), Rgb{});
+    draft_pass(*s.store, s.analyses->draft, DRAFT_NONE);
+    EXPECT_FALSE(s.analyses->draft.done[0]);
+    EXPECT_TRUE(s.analyses->draft.colours.empty());
 }
 
 TEST(DraftPass, LargeFileOnSeveralThreadsMatchesFacetByFacetColouring) {
@@ -89,13 +89,13 @@ TEST(DraftPass, LargeFileOnSeveralThreadsMatchesFacetByFacetColouring) {
     std::vector<Facet> facets(300000);
     for (Facet& f : facets) f = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {g(rng), g(rng), 0.05f * g(rng)}};
     s.add(facets);
-    draft_pass(*s.store, DRAFT_Z);
-    const DraftScale scale = draft_scale(*s.store);
+    draft_pass(*s.store, s.analyses->draft, DRAFT_Z);
+    const DraftScale scale = draft_scale(s.analyses->draft);
     for (int k = 0; k < 300000; k += 997) {
         const float* n = s.store->facets.data() + std::size_t(k) * 18 + 3;
         for (bool reversed : {false, true}) {
             const Rgb want = draft_band_colour(draft_band(draft_colour_angle(n, {0, 0, 1}, reversed, scale), scale));
-            EXPECT_EQ(colour_at(reversed ? s.store->draft_colours_inv : s.store->draft_colours, k, 2), want) << k;
+            EXPECT_EQ(colour_at(reversed ? s.analyses->draft.colours_inv : s.analyses->draft.colours, k, 2), want) << k;
         }
     }
 }

@@ -27,10 +27,11 @@ struct Scene {
     }
     RecordingUi ui;
     ModelStore store;
+    Analyses analyses;
     ViewSettings settings;
     FrameExtras extras{.view_width = 800, .view_height = 600};
 
-    FramePlan plan() const { return plan_frame(settings, store, extras); }
+    FramePlan plan() const { return plan_frame(settings, store, analyses, extras); }
 };
 
 std::string name(const PlanPass& pass) { return std::string(pipeline_name(pass.pipeline)); }
@@ -212,7 +213,7 @@ TEST(FramePlanInvariants, EveryCombination) {
                             scene.settings.section_axis = section;
                             scene.settings.section_inverse = inverse;
                             scene.settings.section_position = 2.5f;
-                            scene.store.section_total = 4;
+                            scene.analyses.section.total = 4;
                             scene.store.picked_file = scene.store.file_count - 1;
                             scene.store.picked_facet = 0;
                             const FramePlan plan = scene.plan();
@@ -316,7 +317,7 @@ TEST(FramePlanSection, OutlineDepthTestFollowsTheCutFace) {
         Scene scene({5});
         scene.settings.section_axis = c.axis;
         scene.settings.section_inverse = c.inverse;
-        scene.store.section_total = 3;
+        scene.analyses.section.total = 3;
         // Only the component of the plane's normal axis counts; the others say the opposite.
         const int axis = section_position_component(c.axis);
         scene.extras.axis_depth_dir = {-c.d - 1.0f, -c.d - 1.0f, -c.d - 1.0f};
@@ -335,7 +336,7 @@ TEST(FramePlanSection, OutlineDepthTestFollowsTheCutFace) {
 TEST(FramePlanSection, PlaneMissingEveryModelStillClips) {
     Scene scene({5});
     scene.settings.section_axis = SECTION_XY;
-    scene.store.section_total = 0;
+    scene.analyses.section.total = 0;
     const FramePlan plan = scene.plan();
     EXPECT_EQ(passes_of(plan, Step::clip_surfaces).size(), 2u);
     EXPECT_TRUE(passes_of(plan, Step::section_outline).empty());
@@ -347,8 +348,8 @@ TEST(FramePlanSection, PlaneMissingEveryModelStillClips) {
 TEST(FramePlanSection, CutFaceFollowsTheModelsWhereTheyAreFilled) {
     Scene scene({5, 6});
     scene.settings.section_axis = SECTION_XY;
-    scene.store.section_total = 4;
-    scene.store.section_cap.assign(2 * 3 * 6, 0.0f);  // two triangles
+    scene.analyses.section.total = 4;
+    scene.analyses.section.cap.assign(2 * 3 * 6, 0.0f);  // two triangles
     for (const std::int32_t mode : {DISPLAY_WIREFRAME, DISPLAY_HLR, DISPLAY_SHADING, DISPLAY_SHADING_WIRE}) {
         scene.settings.display_mode = mode;
         const FramePlan plan = scene.plan();
@@ -369,7 +370,7 @@ TEST(FramePlanSection, CutFaceFollowsTheModelsWhereTheyAreFilled) {
         EXPECT_LT(at(Step::section_cap), at(Step::clip_surfaces));
     }
     scene.settings.display_mode = DISPLAY_SHADING;
-    scene.store.section_cap.clear();
+    scene.analyses.section.cap.clear();
     const FramePlan without = scene.plan();
     EXPECT_TRUE(passes_of(without, Step::section_cap).empty());
 }
@@ -378,7 +379,7 @@ TEST(FramePlanSection, PickSurfaceHasOneRectanglePerFile) {
     Scene scene({5, 6, 7});
     scene.settings.section_axis = SECTION_YZ;
     scene.settings.section_inverse = true;
-    scene.store.section_total = 9;
+    scene.analyses.section.total = 9;
     const FramePlan plan = scene.plan();
     const PlanPass& last = plan.passes.back();
     EXPECT_EQ(last.pipeline, PipelineId::section__picsurface);

@@ -188,6 +188,7 @@ struct Fixture {
     }
     RecordingUi ui;
     ModelStore store;
+    Analyses analyses;
     std::vector<float> facets, green;
 };
 
@@ -204,7 +205,7 @@ TEST_F(RecordingOnDevice, EveryDisplayModeRecordsAndRunsWithoutValidationMessage
     bench.fill(VertexSlot::stl, f.facets);
     bench.fill(VertexSlot::stl_draft, f.green);
     bench.fill(VertexSlot::stl_draft_inv, f.green);
-    f.store.section_total = 1;
+    f.analyses.section.total = 1;
     f.store.picked_file = 0;
     f.store.picked_facet = 1;
     FrameExtras extras{.view_width = WIDTH, .view_height = HEIGHT, .logo_glyph_count = 2, .gradationbar_glyph_count = 3};
@@ -222,7 +223,7 @@ TEST_F(RecordingOnDevice, EveryDisplayModeRecordsAndRunsWithoutValidationMessage
                     s.show_origin = true;
                     s.bounding_mode = BOUNDING_EACH;
                     // The same command buffer is recorded again each time: the pool allows it.
-                    draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, extras), bench.handles());
+                    draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, f.analyses, extras), bench.handles());
                     bench.submit();
                     ++frames;
                 }
@@ -245,7 +246,7 @@ TEST_F(RecordingOnDevice, EmptyFilesAndEmptyBuffersAreNeverBound) {
         s.backface_mode = BACKFACE_MODEL;
         s.section_axis = SECTION_YZ;  // the plane misses: section_total stays 0
         s.bounding_mode = BOUNDING_EACH;
-        draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, {.view_width = WIDTH, .view_height = HEIGHT}),
+        draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, f.analyses, {.view_width = WIDTH, .view_height = HEIGHT}),
                        bench.handles());
         bench.submit();
     }
@@ -289,7 +290,7 @@ TEST_F(RecordingOnDevice, EveryDebugLabelIsClosedBeforeTheBufferEnds) {
     s.show_origin = true;
     s.draft_axis = DRAFT_X;
     s.bounding_mode = BOUNDING_ALL;
-    const FramePlan plan = plan_frame(s, f.store, {.view_width = WIDTH, .view_height = HEIGHT});
+    const FramePlan plan = plan_frame(s, f.store, f.analyses, {.view_width = WIDTH, .view_height = HEIGHT});
     draw_build_cmd(bench.command_buffer, plan, h);
     bench.submit();
     // Triad and its labels, origin axes and theirs, logo, bounding box, bar and its labels.
@@ -314,7 +315,7 @@ TEST_F(RecordingOnDevice, WhiteBackgroundAndTheDraftColourOfTheFacet) {
     s.display_mode = DISPLAY_SHADING;
     s.draft_axis = DRAFT_Z;
     s.show_coordinate = false;
-    draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, {.view_width = WIDTH, .view_height = HEIGHT}),
+    draw_build_cmd(bench.command_buffer, plan_frame(s, f.store, f.analyses, {.view_width = WIDTH, .view_height = HEIGHT}),
                    bench.handles());
     bench.submit();
     EXPECT_EQ(bench.pixel(2, HEIGHT - 2), 0xFFFFFFFFu);
@@ -327,14 +328,14 @@ TEST_F(RecordingOnDevice, SectionOutlineInItsOwnColourOverTheCut) {
     bench.fill(VertexSlot::stl, f.facets);
     const float y = (24.5f / HEIGHT) * 2.0f - 1.0f;  // through the centres of pixel row 24
     bench.fill(VertexSlot::section, {-1.0f, y, 0.5f, 1.0f, y, 0.5f});
-    f.store.section_total = 1;
+    f.analyses.section.total = 1;
     ViewSettings s;
     s.display_mode = DISPLAY_HLR;
     s.section_axis = SECTION_XY;
     s.show_coordinate = false;
     FrameExtras extras{.view_width = WIDTH, .view_height = HEIGHT};
     extras.axis_depth_dir = {0.0f, 0.0f, -1.0f};  // z points at the viewer: the cut face is seen
-    const FramePlan plan = plan_frame(s, f.store, extras);
+    const FramePlan plan = plan_frame(s, f.store, f.analyses, extras);
     draw_build_cmd(bench.command_buffer, plan, bench.handles());
     bench.submit();
     EXPECT_EQ(bench.pixel(WIDTH / 2, 24), 0xFFFF1E1Eu);

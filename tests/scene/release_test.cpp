@@ -193,22 +193,23 @@ TEST(ReleasePass, PaintsTrappedFacetsOverTheDraftColoursInBothDirectionsAndUndoe
     s.add(facets);
     s.add(test::box({30, 30, 0}, {40, 40, 10}));  // a second file, nothing over it
     ModelStore& store = *s.store;
+    Analyses& analyses = *s.analyses;
 
-    draft_release_pass(store, DRAFT_Z, false, ReleaseScope::whole_scene);
-    const std::vector<float> plain(store.draft_colours.begin(), store.draft_colours.end());
-    const std::vector<float> plain_inv(store.draft_colours_inv.begin(), store.draft_colours_inv.end());
-    EXPECT_TRUE(store.release_classes.empty());
+    draft_release_pass(store, analyses, DRAFT_Z, false, ReleaseScope::whole_scene);
+    const std::vector<float> plain(analyses.draft.colours.begin(), analyses.draft.colours.end());
+    const std::vector<float> plain_inv(analyses.draft.colours_inv.begin(), analyses.draft.colours_inv.end());
+    EXPECT_TRUE(analyses.release_classes.empty());
 
-    draft_release_pass(store, DRAFT_Z, true, ReleaseScope::whole_scene);
-    ASSERT_EQ(store.release_classes.size(), std::size_t(store.total_facets));
+    draft_release_pass(store, analyses, DRAFT_Z, true, ReleaseScope::whole_scene);
+    ASSERT_EQ(analyses.release_classes.size(), std::size_t(store.total_facets));
     const auto expected = release_check(store.facets.data(), store.total_facets, DRAFT_Z);
     int trapped = 0;
     for (std::int64_t g = 0; g < store.total_facets; ++g) {
         const bool is_trapped = expected[std::size_t(g)] == R::trapped;
         trapped += is_trapped;
-        for (const auto* colours : {&store.draft_colours, &store.draft_colours_inv}) {
+        for (const auto* colours : {&analyses.draft.colours, &analyses.draft.colours_inv}) {
             const float* c = colours->data() + g * COLOUR_FLOATS_PER_FACET;
-            const float* before = (colours == &store.draft_colours ? plain : plain_inv).data() + g * COLOUR_FLOATS_PER_FACET;
+            const float* before = (colours == &analyses.draft.colours ? plain : plain_inv).data() + g * COLOUR_FLOATS_PER_FACET;
             for (int v = 0; v < 3; ++v) {
                 const Rgb got{c[3 * v], c[3 * v + 1], c[3 * v + 2]};
                 const Rgb was{before[3 * v], before[3 * v + 1], before[3 * v + 2]};
@@ -216,19 +217,19 @@ TEST(ReleasePass, PaintsTrappedFacetsOverTheDraftColoursInBothDirectionsAndUndoe
             }
         }
         const int file = g < store.facet_counts[0] ? 0 : 1;
-        EXPECT_EQ(facet_trapped(store, file, int(g - store.first_facet(file))), is_trapped);
+        EXPECT_EQ(facet_trapped(store, analyses, file, int(g - store.first_facet(file))), is_trapped);
     }
     EXPECT_GT(trapped, 0);
 
     // A file added later makes the kept classes stale: no facet reads as trapped until the pass.
     s.add(test::box({50, 0, 0}, {60, 10, 10}));
-    EXPECT_FALSE(facet_trapped(store, 0, 0));
-    EXPECT_FALSE(facet_trapped(store, 5, 0));
+    EXPECT_FALSE(facet_trapped(store, analyses, 0, 0));
+    EXPECT_FALSE(facet_trapped(store, analyses, 5, 0));
 
-    draft_release_pass(store, DRAFT_Z, false, ReleaseScope::whole_scene);
-    EXPECT_TRUE(store.release_classes.empty());
-    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), store.draft_colours.begin()));
-    EXPECT_TRUE(std::equal(plain_inv.begin(), plain_inv.end(), store.draft_colours_inv.begin()));
+    draft_release_pass(store, analyses, DRAFT_Z, false, ReleaseScope::whole_scene);
+    EXPECT_TRUE(analyses.release_classes.empty());
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), analyses.draft.colours.begin()));
+    EXPECT_TRUE(std::equal(plain_inv.begin(), plain_inv.end(), analyses.draft.colours_inv.begin()));
 }
 
 // Extents beyond the float range (a part from -3e38 to 3e38, so that its width itself is not a
@@ -286,6 +287,7 @@ TEST(ReleaseCheck, EachFileIsJudgedAgainstItsOwnMapsUnlessTheSceneIsAnAssembly) 
         test::SceneStore s;
         for (const auto& file : scene.files) s.add(file);
         ModelStore& store = *s.store;
+        Analyses& analyses = *s.analyses;
         const auto each = release_check(store, DRAFT_Z, ReleaseScope::each_file);
         ASSERT_EQ(each.size(), std::size_t(store.total_facets));
         for (int f = 0; f < store.file_count; ++f) {
@@ -305,8 +307,8 @@ TEST(ReleaseCheck, EachFileIsJudgedAgainstItsOwnMapsUnlessTheSceneIsAnAssembly) 
         }
 
         // The store pass follows the scope.
-        draft_release_pass(store, DRAFT_Z, true, ReleaseScope::each_file);
-        EXPECT_EQ(std::count(store.release_classes.begin(), store.release_classes.end(), std::uint8_t(R::trapped)), 0);
+        draft_release_pass(store, analyses, DRAFT_Z, true, ReleaseScope::each_file);
+        EXPECT_EQ(std::count(analyses.release_classes.begin(), analyses.release_classes.end(), std::uint8_t(R::trapped)), 0);
     }
 }
 

@@ -1,9 +1,10 @@
 // Builds model stores for the draft and section tests by filling the store's fields the way
-// add_file leaves them, from facets made in memory.
+// add_file leaves them, from facets made in memory, with empty analyses beside them.
 #pragma once
 
 #include "model/model_store.h"
 #include "platform/recording_ui.h"
+#include "scene/analyses.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -25,8 +26,9 @@ struct Facet {
 struct SceneStore {
     RecordingUi ui;
     std::unique_ptr<ModelStore> store = std::make_unique<ModelStore>(ui);
+    std::unique_ptr<Analyses> analyses = std::make_unique<Analyses>();
 
-    // Appends one file of facets; grows the colour arrays and both bound groups.
+    // Appends one file of facets; grows both bound groups.
     void add(const std::vector<Facet>& facets) {
         ModelStore& s = *store;
         const int i = s.file_count;
@@ -42,11 +44,8 @@ struct SceneStore {
         s.file_min[std::size_t(i)] = lo;
         s.file_max[std::size_t(i)] = hi;
         s.file_selected[std::size_t(i)] = true;
-        s.draft_done[std::size_t(i)] = false;
         s.file_count = i + 1;
         s.total_facets += std::int32_t(facets.size());
-        s.draft_colours.resize(std::size_t(s.total_facets) * 9);
-        s.draft_colours_inv.resize(std::size_t(s.total_facets) * 9);
         if (i == 0) {
             s.sel_min = lo;
             s.sel_max = hi;

@@ -94,8 +94,8 @@ TEST(SectionCap, ComputeSectionFillsEachFileInItsDarkerColour) {
     SceneStore s;
     s.add(box({0, 0, 0}, {10, 10, 10}));
     s.add(box({20, 0, 0}, {22, 2, 8}));
-    compute_section(*s.store, SECTION_ZX, 1.0f);
-    const std::vector<float>& cap = s.store->section_cap;
+    compute_section(*s.store, s.analyses->section, SECTION_ZX, 1.0f);
+    const std::vector<float>& cap = s.analyses->section.cap;
     ASSERT_FALSE(cap.empty());
     ASSERT_EQ(cap.size() % (3 * CAP_FLOATS_PER_VERTEX), 0u);
     double area[2] = {0, 0};
@@ -116,10 +116,10 @@ TEST(SectionCap, ComputeSectionFillsEachFileInItsDarkerColour) {
     EXPECT_NEAR(area[0], 100.0, 1e-4);
     EXPECT_NEAR(area[1], 16.0, 1e-4);
 
-    compute_section(*s.store, SECTION_XY, 10.0f);  // the cube's top face: its rim, filled
-    EXPECT_FALSE(s.store->section_cap.empty());
-    compute_section(*s.store, SECTION_NONE, 10.0f);
-    EXPECT_TRUE(s.store->section_cap.empty());
+    compute_section(*s.store, s.analyses->section, SECTION_XY, 10.0f);  // the cube's top face: its rim, filled
+    EXPECT_FALSE(s.analyses->section.cap.empty());
+    compute_section(*s.store, s.analyses->section, SECTION_NONE, 10.0f);
+    EXPECT_TRUE(s.analyses->section.cap.empty());
 }
 
 }  // namespace

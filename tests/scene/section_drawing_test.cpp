@@ -1,5 +1,6 @@
 // Section drawings written as SVG and DXF and read back: a cut box is one loop, a box with a
 // hole two, each file on its own layer in its palette colour, in the plane's axes.
+#include "scene/analyses.h"
 #include "scene/section.h"
 #include "scene/section_drawing.h"
 #include "tests/model/stl_fixtures.h"
@@ -104,6 +105,7 @@ struct TwoFiles {
     test::TempDir dir;
     RecordingUi ui;
     ModelStore store{ui};
+    Analyses analyses;
     TwoFiles() {
         EXPECT_TRUE(store.add_file(dir.write("box.stl", test::binary_stl(test::box({0, 0, 0}, {10, 10, 10})))));
         EXPECT_TRUE(store.add_file(dir.write("hole.stl", test::binary_stl(box_with_hole()))));
@@ -112,8 +114,8 @@ struct TwoFiles {
 
 TEST(SectionDrawing, WrittenSvgAndDxfReadBackAsTheJoinedOutline) {
     TwoFiles t;
-    compute_section(t.store, SECTION_XY, 5.0f);
-    const SectionDrawing drawing = section_drawing(t.store, SECTION_XY, 5.0f);
+    compute_section(t.store, t.analyses.section, SECTION_XY, 5.0f);
+    const SectionDrawing drawing = section_drawing(t.store, t.analyses.section, SECTION_XY, 5.0f);
     for (const char* name : {"cut.svg", "cut.DXF"}) {
         SCOPED_TRACE(name);
         const std::string path = (t.dir.path() / name).string();
@@ -147,10 +149,11 @@ TEST(SectionDrawing, PlaneAxesAndOpenChainsSurviveTheRoundTrip) {
     test::TempDir dir;
     RecordingUi ui;
     ModelStore store(ui);
+    Analyses analyses;
     const test::Facet f{{0, 1, 0}, {{1, -1, 2}, {5, 1, 2}, {1, 1, 8}}};
     ASSERT_TRUE(store.add_file(dir.write("wing.stl", test::binary_stl({f}))));
-    compute_section(store, SECTION_ZX, 0.0f);
-    const SectionDrawing drawing = section_drawing(store, SECTION_ZX, 0.0f);
+    compute_section(store, analyses.section, SECTION_ZX, 0.0f);
+    const SectionDrawing drawing = section_drawing(store, analyses.section, SECTION_ZX, 0.0f);
     for (const char* name : {"wing.svg", "wing.dxf"}) {
         SCOPED_TRACE(name);
         const std::string path = (dir.path() / name).string();
@@ -179,8 +182,8 @@ TEST(SectionDrawing, FormatByExtensionAndFailuresLeaveNoFile) {
     for (const auto& [name, format] : names) EXPECT_EQ(drawing_format(name), format) << name;
 
     TwoFiles t;
-    compute_section(t.store, SECTION_XY, 5.0f);
-    const SectionDrawing drawing = section_drawing(t.store, SECTION_XY, 5.0f);
+    compute_section(t.store, t.analyses.section, SECTION_XY, 5.0f);
+    const SectionDrawing drawing = section_drawing(t.store, t.analyses.section, SECTION_XY, 5.0f);
     for (const char* name : {"no-such-folder/cut.svg", "no-such-folder/cut.dxf", "cut.png"}) {
         const auto path = t.dir.path() / name;
         std::string error;
@@ -196,14 +199,15 @@ TEST(SectionDrawing, FileNamesWithControlCharactersKeepTheSvgWellFormed) {
     test::TempDir dir;
     RecordingUi ui;
     ModelStore store(ui);
+    Analyses analyses;
     ASSERT_TRUE(store.add_file(dir.write("bad\x1b[1m\n\x01\xff.stl", test::binary_stl(test::box({0, 0, 0}, {10, 10, 10})))));
-    compute_section(store, SECTION_XY, 5.0f);
+    compute_section(store, analyses.section, SECTION_XY, 5.0f);
     const std::string path = (dir.path() / "cut.svg").string();
     std::string error;
-    ASSERT_TRUE(write_section_drawing(section_drawing(store, SECTION_XY, 5.0f), path, error)) << error;
+    ASSERT_TRUE(write_section_drawing(section_drawing(store, analyses.section, SECTION_XY, 5.0f), path, error)) << error;
     const ReadDrawing d = read_svg(path);  // fails on a malformed document
     EXPECT_EQ(d.size(), 1u);
-    const std::string svg = svg_text(section_drawing(store, SECTION_XY, 5.0f));
+    const std::string svg = svg_text(section_drawing(store, analyses.section, SECTION_XY, 5.0f));
     EXPECT_NE(svg.find("bad\\x1B[1m\\x0A\\x01\\xFF.stl</title>"), std::string::npos) << svg;
 }
 
@@ -211,8 +215,8 @@ TEST(SectionDrawing, FileNamesWithControlCharactersKeepTheSvgWellFormed) {
 // bars a unit wide. The save dialog's proposal names the part, the plane and the position.
 TEST(SectionDrawing, SvgStrokesAreThinInModelUnitsAndTheNameIsProposed) {
     TwoFiles t;
-    compute_section(t.store, SECTION_XY, 5.0f);
-    const std::string svg = svg_text(section_drawing(t.store, SECTION_XY, 5.0f));
+    compute_section(t.store, t.analyses.section, SECTION_XY, 5.0f);
+    const std::string svg = svg_text(section_drawing(t.store, t.analyses.section, SECTION_XY, 5.0f));
     EXPECT_EQ(svg.find("vector-effect"), std::string::npos);
     const std::size_t at = svg.find("stroke-width=\"");
     ASSERT_NE(at, std::string::npos) << svg;

@@ -140,18 +140,19 @@ TEST_F(VertexBufferUpload, TooLargeForOneAllocationLeavesTheSlotEmpty) {
 TEST_F(VertexBufferUpload, TheThreeFacetBuffersCopyTheStoreArrays) {
     RecordingUi ui;
     ModelStore store(ui);
+    Analyses analyses;
     constexpr int facets = 5;
     auto fill = [](FloatArray& array, std::size_t size, float base) {
         array.resize(size);
         for (std::size_t i = 0; i < size; ++i) array[i] = base + static_cast<float>(i) / 64.0f;
     };
     fill(store.facets, 18 * facets, 1.0f);
-    fill(store.draft_colours, 9 * facets, 2.0f);
-    fill(store.draft_colours_inv, 9 * facets, 3.0f);
+    fill(analyses.draft.colours, 9 * facets, 2.0f);
+    fill(analyses.draft.colours_inv, 9 * facets, 3.0f);
     store.file_count = 1;
     store.facet_counts[0] = store.total_facets = facets;
 
-    using Builder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&, std::uint32_t*);
+    using Builder = UploadResult (*)(const Context&, VertexBuffers&, const ModelStore&, const Analyses&, std::uint32_t*);
     struct Case {
         Builder build;
         VertexSlot slot;
@@ -159,11 +160,11 @@ TEST_F(VertexBufferUpload, TheThreeFacetBuffersCopyTheStoreArrays) {
     };
     const Case cases[] = {
         {prepare_vertex_buffer_stl, VertexSlot::stl, store.facets},
-        {prepare_vertex_buffer_stl_draft, VertexSlot::stl_draft, store.draft_colours},
-        {prepare_vertex_buffer_stl_draft_inv, VertexSlot::stl_draft_inv, store.draft_colours_inv},
+        {prepare_vertex_buffer_stl_draft, VertexSlot::stl_draft, analyses.draft.colours},
+        {prepare_vertex_buffer_stl_draft_inv, VertexSlot::stl_draft_inv, analyses.draft.colours_inv},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(c.build(dev.ctx, buffers, store, nullptr), UploadResult::ok) << slot_info(c.slot).name;
+        ASSERT_EQ(c.build(dev.ctx, buffers, store, analyses, nullptr), UploadResult::ok) << slot_info(c.slot).name;
         const VertexBuffer& slot = buffers[c.slot];
         EXPECT_EQ(slot.byte_size, c.source.size() * sizeof(float));
         EXPECT_EQ(slot.vertex_count, 3u * facets);  // one vertex of each buffer per facet corner
@@ -175,6 +176,7 @@ TEST_F(VertexBufferUpload, TheThreeFacetBuffersCopyTheStoreArrays) {
 TEST_F(VertexBufferUpload, OverlayBuffersHaveTheirFixedSizes) {
     RecordingUi ui;
     ModelStore store(ui);
+    Analyses analyses;
     Camera camera;
     camera_resize(camera, camera_bounds(store), 800, 600, true);
     const ExpandedFont font_a = expand_font_a();
@@ -236,6 +238,7 @@ TEST(VertexBufferMessages, FailuresFollowTheFatalPattern) {
 TEST(VertexBufferMessages, TheFileGivenUpForAnOverlayIsTheLargestNewOne) {
     RecordingUi ui;
     ModelStore store(ui);
+    Analyses analyses;
     EXPECT_EQ(file_to_refuse_for_overlays(store, 0), -1);  // no files
     const std::array<std::int32_t, 4> counts{5, 9, 9, 3};
     store.file_count = 4;
@@ -297,11 +300,12 @@ TEST_F(VertexBufferUpload, BothPathsUploadTheSameBytesAndTheRingIsReused) {
 TEST_F(VertexBufferUpload, FacetSlotsAreMadeOfChunksOnBothPaths) {
     RecordingUi ui;
     ModelStore store(ui);
+    Analyses analyses;
     const std::array<std::int32_t, 4> counts{2, 7, 0, 3};
     store.file_count = 4;
     for (std::size_t i = 0; i < counts.size(); ++i) store.facet_counts[i] = counts[i];
     store.total_facets = 12;
-    for (FloatArray* a : {&store.facets, &store.draft_colours, &store.draft_colours_inv}) {
+    for (FloatArray* a : {&store.facets, &analyses.draft.colours, &analyses.draft.colours_inv}) {
         a->resize(static_cast<std::size_t>(a == &store.facets ? 18 : 9) * 12);
         for (std::size_t i = 0; i < a->size(); ++i) (*a)[i] = static_cast<float>(i) + (a == &store.facets ? 0.5f : 0.25f);
     }
@@ -316,8 +320,8 @@ TEST_F(VertexBufferUpload, FacetSlotsAreMadeOfChunksOnBothPaths) {
         buffers.limits.max_allocation_size = 360;
         ASSERT_EQ(buffers.chunk_facets(), 3u);
         for (VertexSlot slot : {VertexSlot::stl, VertexSlot::stl_draft}) {
-            ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, slot, store), UploadResult::ok);
-            const FloatArray& source = slot == VertexSlot::stl ? store.facets : store.draft_colours;
+            ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, slot, store, analyses), UploadResult::ok);
+            const FloatArray& source = slot == VertexSlot::stl ? store.facets : analyses.draft.colours;
             const std::size_t floats = slot == VertexSlot::stl ? 18 : 9;
             ASSERT_EQ(buffers.chunk_count(slot), chunks.size());
             for (std::size_t i = 0; i < chunks.size(); ++i) {
@@ -337,13 +341,13 @@ TEST_F(VertexBufferUpload, FacetSlotsAreMadeOfChunksOnBothPaths) {
     // A heap of 400 bytes holds chunks 0 and 1 (144 + 216 bytes) but not chunk 2.
     ASSERT_EQ(setenv("KELTO_TEST_MEMORY", "heap=400", 1), 0);
     std::uint32_t failed = 99;
-    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, &failed), UploadResult::out_of_memory);
+    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, analyses, &failed), UploadResult::out_of_memory);
     EXPECT_EQ(failed, 2u);
     EXPECT_EQ(buffers.chunk_count(VertexSlot::stl), 0u);
     EXPECT_EQ(buffers[VertexSlot::stl].memory, VK_NULL_HANDLE);
     // What the failed upload had made is given back: with room, it succeeds.
     ASSERT_EQ(setenv("KELTO_TEST_MEMORY", "heap=1000", 1), 0);
-    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, &failed), UploadResult::ok);
+    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, analyses, &failed), UploadResult::ok);
     ASSERT_EQ(unsetenv("KELTO_TEST_MEMORY"), 0);
 }
 
@@ -355,11 +359,12 @@ TEST_F(VertexBufferUpload, TheFacetSlotReadsALargeStoreInPlace) {
     if (dev.ctx.host_import_alignment == 0) GTEST_SKIP() << "this device cannot import host memory";
     RecordingUi ui;
     ModelStore store(ui);
+    Analyses analyses;
     const std::array<std::int32_t, 3> counts{20'000, 17, 15'000};  // 2.5 MB of facets
     store.file_count = 3;
     for (std::size_t i = 0; i < counts.size(); ++i) store.facet_counts[i] = counts[i];
     store.total_facets = 35'017;
-    for (FloatArray* a : {&store.facets, &store.draft_colours}) {
+    for (FloatArray* a : {&store.facets, &analyses.draft.colours}) {
         a->resize(static_cast<std::size_t>(a == &store.facets ? 18 : 9) * 35'017);
         for (std::size_t i = 0; i < a->size(); ++i) (*a)[i] = static_cast<float>(i % 7919) + 0.5f;
     }
@@ -368,8 +373,8 @@ TEST_F(VertexBufferUpload, TheFacetSlotReadsALargeStoreInPlace) {
     buffers.limits.max_allocation_size = 1'000'000;  // chunks that start inside a page
     const std::uint64_t per_chunk = buffers.chunk_facets();
     EXPECT_LT(per_chunk, facets_per_chunk(1'000'000));  // room for the pages around a chunk
-    ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store), UploadResult::ok);
-    ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl_draft, store), UploadResult::ok);
+    ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, analyses), UploadResult::ok);
+    ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl_draft, store, analyses), UploadResult::ok);
     const FacetLayout layout = plan_facet_chunks(counts, per_chunk);
     ASSERT_EQ(buffers.chunk_count(VertexSlot::stl), layout.chunks.size());
     ASSERT_GT(layout.chunks.size(), 2u);
@@ -384,14 +389,14 @@ TEST_F(VertexBufferUpload, TheFacetSlotReadsALargeStoreInPlace) {
         EXPECT_EQ(read_back(dev, chunk), std::vector<float>(from, from + static_cast<std::ptrdiff_t>(count * 18))) << i;
     }
     const std::uint64_t first = layout.chunks[1].first;
-    store.draft_colours[first * 9] = -5.0f;
+    analyses.draft.colours[first * 9] = -5.0f;
     EXPECT_EQ(read_back(dev, buffers.chunk(VertexSlot::stl_draft, 1))[0], static_cast<float>(first * 9 % 7919) + 0.5f);
     destroy_vertex_buffers(dev.ctx.device, buffers);
 
     // A heap that holds one chunk: the second cannot be had.
     ASSERT_EQ(setenv("KELTO_TEST_MEMORY", "heap=1000000", 1), 0);
     std::uint32_t failed = 99;
-    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, &failed), UploadResult::out_of_memory);
+    EXPECT_EQ(upload_facet_slot(dev.ctx, buffers, VertexSlot::stl, store, analyses, &failed), UploadResult::out_of_memory);
     ASSERT_EQ(unsetenv("KELTO_TEST_MEMORY"), 0);
     EXPECT_EQ(failed, 1u);
     EXPECT_EQ(buffers.chunk_count(VertexSlot::stl), 0u);
