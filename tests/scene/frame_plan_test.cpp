@@ -565,8 +565,8 @@ TEST(FramePlanPipelines, TheSettingsCoverEveryPassTheirFramesBind) {
                             for (float depth : {-1.0f, 1.0f}) {
                                 Scene scene(counts);
                                 scene.settings = settings;
-                                scene.store.section_total = 3;
-                                scene.store.section_cap.assign(3 * CAP_FLOATS_PER_VERTEX, 0.0f);
+                                scene.analyses.section.total = 3;
+                                scene.analyses.section.cap.assign(3 * CAP_FLOATS_PER_VERTEX, 0.0f);
                                 scene.extras.axis_depth_dir = {depth, depth, depth};
                                 bound |= plan_pipelines(scene.plan());
                             }

@@ -108,14 +108,15 @@ TEST(MeasureOverlay, TextsAreOneQuadACharacterAtTheAnchorsPixel) {
 TEST(MeasureOverlay, TheFramePlansMeasurePassesOnlyWhileSomethingIsMeasured) {
     RecordingUi ui;
     ModelStore store(ui);
+    const Analyses analyses;
     ViewSettings settings;
     FrameExtras extras{.view_width = 640, .view_height = 480};
-    const FramePlan without = plan_frame(settings, store, extras);
+    const FramePlan without = plan_frame(settings, store, analyses, extras);
     for (const PlanPass& pass : without.passes) EXPECT_NE(pass.step, Step::measurements);
 
     extras.measure_line_vertex_count = 8;
     extras.measure_label_vertex_count = 36;
-    const FramePlan with = plan_frame(settings, store, extras);
+    const FramePlan with = plan_frame(settings, store, analyses, extras);
     ASSERT_EQ(with.passes.size(), without.passes.size() + 2);
     std::vector<const PlanPass*> measure;
     for (const PlanPass& pass : with.passes)
@@ -131,7 +132,7 @@ TEST(MeasureOverlay, TheFramePlansMeasurePassesOnlyWhileSomethingIsMeasured) {
     EXPECT_EQ(measure[1]->draws[0].vertex_count, 36u);
     // Only the lines (the texts all left the view): the text pass binds nothing.
     extras.measure_label_vertex_count = 0;
-    const FramePlan lines_only = plan_frame(settings, store, extras);
+    const FramePlan lines_only = plan_frame(settings, store, analyses, extras);
     for (const PlanPass& pass : lines_only.passes)
         if (pass.step == Step::measurements && pass.slot == VertexSlot::text_measure) {
             EXPECT_TRUE(pass.draws.empty());
