@@ -1,5 +1,8 @@
 #include "app/child_view.h"
 
+#include "scene/mould_buffers.h"
+#include "scene/scale_bar.h"
+
 #include <system_error>
 
 #include "interact/camera_vk.h"
@@ -223,6 +226,7 @@ void CChildView::clear_scene() {
     stop_reduced_copy();
     ReSize_cleanup();
     store.clear();
+    analyses = {};
     reset_scene_matrices(camera);
 }
 
@@ -319,13 +323,29 @@ void CChildView::prepare() {
         trace_exit(TraceStep::prepare);
         return refuse_file_and_prepare_again();
     }
-    // The bar's line for the release check's colour while the check is on.
-    const std::vector<float> bar =
-        gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
+    // The thickness map and the projected outline (scene/mould_buffers.h).
+    extras.thickness_colours = false;
+    extras.projected_fill_vertices = extras.projected_line_vertices = 0;
+    if (refused_upload.file < 0 && loaded) {
+        std::uint32_t chunk = 0;
+        const UploadResult colours =
+            prepare_vertex_buffer_stl_thickness(ctx, buffers, store, settings, analyses, extras, &chunk);
+        if (colours != UploadResult::ok) {
+            refused_upload = {file_to_refuse(buffers, store, chunk, files_drawn), colours};
+            noting_refusals = false;
+            trace_exit(TraceStep::prepare);
+            return refuse_file_and_prepare_again();
+        }
+        check_upload(prepare_vertex_buffer_projected_outline(ctx, buffers, settings, analyses, extras));
+    }
+    // The bar's line for the release check's colour while the check is on; the thickness scale
+    // while the thickness map colours the models.
+    const ScaleBar scale = scale_bar(settings, extras.thickness_colours, fonts.glyphs_a, extras.gradationbar_width,
+                                     extras.gradationbar_height);
+    const std::vector<float>& bar = scale.vertices;
     extras.gradationbar_vertex_count = static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX);
     upload_slot(VertexSlot::draft_gradationbar, bar);
-    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width,
-                                                            extras.gradationbar_height, settings.draft_release);
+    const GradationText& labels = scale.text;
     extras.gradationbar_glyph_count = labels.glyph_count;
     upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
     upload_section_buffers();

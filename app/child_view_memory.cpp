@@ -8,6 +8,7 @@
 #include "app/child_view.h"
 
 #include "app/load_path.h"
+#include "app/mould_overlays.h"
 
 #include <utility>
 
@@ -31,6 +32,8 @@ void CChildView::refuse_file_and_prepare_again() {
     store.remove_file(refused.file);
     if (refused.file < files_drawn) --files_drawn;
     refresh_analysis(store, settings);
+    analyses = {};  // made for the files before: the thickness map and outline again without it
+    refresh_mould_overlays(ui, store, settings, analyses);
     const bool was_loading = std::exchange(loading, true);
     ui.message_box(message);
     loading = was_loading;

@@ -4,6 +4,7 @@
 #include "app/file_lists.h"
 #include "app/last_path.h"
 #include "app/load_path.h"
+#include "app/mould_overlays.h"
 #include "app/settings_file.h"
 #include "platform/qt_ui.h"
 
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -124,6 +126,21 @@ void write_wheel_forward_zooms_out(bool on) {
     settings.save();
 }
 
+double read_cavity_pressure() {
+    SettingsCopy settings;
+    if (!settings) return DEFAULT_CAVITY_PRESSURE_MPA;
+    bool ok = false;
+    const double mpa = settings->value(settings_key(SETTINGS_CAVITY_PRESSURE), DEFAULT_CAVITY_PRESSURE_MPA).toDouble(&ok);
+    return ok && mpa > 0.0 && std::isfinite(mpa) ? mpa : DEFAULT_CAVITY_PRESSURE_MPA;
+}
+
+void write_cavity_pressure(double mpa) {
+    SettingsCopy settings;
+    if (!settings) return;
+    settings->setValue(settings_key(SETTINGS_CAVITY_PRESSURE), mpa);
+    settings.save();
+}
+
 FileChooser many_from_single(SingleFileChooser chooser) {
     return [chooser = std::move(chooser)](const std::string& start_folder) {
         std::vector<std::string> paths;
@@ -180,6 +197,7 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
         return outcome;
     }
     refresh_analysis(store, view.view_settings());
+    refresh_mould_overlays(store.ui, store, view.view_settings(), view.mould_analyses());
     view.refit();
     if (outcome != LoadOutcome::added) return outcome;
     // The view may have given the file up because the device cannot hold it: then it was not

@@ -4,6 +4,8 @@
 #include "app/command_table.h"
 #include "app/file_lists.h"
 #include "app/icons.h"
+#include "app/mould_commands.h"
+#include "app/mould_overlays.h"
 #include "app/ribbon_panel.h"
 #include "app/reports.h"
 #include "app/part_notes.h"
@@ -83,6 +85,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     setCentralWidget(container_);
     setFocusProxy(container_);  // the frame's focus goes to the view
     view_->view_settings().wheel_forward_zooms_out = read_wheel_forward_zooms_out();
+    view_->view_settings().cavity_pressure = read_cavity_pressure();
 
     build_ribbon();
     build_status_bar();
@@ -381,8 +384,11 @@ void CMainFrame::show_release_summary() {
     const ViewSettings& settings = view_->view_settings();
     std::optional<ReleaseTally> tally;
     if (settings.draft_axis != DRAFT_NONE && settings.draft_release) tally = kept_release_tally(view_->model_store());
-    panes_->set_guide_text(tally ? QString::fromStdString(release_summary_text(*tally, settings.draft_axis, settings.draft_inverse))
-                                 : text_of(GUIDE_TEXT));
+    std::string text = tally ? release_summary_text(*tally, settings.draft_axis, settings.draft_inverse) : std::string();
+    // The projected outline's area and clamp force, after the release check's line when both are on.
+    if (const std::string projected = projected_status(settings, view_->mould_analyses()); !projected.empty())
+        text = text.empty() ? projected : text + "   " + projected;
+    panes_->set_guide_text(text.empty() ? text_of(GUIDE_TEXT) : QString::fromStdString(text));
 }
 
 void CMainFrame::run_command(std::int32_t id) {
@@ -429,9 +435,16 @@ void CMainFrame::run_command(std::int32_t id) {
             apply_setting(*c, settings);
             write_wheel_forward_zooms_out(settings.wheel_forward_zooms_out);
             break;
-        case ID_FILE_SAVE_AS: mesh_save_command(store, settings, mesh_save_chooser_, ui_); break;
+        case ID_FILE_SAVE_AS: mesh_save_command(store, settings, mesh_save_chooser_, ui_, &view_->mould_analyses()); break;
+        case ID_ANALYSIS_THICKNESS:
+        case ID_ANALYSIS_THICKNESS_LIMIT:
+        case ID_ANALYSIS_THICKNESS_RANGE:
+        case ID_ANALYSIS_PROJECTED:
+        case ID_ANALYSIS_PRESSURE: mould_command(c->id, *view_, ui_, dialog_value_asker(this)); break;
         default: apply_setting(*c, settings); break;
     }
+    // The thickness map and the projected outline follow the files and the pull.
+    refresh_mould_overlays(ui_, store, settings, view_->mould_analyses());
     switch (c->rebuild) {
         case Rebuild::command_buffers: view_->rebuild_command_buffers(); break;
         case Rebuild::labels: view_->rebuild_labels(); break;

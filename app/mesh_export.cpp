@@ -2,6 +2,7 @@
 
 #include "app/command_line_scene.h"
 #include "app/load_path.h"
+#include "app/mould_overlays.h"
 #include "model/mesh_formats.h"
 #include "model/mesh_writers.h"
 #include "model/output_file.h"
@@ -15,7 +16,7 @@
 namespace kelto {
 
 bool export_mesh(const ModelStore& store, int file, const ViewSettings& settings, const std::string& out,
-                 std::string& error) {
+                 std::string& error, const Analyses* analyses) {
     const ExportFormat format = export_format_of(out);
     if (format == ExportFormat::none) {
         error = "拡張子は .stl, .ply, .obj, .3mf のどれかです。";
@@ -43,6 +44,8 @@ bool export_mesh(const ModelStore& store, int file, const ViewSettings& settings
         if (colours.size() >= (first + view.count) * COLOUR_FLOATS_PER_FACET)
             view.colours = colours.data() + first * COLOUR_FLOATS_PER_FACET;
     }
+    if (settings.thickness_map && analyses && analyses->thickness.fits(store.total_facets))
+        view.colours = analyses->thickness.colours.data() + first * COLOUR_FLOATS_PER_FACET;
     try {
         return write_file_whole(out, mesh_file_bytes(format, view), error);
     } catch (const MeshFormatError& e) {
@@ -59,8 +62,11 @@ int run_export(const Options& options) {
     if (add_command_line_files(*store, options.files) != 1) return 1;
     ViewSettings settings = options.settings;
     refresh_analysis(*store, settings);
+    apply_mould_options(options, settings);
+    Analyses analyses;
+    refresh_mould_overlays(ui, *store, settings, analyses);
     std::string error;
-    if (export_mesh(*store, 0, settings, options.export_out, error)) return 0;
+    if (export_mesh(*store, 0, settings, options.export_out, error, &analyses)) return 0;
     std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.export_out.c_str(), error.c_str());
     return 1;
 }

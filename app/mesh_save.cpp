@@ -47,7 +47,8 @@ std::string mesh_save_failure(const std::string& path, const std::string& reason
     return "[ 名前を付けて保存 ]\n\n   > ファイルを保存できませんでした。\n   > " + path + "\n   > " + reason;
 }
 
-bool mesh_save_command(const ModelStore& store, const ViewSettings& settings, const SaveChooser& chooser, Ui& ui) {
+bool mesh_save_command(const ModelStore& store, const ViewSettings& settings, const SaveChooser& chooser, Ui& ui,
+                       const Analyses* analyses) {
     if (store.current_file < 0 || store.current_file >= store.file_count) {
         ui.message_box(mesh_save_failure("", "保存するファイルがありません。"));
         return false;
@@ -57,7 +58,7 @@ bool mesh_save_command(const ModelStore& store, const ViewSettings& settings, co
     const std::optional<std::string> path = chooser(start.string());
     if (!path) return false;
     std::string error;
-    if (export_mesh(store, store.current_file, settings, *path, error)) return true;
+    if (export_mesh(store, store.current_file, settings, *path, error, analyses)) return true;
     ui.message_box(mesh_save_failure(*path, error));
     return false;
 }

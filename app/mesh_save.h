@@ -16,6 +16,7 @@ class QWidget;
 namespace kelto {
 
 struct ModelStore;
+struct Analyses;
 class Ui;
 
 // The platform's save dialog owned by `owner`, starting at `start` (the current file's folder
@@ -23,7 +24,9 @@ class Ui;
 SaveChooser dialog_mesh_save_chooser(QWidget* owner);
 
 // With a current file: asks for the name and writes the file. True when a file was written.
-bool mesh_save_command(const ModelStore& store, const ViewSettings& settings, const SaveChooser& chooser, Ui& ui);
+// While the thickness map is on, the file carries its colours (from `analyses`).
+bool mesh_save_command(const ModelStore& store, const ViewSettings& settings, const SaveChooser& chooser, Ui& ui,
+                       const Analyses* analyses = nullptr);
 
 // The message box text for a mesh file that could not be written.
 std::string mesh_save_failure(const std::string& path, const std::string& reason);

@@ -1,7 +1,9 @@
 #include "app/offscreen_view.h"
 
 #include "app/command_line_scene.h"
+#include "app/command_table.h"
 #include "app/load_path.h"
+#include "app/mould_overlays.h"
 #include "app/programs.h"
 #include "interact/camera.h"
 #include "model/model_store.h"
@@ -16,6 +18,8 @@
 #include "render/targets.h"
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
+#include "scene/mould_buffers.h"
+#include "scene/scale_bar.h"
 #include "scene/pipeline_catalogue.h"
 #include "scene/recording.h"
 #include "scene/section.h"
@@ -44,7 +48,8 @@ struct Picture {
 // them; the destructor is the view's final teardown.
 class OffscreenFrame {
 public:
-    OffscreenFrame(const ModelStore& store, const ViewSettings& settings) : store(store), settings(settings) {}
+    OffscreenFrame(const ModelStore& store, const ViewSettings& settings, const Analyses& analyses)
+        : store(store), settings(settings), analyses(analyses) {}
     ~OffscreenFrame() { cleanup(); }
     OffscreenFrame(const OffscreenFrame&) = delete;
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;
@@ -76,6 +81,7 @@ private:
 
     const ModelStore& store;
     const ViewSettings& settings;
+    const Analyses& analyses;
     Context ctx;
     Targets targets;
     ViewSize size;
@@ -153,13 +159,24 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
         if (!upload_facets(prepare_vertex_buffer_stl_draft) || !upload_facets(prepare_vertex_buffer_stl_draft_inv))
             return {};
     }
-    const std::vector<float> bar =
-        gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
+    // The thickness map and the projected outline (scene/mould_buffers.h).
+    if (refused_.file < 0 && loaded) {
+        std::uint32_t chunk = 0;
+        const UploadResult colours =
+            prepare_vertex_buffer_stl_thickness(ctx, buffers, store, settings, analyses, extras, &chunk);
+        if (colours != UploadResult::ok) {
+            refused_ = {file_to_refuse(buffers, store, chunk, 0), colours};
+            return {};
+        }
+        if (Fatal f = upload(prepare_vertex_buffer_projected_outline(ctx, buffers, settings, analyses, extras))) return f;
+    }
+    const ScaleBar scale = scale_bar(settings, extras.thickness_colours, fonts.glyphs_a, extras.gradationbar_width,
+                                     extras.gradationbar_height);
+    const std::vector<float>& bar = scale.vertices;
     extras.gradationbar_vertex_count =
         picture.gradation_bar ? static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX) : 0;
     if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar, bar))) return f;
-    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width,
-                                                            extras.gradationbar_height, settings.draft_release);
+    const GradationText& labels = scale.text;
     extras.gradationbar_glyph_count = picture.gradation_bar ? labels.glyph_count : 0;
     if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::draft_gradationbar_text, labels.vertices)))
         return f;
@@ -253,6 +270,7 @@ int run_offscreen(const Options& options) {
     ConsoleUi ui(nullptr, stderr);
     const auto store = std::make_unique<ModelStore>(ui);
     ViewSettings settings;
+    Analyses analyses;
     Picture picture;
     bool all_loaded = true;
     if (options.thumbnail_size > 0) {
@@ -278,6 +296,11 @@ int run_offscreen(const Options& options) {
         // picture of the others is saved all the same.
         all_loaded = add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
         apply_command_line_settings(options, *store, settings);
+        apply_mould_options(options, settings);
+        refresh_mould_overlays(ui, *store, settings, analyses);
+        // The projected outline is seen down the pull unless a side is asked for.
+        if (settings.projected_outline && !options.view)
+            picture.rotation = view_command_rotation(ID_VIEW_PULL, settings);
         const bool sized = options.width > 0 && options.height > 0;
         picture.size.view_width = sized ? options.width : DEFAULT_VIEW_WIDTH;
         picture.size.view_height = sized ? options.height : DEFAULT_VIEW_HEIGHT;
@@ -292,7 +315,7 @@ int run_offscreen(const Options& options) {
     for (;;) {
         OffscreenFrame::Refusal refused;
         {
-            OffscreenFrame frame(*store, settings);
+            OffscreenFrame frame(*store, settings, analyses);
             if (const Fatal failed = frame.draw(picture, saved, error)) {
                 ui.message_box(failed.message);
                 return 1;
@@ -305,6 +328,7 @@ int run_offscreen(const Options& options) {
         ui.message_box(upload_refusal_message(refused.result, store->file_paths[static_cast<std::size_t>(refused.file)]));
         store->remove_file(refused.file);
         refresh_analysis(*store, settings);
+        refresh_mould_overlays(ui, *store, settings, analyses);
         if (options.thumbnail_size > 0) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;

@@ -59,6 +59,16 @@ struct ViewSettings {
     bool section_inverse = false;
     float section_position = 0.0f;
     bool wheel_forward_zooms_out = false;  // the wheel's older direction: forward zooms out
+    // The wall-thickness map (肉厚): every facet coloured by its thickness on the scale from
+    // thickness_low (red) to thickness_high (blue); facets thinner than thickness_limit marked.
+    bool thickness_map = false;
+    float thickness_limit = 1.0f;
+    float thickness_low = 1.0f;
+    float thickness_high = 4.0f;
+    // The projected outline along the pull (投影面積), with the clamp force at this cavity pressure
+    // (MPa; a preference of the user's, kept by the shell).
+    bool projected_outline = false;
+    double cavity_pressure = 30.0;
 };
 
 // The coordinate index (0 = x, 1 = y, 2 = z) along which a section axis places its plane:

@@ -6,9 +6,14 @@
 // works on its own copy and hands the finished result over.
 #pragma once
 
+#include "scene/projected_outline.h"
+#include "scene/thickness_map.h"
+
 namespace kelto {
 
 struct Analyses {
+    ThicknessMap thickness;      // 肉厚: every facet's wall thickness and its colour
+    ProjectedOutline projected;  // 投影面積: the shadow along the pull, filled and outlined
 };
 
 }  // namespace kelto

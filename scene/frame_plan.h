@@ -8,7 +8,10 @@
 // a debug label surrounds the draws.
 //
 // Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, picked facet, section outline,
-// coordinate triad, origin axes, logo, bounding boxes, gradation bar, section pick surface.
+// coordinate triad, origin axes, logo, bounding boxes, projected outline, gradation bar, section pick surface.
+// The models' colours come from one source: the file colours, the draft colours (with a draft
+// direction) or, while the thickness map is on, the thickness colours (slot stl_thickness on both
+// sides, through the draft passes); the gradation bar is then the thickness scale.
 //
 // Invariants of a plan:
 //   - a pass that starts a group binds the descriptor set and sets viewport and scissor;
@@ -75,6 +78,7 @@ enum class Step : std::uint8_t {
     origin_axes,
     logo,
     bounding_boxes,
+    projected_outline,
     gradation_bar,
     section_pick_surface,
     select_models,
@@ -121,6 +125,9 @@ struct FrameExtras {
     std::array<float, 3> axis_depth_dir{};       // x, y, z; < 0: the axis points at the viewer
     std::array<float, 3> pick_highlight_colour{};
     std::uint64_t facets_per_chunk = UNLIMITED_FACETS_PER_CHUNK;  // of the facet slots (VertexBuffers::chunk_facets)
+    // The projected outline's slot: its fill triangles' vertices, then its line vertices.
+    std::uint32_t projected_fill_vertices = 0, projected_line_vertices = 0;
+    bool thickness_colours = false;  // the stl_thickness slot holds the thickness map's colours
 };
 
 // The colours pushed by the model passes, for file colour `rgba` of the palette: F the file

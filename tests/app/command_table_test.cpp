@@ -280,8 +280,10 @@ TEST(CommandTable, OnlyHandledCommandsRunAndTheSectionDrawingNeedsASection) {
         ViewSettings settings;
         settings.section_axis = axis;
         for (const CommandDescriptor& c : COMMANDS) {
-            // The release check and the views along the pull wait for a draft direction (none here).
-            const bool needs_draft = c.id == ID_DRAFT_RELEASE || c.id == ID_VIEW_PULL || c.id == ID_VIEW_PULL_REVERSE;
+            // The release check, the views along the pull and the projected outline wait for a
+            // draft direction (none here).
+            const bool needs_draft = c.id == ID_DRAFT_RELEASE || c.id == ID_VIEW_PULL || c.id == ID_VIEW_PULL_REVERSE ||
+                                     c.id == ID_ANALYSIS_PROJECTED;
             const bool expected = c.kind != CommandKind::unhandled &&
                                   (c.id != ID_SECTION_EXPORT || axis != SECTION_NONE) && !needs_draft;
             EXPECT_EQ(command_enabled(c, settings), expected) << c.name << " with section " << axis;
@@ -380,6 +382,40 @@ TEST(LastPath, TheFolderIsEverythingBeforeTheLastSlash) {
     EXPECT_EQ(open_start_folder("/home/a", true), "/home/a");
     EXPECT_EQ(open_start_folder("/gone", false), "/");
     EXPECT_EQ(open_start_folder("", false), "/");
+}
+
+
+TEST(MouldCommands, TypedValuesAreNumbersAboveZeroAndARangeRunsUpwards) {
+    // The limit: a number as the section box reads one (full-width digits too), above 0.
+    const struct {
+        const char* text;
+        bool taken;
+        float limit;
+    } limits[] = {{"1.5", true, 1.5f}, {" ２．５ ", true, 2.5f}, {"0", false, 1.0f}, {"-1", false, 1.0f},
+                  {"abc", false, 1.0f}, {"1e400", false, 1.0f}, {"", false, 1.0f}};
+    for (const auto& c : limits) {
+        ViewSettings settings;
+        EXPECT_EQ(thickness_limit_command(settings, c.text), c.taken) << c.text;
+        EXPECT_EQ(settings.thickness_limit, c.limit) << c.text;
+    }
+    // The range: both ends numbers above 0, the low one below the high one; else nothing changes.
+    const struct {
+        const char *low, *high;
+        bool taken;
+    } ranges[] = {{"0.5", "3", true}, {"3", "3", false}, {"4", "1", false}, {"x", "3", false}, {"1", "-2", false}};
+    for (const auto& c : ranges) {
+        ViewSettings settings;
+        EXPECT_EQ(thickness_range_command(settings, c.low, c.high), c.taken) << c.low << ".." << c.high;
+        EXPECT_EQ(settings.thickness_low, c.taken ? 0.5f : ViewSettings{}.thickness_low);
+        EXPECT_EQ(settings.thickness_high, c.taken ? 3.0f : ViewSettings{}.thickness_high);
+    }
+    // The two switches sit on the 解析 tab and name their settings.
+    ViewSettings settings;
+    apply_setting(command(ID_ANALYSIS_THICKNESS), settings);
+    apply_setting(command(ID_ANALYSIS_PROJECTED), settings);
+    EXPECT_TRUE(settings.thickness_map && settings.projected_outline);
+    EXPECT_STREQ(CATEGORIES[CATEGORY_ANALYSIS].text, "解析");
+    EXPECT_EQ(command(ID_ANALYSIS_THICKNESS).category, CATEGORY_ANALYSIS);
 }
 
 }  // namespace
