@@ -8,6 +8,7 @@
 #include <CGAL/Triangulation_face_base_with_info_2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <list>
 
@@ -104,8 +105,13 @@ ProjectedOutline make_projected_outline(const ModelStore& store, std::int32_t dr
 
     // Just beyond the parts on the side the view down the pull looks from; the outline a little
     // nearer still, so it is not hidden in the fill.
-    const float margin = 0.01f * std::max(store.all_max_size, 1e-6f);
-    const float fill_at = inverse ? store.all_min[a] - margin : store.all_max[a] + margin;
+    // The margin is a hundredth of the parts' extent, and never lost in the float of a far-off
+    // or flat part: at least a ten-thousandth of the plane's distance from the origin.
+    const float edge = inverse ? store.all_min[a] : store.all_max[a];
+    float extent = 0.0f;
+    for (int k = 0; k < 3; ++k) extent = std::max(extent, store.all_max[k] - store.all_min[k]);
+    const float margin = 0.01f * extent + 1e-4f * std::abs(edge) + 1e-6f;
+    const float fill_at = inverse ? edge - margin : edge + margin;
     const float line_at = inverse ? fill_at - 0.1f * margin : fill_at + 0.1f * margin;
     const std::array<int, 2> uv = plane_axes(a);
     const auto put = [&](double u, double v, float at, const Rgb& c) {

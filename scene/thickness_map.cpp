@@ -104,7 +104,7 @@ std::vector<ThicknessLabel> thickness_bar_labels(const ThicknessScale& scale, in
     for (int k = 0; k < 5; ++k) {
         const double value = scale.high + (static_cast<double>(scale.low) - scale.high) * k / 4.0;
         // Each label just above its stop's row; the bottom one above the bar's end.
-        const int pen_y = static_cast<int>(THICKNESS_BAR_TOP + span * k / 4.0) - (k == 4 ? 6 : -4);
+        const int pen_y = k == 4 ? height - 11 : static_cast<int>(THICKNESS_BAR_TOP + span * k / 4.0) + 4;
         labels.push_back({thickness_label_text(value), 12, pen_y});
     }
     labels.push_back({"<" + thickness_label_text(scale.limit), 12, MARK_BOTTOM});

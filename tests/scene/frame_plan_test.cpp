@@ -575,7 +575,9 @@ TEST(FramePlanMould, ThicknessColoursTakeBothSidesOfTheDraftPassesOnceTheyAreMad
     s.extras.thickness_colours = true;
     const FramePlan plan = s.plan();
     for (const PlanPass* p : passes_of(plan, Step::models))
-        if (p->colour_slot) EXPECT_EQ(*p->colour_slot, VertexSlot::stl_thickness);
+        if (p->colour_slot) {
+            EXPECT_EQ(*p->colour_slot, VertexSlot::stl_thickness);
+        }
 }
 
 TEST(FramePlanMould, ProjectedOutlineIsItsFillThenItsLinesFromOneSlot) {
