@@ -1,5 +1,8 @@
 #include "app/child_view.h"
 
+#include "scene/mould_buffers.h"
+#include "scene/scale_bar.h"
+
 #include <system_error>
 
 #include "interact/camera_vk.h"

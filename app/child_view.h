@@ -107,6 +107,9 @@ public:
         return store;
     }
     ViewSettings& view_settings() { return settings; }
+    // What the analyses worked out for the store (the thickness map, the projected outline).
+    Analyses& mould_analyses() { return analyses; }
+    const Analyses& mould_analyses() const { return analyses; }
     // The scene to read, leaving a reduced copy being made alone.
     const ModelStore& loaded_store() const { return store; }
     // What the analyses worked out for the scene's files (the reduced copy's worker reads them

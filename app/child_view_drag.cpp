@@ -40,7 +40,9 @@ void CChildView::set_up_drag_frames() {
 }
 
 bool CChildView::drags_draw_reduced_copy() const {
-    return drag.policy.enabled && drag.copy_ready && drag.full_frame_ms && *drag.full_frame_ms > drag.policy.budget_ms;
+    // The thickness colours are the full scene's: a drag draws the full scene while they are shown.
+    return drag.policy.enabled && drag.copy_ready && drag.full_frame_ms && *drag.full_frame_ms > drag.policy.budget_ms &&
+           !settings.thickness_map;
 }
 
 // ---- merged steps -------------------------------------------------------------------------

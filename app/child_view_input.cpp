@@ -5,6 +5,8 @@
 // redraw. Part of CChildView (app/child_view.h); UI thread only.
 #include "app/child_view.h"
 
+#include "scene/mould_buffers.h"
+
 #include "interact/camera_vk.h"
 #include "interact/pick_readback_vk.h"
 #include "platform/clock.h"
@@ -202,7 +204,10 @@ void CChildView::facet_pick(glm::ivec2 point) {
     const std::int32_t facet = decode_facet_number(*a, *b);
     const bool back = decode_back_face(*b);
     const float angle = facet_draft_angle(store, file, facet, back, settings.draft_axis, settings.draft_inverse);
-    if (std::isnan(angle)) {  // not a facet of the file: nothing was hit after all
+    // While the thickness map is shown, the tooltip gives the thickness there (scene/thickness_map.h).
+    const bool thickness = thickness_colours_ready(store, settings, analyses) && facet >= 0 &&
+                           facet < store.facet_counts[static_cast<std::size_t>(file)];
+    if (std::isnan(angle) && !thickness) {  // not a facet of the file: nothing was hit after all
         store.picked_file = -1;
         return;
     }
@@ -210,6 +215,10 @@ void CChildView::facet_pick(glm::ivec2 point) {
     renderer.extras.pick_highlight_colour =
         kelto::pick_highlight_colour(angle, analyses.draft.angle_mid, analyses.draft.angle_max, settings.display_mode);
     rebuild_command_buffers();
+    if (thickness)
+        return show_tooltip(thickness_tooltip(
+            analyses.thickness.per_facet[static_cast<std::size_t>(store.first_facet(file) + facet)],
+            settings.thickness_limit));
     show_tooltip(facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&
                                           facet_trapped(store, analyses, file, facet)));
 }

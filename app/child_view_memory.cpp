@@ -8,6 +8,7 @@
 #include "app/child_view.h"
 
 #include "app/load_path.h"
+#include "app/mould_overlays.h"
 
 #include <utility>
 
@@ -24,6 +25,9 @@ void CChildView::refuse_file_and_prepare_again() {
     if (refused.file >= files_drawn) ++new_files_refused_;
     if (refused.file < files_drawn) --files_drawn;
     refresh_analysis(store, analyses, settings);
+    analyses.thickness = {};  // made for the files before: the thickness map and outline again without it
+    analyses.projected = {};
+    refresh_mould_overlays(ui, store, settings, analyses);
     const bool was_loading = std::exchange(loading, true);
     ui.message_box(message);
     loading = was_loading;

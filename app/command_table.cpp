@@ -41,6 +41,8 @@ constexpr const char* LANGUAGE_PANEL = "言語";
 static_assert(static_cast<std::int32_t>(LanguageChoice::automatic) == 0);  // neither button on
 constexpr auto CHOICE_JA = static_cast<std::int32_t>(LanguageChoice::japanese);
 constexpr auto CHOICE_EN = static_cast<std::int32_t>(LanguageChoice::english);
+constexpr const char* THICKNESS_PANEL = "肉厚";
+constexpr const char* PROJECTED_PANEL = "投影面積";
 
 }  // namespace
 
@@ -100,6 +102,16 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
     {ID_VIEW_PULL, "ID_VIEW_PULL", "抜き方向から", "抜き方向の側から見ます。\n抜き方向から", K::action, S::none, 0, R::own, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, true},
     {ID_VIEW_PULL_REVERSE, "ID_VIEW_PULL_REVERSE", "反対側から", "抜き方向の反対側から見ます。\n反対側から", K::action, S::none, 0, R::own, P::panel, CATEGORY_DRAFT, RELEASE_PANEL, false},
 
+    {ID_ANALYSIS_THICKNESS, "ID_ANALYSIS_THICKNESS", "肉厚", "各面を肉厚で色分けします (薄い赤から厚い青まで、しきい値より薄い面はマゼンタ、測れない面は灰色)。\n肉厚",
+        K::toggle, S::thickness_map, 0, R::scene, P::panel, CATEGORY_ANALYSIS, THICKNESS_PANEL, false},
+    {ID_ANALYSIS_THICKNESS_LIMIT, "ID_ANALYSIS_THICKNESS_LIMIT", "しきい値…", "これより薄い肉厚をマゼンタで示します。\nしきい値",
+        K::action, S::none, 0, R::scene, P::panel, CATEGORY_ANALYSIS, THICKNESS_PANEL, true},
+    {ID_ANALYSIS_THICKNESS_RANGE, "ID_ANALYSIS_THICKNESS_RANGE", "色の範囲…", "色分けの範囲 (赤の下限と青の上限) を設定します。\n色の範囲",
+        K::action, S::none, 0, R::scene, P::panel, CATEGORY_ANALYSIS, THICKNESS_PANEL, false},
+    {ID_ANALYSIS_PROJECTED, "ID_ANALYSIS_PROJECTED", "投影面積", "抜き方向に投影した外形を塗りつぶして抜き方向から表示し、投影面積と型締力をステータスバーに示します。\n投影面積",
+        K::toggle, S::projected_outline, 0, R::scene, P::panel, CATEGORY_ANALYSIS, PROJECTED_PANEL, false},
+    {ID_ANALYSIS_PRESSURE, "ID_ANALYSIS_PRESSURE", "型内圧力…", "型締力の計算に使う型内圧力 (MPa) を設定します。\n型内圧力",
+        K::action, S::none, 0, R::none, P::panel, CATEGORY_ANALYSIS, PROJECTED_PANEL, true},
     {ID_SETTING_BACKFACE_HIDDEN, "ID_SETTING_BACKFACE_HIDDEN", "非表示", nullptr, K::radio, S::backface_mode, BACKFACE_HIDDEN, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_MODEL, "ID_SETTING_BACKFACE_MODEL", "モデル色", nullptr, K::radio, S::backface_mode, BACKFACE_MODEL, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
     {ID_SETTING_BACKFACE_RED, "ID_SETTING_BACKFACE_RED", "赤色", nullptr, K::radio, S::backface_mode, BACKFACE_RED, R::command_buffers, P::panel, CATEGORY_SETTING, BACKFACE_PANEL, false},
@@ -126,7 +138,8 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
 bool command_enabled(const CommandDescriptor& command, const ViewSettings& settings) {
     if (command.kind == CommandKind::unhandled) return false;
     if (command.id == ID_SECTION_EXPORT) return settings.section_axis != SECTION_NONE;
-    if (command.id == ID_DRAFT_RELEASE || command.id == ID_VIEW_PULL || command.id == ID_VIEW_PULL_REVERSE)
+    if (command.id == ID_DRAFT_RELEASE || command.id == ID_VIEW_PULL || command.id == ID_VIEW_PULL_REVERSE ||
+        command.id == ID_ANALYSIS_PROJECTED)
         return settings.draft_axis != DRAFT_NONE;
     return true;
 }
@@ -149,6 +162,8 @@ auto bool_setting(Setting s, V& v) -> decltype(&v.show_coordinate) {
         case Setting::release_assembly: return &v.release_assembly;
         case Setting::section_inverse: return &v.section_inverse;
         case Setting::wheel_forward_zooms_out: return &v.wheel_forward_zooms_out;
+        case Setting::thickness_map: return &v.thickness_map;
+        case Setting::projected_outline: return &v.projected_outline;
         default: return nullptr;
     }
 }
@@ -339,6 +354,27 @@ std::optional<double> read_position_text(std::string_view text) {
     // The C locale: a decimal point is a point whatever the user's locale says.
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return strtod_l(s.c_str(), nullptr, c_locale);
+}
+
+std::optional<double> read_positive_value(std::string_view text) {
+    const std::optional<double> v = read_position_text(text);
+    if (!v || !(*v > 0.0) || !std::isfinite(*v) || *v > 1e30) return std::nullopt;
+    return v;
+}
+
+bool thickness_limit_command(ViewSettings& settings, std::string_view text) {
+    const std::optional<double> v = read_positive_value(text);
+    if (!v) return false;
+    settings.thickness_limit = static_cast<float>(*v);
+    return true;
+}
+
+bool thickness_range_command(ViewSettings& settings, std::string_view low, std::string_view high) {
+    const std::optional<double> lo = read_positive_value(low), hi = read_positive_value(high);
+    if (!lo || !hi || !(*lo < *hi)) return false;
+    settings.thickness_low = static_cast<float>(*lo);
+    settings.thickness_high = static_cast<float>(*hi);
+    return true;
 }
 
 float clamp_position(double v, float lo, float hi) {

@@ -71,8 +71,13 @@ enum CommandId : std::int32_t {
     ID_MEASURE_ANGLE = 32871,
     ID_MEASURE_DIAMETER = 32872,
     ID_MEASURE_CLEAR = 32873,
-    ID_SETTING_LANGUAGE_JA = 32851,
-    ID_SETTING_LANGUAGE_EN = 32852,
+    ID_SETTING_LANGUAGE_JA = 32861,
+    ID_SETTING_LANGUAGE_EN = 32862,
+    ID_ANALYSIS_THICKNESS = 32850,
+    ID_ANALYSIS_THICKNESS_LIMIT = 32851,
+    ID_ANALYSIS_THICKNESS_RANGE = 32852,
+    ID_ANALYSIS_PROJECTED = 32853,
+    ID_ANALYSIS_PRESSURE = 32854,
 };
 
 // Status-bar pane ids.
@@ -105,6 +110,8 @@ enum class Setting {
     wheel_forward_zooms_out,
     measure_mode,
     language_choice,
+    thickness_map,
+    projected_outline,
 };
 
 // What follows the command's change.
@@ -144,6 +151,7 @@ inline constexpr std::array<CategoryDescriptor, 6> CATEGORIES{{
     {"外形表示", 'O'},
     {"断面", 'S'},
     {"勾配", 0},
+    {"解析", 0},
     {"設定", 'A'},
     {"解析", 0},
 }};
@@ -163,7 +171,7 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 49;
+inline constexpr std::size_t COMMAND_COUNT = 54;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).
@@ -176,8 +184,8 @@ const CommandDescriptor* find_command(std::int32_t id);
 bool command_checked(const CommandDescriptor& command, const ViewSettings& settings);
 
 // Whether the ribbon lets the command run: not the unhandled ones, the section drawing (断面出力)
-// only while a section is on, the release check and the two views along the pull only while a
-// draft direction is set.
+// only while a section is on, the release check, the two views along the pull and the projected
+// outline (投影面積) only while a draft direction is set.
 bool command_enabled(const CommandDescriptor& command, const ViewSettings& settings);
 
 // Applies a toggle's or radio's switch to its setting; other kinds change nothing.
@@ -201,6 +209,15 @@ void release_assembly_command(const ModelStore& store, Analyses& analyses, ViewS
 // the pull reversed with the draft. Nullopt for any other command, and for the pull views while
 // no draft direction is set.
 std::optional<glm::mat4> view_command_rotation(std::int32_t id, const ViewSettings& settings);
+
+// A value typed for the thickness map or the clamp force (しきい値…, 色の範囲…, 型内圧力…): read as
+// the section box reads a number; nullopt unless it is a finite number above 0.
+std::optional<double> read_positive_value(std::string_view text);
+
+// The thickness map's limit set, or its scale's two ends (low below high, both above 0; a pair
+// that is not is refused and nothing changes). True when the settings changed.
+bool thickness_limit_command(ViewSettings& settings, std::string_view text);
+bool thickness_range_command(ViewSettings& settings, std::string_view low, std::string_view high);
 
 // Draft inverse: the direction reversed (both colour sets exist already), the pick forgotten.
 void draft_inverse_command(ModelStore& store, ViewSettings& settings);

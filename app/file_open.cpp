@@ -6,6 +6,7 @@
 #include "app/file_lists.h"
 #include "app/last_path.h"
 #include "app/load_path.h"
+#include "app/mould_overlays.h"
 #include "app/settings_file.h"
 #include "platform/qt_ui.h"
 
@@ -18,6 +19,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -130,6 +132,18 @@ void write_language_choice(LanguageChoice choice) {
     SettingsCopy settings;
     if (!settings) return;
     settings->setValue(settings_key(SETTINGS_LANGUAGE), QString::fromUtf8(language_choice_value(choice)));
+double read_cavity_pressure() {
+    SettingsCopy settings;
+    if (!settings) return DEFAULT_CAVITY_PRESSURE_MPA;
+    bool ok = false;
+    const double mpa = settings->value(settings_key(SETTINGS_CAVITY_PRESSURE), DEFAULT_CAVITY_PRESSURE_MPA).toDouble(&ok);
+    return ok && mpa > 0.0 && std::isfinite(mpa) ? mpa : DEFAULT_CAVITY_PRESSURE_MPA;
+}
+
+void write_cavity_pressure(double mpa) {
+    SettingsCopy settings;
+    if (!settings) return;
+    settings->setValue(settings_key(SETTINGS_CAVITY_PRESSURE), mpa);
     settings.save();
 }
 
@@ -189,6 +203,7 @@ LoadOutcome open_stl_file(CChildView& view, const std::string& path) {
         return outcome;
     }
     refresh_analysis(store, view.model_analyses(), view.view_settings());
+    refresh_mould_overlays(store.ui, store, view.view_settings(), view.mould_analyses());
     const int refused_before = view.new_files_refused();
     view.refit();
     if (outcome != LoadOutcome::added) return outcome;

@@ -34,6 +34,7 @@ inline constexpr const char* SETTINGS_SECTION = "Settings";
 inline constexpr const char* SETTINGS_LAST_PATH = "LastPath";
 inline constexpr const char* SETTINGS_RECENT_FILES = "RecentFiles";
 inline constexpr const char* SETTINGS_WHEEL_FORWARD_ZOOMS_OUT = "WheelForwardZoomsOut";
+inline constexpr const char* SETTINGS_CAVITY_PRESSURE = "CavityPressure";
 // The open dialog's filters: every mesh format first, then each on its own.
 inline constexpr const char* MESH_FILE_FILTERS =
     "Mesh Files (*.stl *.obj *.ply *.off *.3mf);;STL Files (*.stl);;OBJ Files (*.obj);;PLY Files (*.ply);;"
@@ -54,6 +55,10 @@ void write_wheel_forward_zooms_out(bool on);
 
 // The language saved for the next start (設定; read without the toolkit by app/language_setting.h).
 void write_language_choice(LanguageChoice choice);
+// The cavity pressure of the clamp force (投影面積), in MPa (the default when never written, or
+// when what is kept is no pressure above 0).
+double read_cavity_pressure();
+void write_cavity_pressure(double mpa);
 
 // Asks for STL files starting in `start_folder`; none when cancelled.
 using FileChooser = std::function<std::vector<std::string>(const std::string& start_folder)>;

@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
         std::puts("Kelto version 0.80");
         return 0;
     }
-    if (options.info || options.properties || kelto::wants_mould_reports(options)) {
+    // --thickness and --projected-area are reports, except in a picture or an export, which draw
+    // or carry them.
+    const bool mould_picture = !options.screenshot.empty() || !options.export_out.empty();
+    if (options.info || options.properties || (kelto::wants_mould_reports(options) && !mould_picture)) {
         const int code = kelto::run_info(options);
         // The report is only delivered once stdout is closed without an error.
         if (std::fclose(stdout) != 0) {

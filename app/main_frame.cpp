@@ -6,6 +6,8 @@
 #include "app/icons.h"
 #include "app/measure_panel.h"
 #include "app/language_setting.h"
+#include "app/mould_commands.h"
+#include "app/mould_overlays.h"
 #include "app/ribbon_panel.h"
 #include "app/reports.h"
 #include "app/part_notes.h"
@@ -89,6 +91,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     setFocusProxy(container_);  // the frame's focus goes to the view
     view_->view_settings().wheel_forward_zooms_out = read_wheel_forward_zooms_out();
     view_->view_settings().language_choice = static_cast<std::int32_t>(read_language_choice());
+    view_->view_settings().cavity_pressure = read_cavity_pressure();
 
     build_ribbon();
     build_status_bar();
@@ -389,8 +392,11 @@ void CMainFrame::show_release_summary() {
     const ViewSettings& settings = view_->view_settings();
     std::optional<ReleaseTally> tally;
     if (settings.draft_axis != DRAFT_NONE && settings.draft_release) tally = kept_release_tally(view_->model_store(), view_->model_analyses());
-    panes_->set_guide_text(tally ? text_of(release_summary_text(*tally, settings.draft_axis, settings.draft_inverse).c_str())
-                                 : text_of(GUIDE_TEXT));
+    std::string text = tally ? release_summary_text(*tally, settings.draft_axis, settings.draft_inverse) : std::string();
+    // The projected outline's area and clamp force, after the release check's line when both are on.
+    if (const std::string projected = projected_status(settings, view_->mould_analyses()); !projected.empty())
+        text = text.empty() ? projected : text + "   " + projected;
+    panes_->set_guide_text(text.empty() ? text_of(GUIDE_TEXT) : text_of(text.c_str()));
 }
 
 void CMainFrame::run_command(std::int32_t id) {
@@ -453,8 +459,15 @@ void CMainFrame::run_command(std::int32_t id) {
             apply_setting(*c, settings);
             if (settings.measure_mode != MEASURE_NONE) measure_panel_->show();
             break;
+        case ID_ANALYSIS_THICKNESS:
+        case ID_ANALYSIS_THICKNESS_LIMIT:
+        case ID_ANALYSIS_THICKNESS_RANGE:
+        case ID_ANALYSIS_PROJECTED:
+        case ID_ANALYSIS_PRESSURE: mould_command(c->id, *view_, ui_, dialog_value_asker(this)); break;
         default: apply_setting(*c, settings); break;
     }
+    // The thickness map and the projected outline follow the files and the pull.
+    refresh_mould_overlays(ui_, store, settings, view_->mould_analyses());
     switch (c->rebuild) {
         case Rebuild::command_buffers: view_->rebuild_command_buffers(); break;
         case Rebuild::labels: view_->rebuild_labels(); break;

@@ -2,6 +2,7 @@
 
 #include "app/command_line_scene.h"
 #include "app/load_path.h"
+#include "app/mould_overlays.h"
 #include "model/mesh_formats.h"
 #include "model/mesh_writers.h"
 #include "model/output_file.h"
@@ -44,6 +45,8 @@ bool export_mesh(const ModelStore& store, const Analyses& analyses, int file, co
         if (colours.size() >= (first + view.count) * COLOUR_FLOATS_PER_FACET)
             view.colours = colours.data() + first * COLOUR_FLOATS_PER_FACET;
     }
+    if (settings.thickness_map && analyses && analyses->thickness.fits(store.total_facets))
+        view.colours = analyses->thickness.colours.data() + first * COLOUR_FLOATS_PER_FACET;
     try {
         return write_file_whole(out, mesh_file_bytes(format, view), error);
     } catch (const MeshFormatError& e) {
@@ -61,6 +64,8 @@ int run_export(const Options& options) {
     ViewSettings settings = options.settings;
     const auto analyses = std::make_unique<Analyses>();
     refresh_analysis(*store, *analyses, settings);
+    apply_mould_options(options, settings);
+    refresh_mould_overlays(ui, *store, settings, *analyses);
     std::string error;
     if (export_mesh(*store, *analyses, 0, settings, options.export_out, error)) return 0;
     std::fprintf(stderr, "kelto: cannot write %s: %s\n", options.export_out.c_str(), kelto::shown_text(error).c_str());

@@ -2,7 +2,9 @@
 
 #include "app/command_line_scene.h"
 #include "app/driver_start_guard.h"
+#include "app/command_table.h"
 #include "app/load_path.h"
+#include "app/mould_overlays.h"
 #include "app/programs.h"
 #include "interact/camera.h"
 #include "model/model_store.h"
@@ -75,6 +77,7 @@ private:
     const ModelStore& store;
     Analyses& analyses;  // the picture's measurements are set into it
     const ViewSettings& settings;
+    const Analyses& analyses;
     Context ctx;
     Targets targets;
     ViewSize size;
@@ -172,6 +175,7 @@ int run_offscreen(const Options& options) {
     const auto store = std::make_unique<ModelStore>(ui);
     const auto analyses = std::make_unique<Analyses>();
     ViewSettings settings;
+    Analyses analyses;
     Picture picture;
     bool all_loaded = true;
     if (options.thumbnail_size > 0) {
@@ -197,6 +201,11 @@ int run_offscreen(const Options& options) {
         // picture of the others is saved all the same.
         all_loaded = add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
         apply_command_line_settings(options, *store, *analyses, settings);
+        apply_mould_options(options, settings);
+        refresh_mould_overlays(ui, *store, settings, *analyses);
+        // The projected outline is seen down the pull unless a side is asked for.
+        if (settings.projected_outline && !options.view)
+            picture.rotation = view_command_rotation(ID_VIEW_PULL, settings);
         const bool sized = options.width > 0 && options.height > 0;
         picture.size.view_width = sized ? options.width : DEFAULT_VIEW_WIDTH;
         picture.size.view_height = sized ? options.height : DEFAULT_VIEW_HEIGHT;
@@ -227,6 +236,9 @@ int run_offscreen(const Options& options) {
         ui.message_box(upload_refusal_message(refused.result, store->file_paths[static_cast<std::size_t>(refused.file)]));
         remove_file(*store, *analyses, refused.file);
         refresh_analysis(*store, *analyses, settings);
+        analyses->thickness = {};
+        analyses->projected = {};
+        refresh_mould_overlays(ui, *store, settings, *analyses);
         if (options.thumbnail_size > 0) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;

@@ -96,9 +96,11 @@ std::string usage_text() {
            "  --section-out FILE         with --info: save the section outline as SVG or DXF (by extension)\n"
            "  --section-inverse          show the other half of the section\n"
            "  --thickness LIMIT          no window: each file's wall thickness (min, median, max) and the\n"
-           "                             share of its area thinner than LIMIT\n"
+           "                             share of its area thinner than LIMIT; with --screenshot (or --export)\n"
+           "                             the thickness map: LIMIT (red) to 4 x LIMIT (blue), thinner in magenta\n"
            "  --projected-area           with --draft, no window: each file's area projected along the pull\n"
-           "                             and all files' together, with the clamp force\n"
+           "                             and all files' together, with the clamp force; with --screenshot the\n"
+           "                             outline filled, seen down the pull\n"
            "  --pressure MPA             with --projected-area: the cavity pressure (default 30)\n"
            "  --view SIDE                look from top, bottom, front, back, left, right or iso\n"
            "  --measure KIND:X,Y,Z:...   draw a measurement into the view: distance (2 points), angle (2 points\n"
@@ -108,7 +110,8 @@ std::string usage_text() {
            "  --thumbnail SIZE IN OUT    save a SIZE x SIZE shaded picture of IN as the PNG file OUT, no window\n"
            "                             (with --draft and --release: in their colours, without the scale)\n"
            "  --export OUT               save the one input file as OUT (binary STL, binary PLY, OBJ or 3MF by\n"
-           "                             extension), no window; with --draft the PLY and 3MF carry its colours\n"
+           "                             extension), no window; with --draft (or --thickness) the PLY and 3MF\n"
+           "                             carry its colours\n"
            "  --help                     this text\n"
            "  --version                  the program's version\n"
            "\n"
@@ -267,8 +270,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     if (pressure_given && !o.projected_area) return fail("--pressure goes with --projected-area");
     if (o.properties && (o.thumbnail_size > 0 || !o.screenshot.empty()))
         return fail("--properties prints a report; it cannot go with --screenshot or --thumbnail");
-    if (mould_reports && (o.thumbnail_size > 0 || !o.screenshot.empty()))
-        return fail("--thickness and --projected-area print reports; they cannot go with --screenshot or --thumbnail");
+    if (mould_reports && o.thumbnail_size > 0)
+        return fail("--thickness and --projected-area cannot go with --thumbnail");
+    if (mould_reports && o.info && !o.screenshot.empty())
+        return fail("--screenshot needs the window; it cannot go with --info");
+    if (!o.export_out.empty() && o.projected_area)
+        return fail("--export carries the thickness colours, not the projected area");
     if (o.settings.draft_release && o.settings.draft_axis == DRAFT_NONE)
         return fail("--release needs a pull direction: --draft x, y or z");
     if (o.settings.release_assembly && !o.settings.draft_release)

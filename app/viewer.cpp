@@ -2,10 +2,12 @@
 
 #include "app/child_view.h"
 #include "app/command_line_scene.h"
+#include "app/command_table.h"
 #include "app/file_open.h"
 #include "app/icons.h"
 #include "app/language_setting.h"
 #include "app/main_frame.h"
+#include "app/mould_overlays.h"
 #include "app/programs.h"
 #include "platform/qt_text.h"
 #include "platform/qt_ui.h"
@@ -84,6 +86,12 @@ int run_viewer(const Options& options, int argc, char** argv) {
         view.set_measurements(measurements_from_requests(options.measures, view.loaded_store(), refused));
         for (const std::string& message : refused) ui.message_box(message);
     }
+    // --thickness and --projected-area show their overlays; the outline is seen down the pull.
+    apply_mould_options(options, view.view_settings());
+    refresh_mould_overlays(ui, view.loaded_store(), view.view_settings(), view.mould_analyses());
+    if (view.view_settings().projected_outline && !options.view)
+        if (const std::optional<glm::mat4> rotation = view_command_rotation(ID_VIEW_PULL, view.view_settings()))
+            view.look_from(*rotation);
     if (options.view) view.look_from(view_from(standard_view_side(*options.view)));  // fitted by the first frame
     window.update_check_states();
     window.fill_section_combo();

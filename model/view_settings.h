@@ -71,6 +71,16 @@ struct ViewSettings {
     std::int32_t measure_mode = MEASURE_NONE;  // what a left click measures
     // The language saved for the next start (設定), a LanguageChoice: 0 the environment's, 1 Japanese, 2 English.
     std::int32_t language_choice = 0;
+    // The wall-thickness map (肉厚): every facet coloured by its thickness on the scale from
+    // thickness_low (red) to thickness_high (blue); facets thinner than thickness_limit marked.
+    bool thickness_map = false;
+    float thickness_limit = 1.0f;
+    float thickness_low = 1.0f;
+    float thickness_high = 4.0f;
+    // The projected outline along the pull (投影面積), with the clamp force at this cavity pressure
+    // (MPa; a preference of the user's, kept by the shell).
+    bool projected_outline = false;
+    double cavity_pressure = 30.0;
 };
 
 // The coordinate index (0 = x, 1 = y, 2 = z) along which a section axis places its plane:

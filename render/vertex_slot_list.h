@@ -34,7 +34,9 @@
     X(section__picsurface, 3, false, "[4-4-I-2]", "頂点バッファの作成（断面ピック用サーフェス）") \
     X(section_cap, 6, false, "[4-4-I-3]", "頂点バッファの作成（断面キャップ用）") \
     X(measure, 6, true, "[4-4-J]", "頂点バッファの作成（計測用）") \
-    X(text_measure, 7, true, "[4-4-J-2]", "頂点バッファの作成（テキスト用-計測）")
+    X(text_measure, 7, true, "[4-4-J-2]", "頂点バッファの作成（テキスト用-計測）") \
+    X(stl_thickness, 3, false, "[4-4-F-3]", "頂点バッファの作成 (STL-肉厚色)") \
+    X(projected_outline, 6, false, "[4-4-K]", "頂点バッファの作成（投影面積用）")
 // clang-format on
 
 namespace kelto {
@@ -46,7 +48,7 @@ enum class VertexSlot : std::uint8_t {
     COUNT
 };
 inline constexpr std::size_t VERTEX_SLOT_COUNT = static_cast<std::size_t>(VertexSlot::COUNT);
-static_assert(VERTEX_SLOT_COUNT == 16);
+static_assert(VERTEX_SLOT_COUNT == 18);
 
 struct VertexSlotInfo {
     VertexSlot slot;

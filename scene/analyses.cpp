@@ -37,6 +37,9 @@ void Analyses::clear() {
     for (auto& segments : section.segments) segments = std::vector<float>();
     section.rects.fill({});
     section.cap = std::vector<float>();
+    thickness = {};
+    projected = {};
+    measurements = {};
 }
 
 void Analyses::remove_file(int file, std::int64_t first_facet, std::int32_t facet_count, int file_count) {
@@ -52,6 +55,8 @@ void Analyses::remove_file(int file, std::int64_t first_facet, std::int32_t face
     remove_entry(section.counts, file, file_count, 0);
     remove_entry(section.segments, file, file_count, std::vector<float>());
     remove_entry(section.rects, file, file_count, std::array<float, 18>{});
+    thickness = {};  // made for the files together: made again by their pass
+    projected = {};
     section.total = 0;
     for (int i = 0; i + 1 < file_count; ++i) section.total += section.counts[static_cast<std::size_t>(i)];
 }

@@ -14,7 +14,9 @@
 #include "model/model_store.h"
 #include "scene/draft.h"
 #include "scene/measure.h"
+#include "scene/projected_outline.h"
 #include "scene/section.h"
+#include "scene/thickness_map.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,6 +38,8 @@ struct Analyses {
     void remove_file(int file, std::int64_t first_facet, std::int32_t facet_count, int file_count);
 
     Measurements measurements;  // 計測: what was measured, and the points of the one being picked
+    ThicknessMap thickness;      // 肉厚: every facet's wall thickness and its colour
+    ProjectedOutline projected;  // 投影面積: the shadow along the pull, filled and outlined
 };
 
 // Empties the store and its analyses.

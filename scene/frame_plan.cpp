@@ -78,10 +78,15 @@ std::vector<ModelPass> model_passes_plain(const ViewSettings& s, bool section) {
     }
 }
 
-std::vector<ModelPass> model_passes_draft(const ViewSettings& s, bool section) {
+std::vector<ModelPass> model_passes_draft(const ViewSettings& s, bool section, bool thickness) {
     const bool shown = s.backface_mode != BACKFACE_HIDDEN;
-    const VertexSlot front = s.draft_inverse ? VertexSlot::stl_draft_inv : VertexSlot::stl_draft;
-    const VertexSlot back = s.draft_inverse ? VertexSlot::stl_draft : VertexSlot::stl_draft_inv;
+    // A facet's thickness is the same seen from either side.
+    const VertexSlot front = thickness ? VertexSlot::stl_thickness
+                             : s.draft_inverse ? VertexSlot::stl_draft_inv
+                                               : VertexSlot::stl_draft;
+    const VertexSlot back = thickness ? VertexSlot::stl_thickness
+                            : s.draft_inverse ? VertexSlot::stl_draft
+                                              : VertexSlot::stl_draft_inv;
     std::vector<ModelPass> passes;
     if (s.display_mode != DISPLAY_SHADING) {
         passes.push_back({P::stl_shadingwire__front_wire_display, Tone::W3});
@@ -106,6 +111,7 @@ public:
         full_scissor_ = {0, 0, plan_.width, plan_.height};
         section_ = s.section_axis != SECTION_NONE;
         normal_sign_ = s.section_inverse ? -1.0f : 1.0f;
+        thickness_ = s.thickness_map && x.thickness_colours;
         const auto files = static_cast<std::size_t>(std::clamp(store.file_count, 0, MAX_FILES));
         layout_ = plan_facet_chunks(std::span<const std::int32_t>(store.facet_counts.data(), files), x.facets_per_chunk);
     }
@@ -124,7 +130,9 @@ public:
         if (x_.measure_line_vertex_count > 0 || x_.measure_label_vertex_count > 0) measurements();
         logo();
         if (files && s_.bounding_mode != BOUNDING_NONE) bounding_boxes();
-        if (s_.draft_axis != DRAFT_NONE) gradation_bar();
+        if (files && s_.projected_outline && x_.projected_fill_vertices + x_.projected_line_vertices > 0)
+            projected_outline();
+        if (s_.draft_axis != DRAFT_NONE || thickness_) gradation_bar();
         if (files && section_ && analyses_.section.total > 0) section_pick_surface();
         return std::move(plan_);
     }
@@ -184,8 +192,9 @@ private:
     }
 
     void models() {
-        const bool draft = s_.draft_axis != DRAFT_NONE;
-        std::vector<ModelPass> passes = draft ? model_passes_draft(s_, section_) : model_passes_plain(s_, section_);
+        const bool draft = s_.draft_axis != DRAFT_NONE || thickness_;
+        std::vector<ModelPass> passes =
+            draft ? model_passes_draft(s_, section_, thickness_) : model_passes_plain(s_, section_);
         bool first = true;
         for (ModelPass& mp : passes) {
             if (section_) mp.pipeline = section_variant(mp.pipeline);
@@ -280,6 +289,22 @@ private:
         }
     }
 
+    // The fill (the cut face's filled triangles), then its outline (the bounding boxes' lines).
+    void projected_outline() {
+        if (x_.projected_fill_vertices > 0) {
+            PlanPass& fill = add(Step::projected_outline, P::section_cap, true);
+            fill.label = true;
+            fill.slot = VertexSlot::projected_outline;
+            fill.draws.push_back({std::nullopt, 0, 0, 0, x_.projected_fill_vertices});
+        }
+        if (x_.projected_line_vertices > 0) {
+            PlanPass& lines = add(Step::projected_outline, P::bb, x_.projected_fill_vertices == 0);
+            lines.label = true;
+            lines.slot = VertexSlot::projected_outline;
+            lines.draws.push_back({std::nullopt, 0, 0, x_.projected_fill_vertices, x_.projected_line_vertices});
+        }
+    }
+
     void gradation_bar() {
         // The bar's viewport sits at the top right corner.
         const PlanViewport bar{static_cast<float>(static_cast<std::int64_t>(plan_.width) - x_.gradationbar_width), 0.0f,
@@ -311,6 +336,7 @@ private:
     PlanScissor full_scissor_;
     bool section_ = false;
     float normal_sign_ = 1.0f;
+    bool thickness_ = false;  // the models in the thickness colours
 };
 
 }  // namespace

@@ -8,7 +8,11 @@
 // a debug label surrounds the draws.
 //
 // Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, picked facet, section outline,
-// coordinate triad, origin axes, measurements (only while there are any), logo, bounding boxes, gradation bar, section pick surface.
+// coordinate triad, origin axes, measurements (only while there are any), logo, bounding boxes, projected outline,
+// gradation bar, section pick surface.
+// The models' colours come from one source: the file colours, the draft colours (with a draft
+// direction) or, while the thickness map is on, the thickness colours (slot stl_thickness on both
+// sides, through the draft passes); the gradation bar is then the thickness scale.
 //
 // Invariants of a plan:
 //   - a pass that starts a group binds the descriptor set and sets viewport and scissor;
@@ -78,6 +82,7 @@ enum class Step : std::uint8_t {
     measurements,
     logo,
     bounding_boxes,
+    projected_outline,
     gradation_bar,
     section_pick_surface,
     select_models,
@@ -126,6 +131,9 @@ struct FrameExtras {
     std::uint64_t facets_per_chunk = UNLIMITED_FACETS_PER_CHUNK;  // of the facet slots (VertexBuffers::chunk_facets)
     std::uint32_t measure_line_vertex_count = 0;   // the measure slot's vertices (0: nothing measured)
     std::uint32_t measure_label_vertex_count = 0;  // the text_measure slot's vertices
+    // The projected outline's slot: its fill triangles' vertices, then its line vertices.
+    std::uint32_t projected_fill_vertices = 0, projected_line_vertices = 0;
+    bool thickness_colours = false;  // the stl_thickness slot holds the thickness map's colours
 };
 
 // The colours pushed by the model passes, for file colour `rgba` of the palette: F the file

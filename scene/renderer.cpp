@@ -1,6 +1,8 @@
 #include "scene/renderer.h"
 
 #include "scene/measure_overlay.h"
+#include "scene/mould_buffers.h"
+#include "scene/scale_bar.h"
 #include "scene/section.h"
 
 #include <algorithm>
@@ -118,16 +120,24 @@ BuildResult SceneRenderer::build(const Context& ctx, std::span<SwapchainImageRec
             uploads.facets(prepare_vertex_buffer_stl_draft_inv(ctx, buffers, store, analyses, &chunk), buffers, chunk);
         if (uploads.failed()) return uploads.result();
     }
-    // The bar's line for the release check's colour while the check is on.
-    const std::vector<float> bar =
-        gradationbar_vertices(extras.gradationbar_width, extras.gradationbar_height, settings.draft_release);
+    // The thickness map and the projected outline (scene/mould_buffers.h).
+    extras.thickness_colours = false;
+    extras.projected_fill_vertices = extras.projected_line_vertices = 0;
+    if (!uploads.failed() && loaded) {
+        uploads.facets(prepare_vertex_buffer_stl_thickness(ctx, buffers, store, settings, analyses, extras, &chunk),
+                       buffers, chunk);
+        if (uploads.failed()) return uploads.result();
+        uploads.overlay(prepare_vertex_buffer_projected_outline(ctx, buffers, settings, analyses, extras));
+    }
+    // The bar's line for the release check's colour while the check is on; the thickness scale
+    // while the thickness map colours the models.
+    const ScaleBar scale = scale_bar(settings, extras.thickness_colours, fonts.glyphs_a, extras.gradationbar_width,
+                                     extras.gradationbar_height);
     extras.gradationbar_vertex_count =
-        options.gradation_bar ? static_cast<std::int32_t>(bar.size() / GRADATIONBAR_FLOATS_PER_VERTEX) : 0;
-    uploads.overlay(traced_upload(ctx, buffers, VertexSlot::draft_gradationbar, bar));
-    const GradationText labels = gradationbar_text_vertices(fonts.glyphs_a, extras.gradationbar_width,
-                                                            extras.gradationbar_height, settings.draft_release);
-    extras.gradationbar_glyph_count = options.gradation_bar ? labels.glyph_count : 0;
-    uploads.overlay(traced_upload(ctx, buffers, VertexSlot::draft_gradationbar_text, labels.vertices));
+        options.gradation_bar ? static_cast<std::int32_t>(scale.vertices.size() / GRADATIONBAR_FLOATS_PER_VERTEX) : 0;
+    uploads.overlay(traced_upload(ctx, buffers, VertexSlot::draft_gradationbar, scale.vertices));
+    extras.gradationbar_glyph_count = options.gradation_bar ? scale.text.glyph_count : 0;
+    uploads.overlay(traced_upload(ctx, buffers, VertexSlot::draft_gradationbar_text, scale.text.vertices));
     uploads.overlay(upload_section(ctx, store, analyses, settings));
     return uploads.result();
 }

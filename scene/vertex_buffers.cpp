@@ -335,6 +335,37 @@ UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, Vert
                                               slot_info(slot).floats_per_vertex * sizeof(float), buffers[slot]);
 }
 
+UploadResult prepare_vertex_buffer_facet_colours(const Context& ctx, VertexBuffers& buffers, VertexSlot slot,
+                                                 const ModelStore& store, std::span<const float> colours,
+                                                 std::uint32_t* failed_chunk) {
+    assert(is_facet_slot(slot) && slot != VertexSlot::stl && buffers.chunk_count(slot) == 0 && "an empty colour slot");
+    const TraceStep step = vertex_slot_step(slot);
+    trace_enter(step);
+    const std::uint64_t facet_bytes = 3 * std::uint64_t{slot_info(slot).floats_per_vertex} * sizeof(float);
+    const std::uint64_t array_bytes = colours.size() * sizeof(float);
+    const auto files = static_cast<std::size_t>(std::clamp(store.file_count, 0, MAX_FILES));
+    const FacetLayout layout =
+        plan_facet_chunks(std::span<const std::int32_t>(store.facet_counts.data(), files), buffers.chunk_facets());
+    UploadResult result = UploadResult::ok;
+    for (std::size_t i = 0; i < layout.chunks.size() && result == UploadResult::ok; ++i) {
+        const std::uint64_t from = std::min(layout.chunks[i].first * facet_bytes, array_bytes);
+        const std::uint64_t to = std::min((layout.chunks[i].first + layout.chunks[i].count) * facet_bytes, array_bytes);
+        VertexBuffer made;
+        result = prepare_vertex_buffer_upload_float(ctx, buffers, colours.data() + from / sizeof(float), to - from,
+                                                    static_cast<std::uint32_t>(facet_bytes / 3), made);
+        if (result != UploadResult::ok) {
+            destroy_vertex_slot(ctx.device, buffers, slot);
+            if (failed_chunk) *failed_chunk = static_cast<std::uint32_t>(i);
+        } else if (i == 0) {
+            buffers[slot] = made;
+        } else {
+            buffers.later_chunks[static_cast<std::size_t>(slot)].push_back(made);
+        }
+    }
+    trace_exit(step);
+    return result;
+}
+
 UploadResult upload_facet_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const ModelStore& store,
                                const Analyses& analyses, std::uint32_t* failed_chunk) {
     assert(is_facet_slot(slot) && buffers.chunk_count(slot) == 0 && "an empty facet slot");

@@ -75,7 +75,8 @@ AllocationLimits query_allocation_limits(const Context& ctx);
 
 // True for the three slots copied from the store's per-facet arrays, which are made of chunks.
 constexpr bool is_facet_slot(VertexSlot slot) {
-    return slot == VertexSlot::stl || slot == VertexSlot::stl_draft || slot == VertexSlot::stl_draft_inv;
+    return slot == VertexSlot::stl || slot == VertexSlot::stl_draft || slot == VertexSlot::stl_draft_inv ||
+           slot == VertexSlot::stl_thickness;
 }
 
 enum class UploadPath : std::uint8_t {
@@ -163,6 +164,11 @@ UploadResult upload_vertex_slot(const Context& ctx, VertexBuffers& buffers, Vert
 // the slot stays empty and `failed_chunk`, when given, is set to the chunk that could not be made.
 UploadResult upload_facet_slot(const Context& ctx, VertexBuffers& buffers, VertexSlot slot, const ModelStore& store,
                                const Analyses& analyses, std::uint32_t* failed_chunk = nullptr);
+// The same for a colour slot whose 9 floats a facet come from `colours` (an analysis's colours
+// kept beside the store) rather than from the store itself, with the slot's trace pair.
+UploadResult prepare_vertex_buffer_facet_colours(const Context& ctx, VertexBuffers& buffers, VertexSlot slot,
+                                                 const ModelStore& store, std::span<const float> colours,
+                                                 std::uint32_t* failed_chunk = nullptr);
 
 // The three buffers copied from the per-facet arrays, the facets and the two draft colour arrays
 // (the pick renders compute their colours from the vertex number and need none), each with its

@@ -300,6 +300,8 @@ TEST(CommandTable, OnlyHandledCommandsRunAndTheSectionDrawingNeedsASection) {
         {ID_VIEW_PULL, SECTION_NONE, DRAFT_Y, true},
         {ID_VIEW_PULL_REVERSE, SECTION_YZ, DRAFT_NONE, false},
         {ID_VIEW_PULL_REVERSE, SECTION_NONE, DRAFT_Z, true},
+        {ID_ANALYSIS_PROJECTED, SECTION_NONE, DRAFT_NONE, false},
+        {ID_ANALYSIS_PROJECTED, SECTION_XY, DRAFT_X, true},
         {ID_FILE_OPEN, SECTION_NONE, DRAFT_NONE, true},
         {ID_SECTION_XY, SECTION_NONE, DRAFT_NONE, true},
         {ID_DRAFT_Z, SECTION_NONE, DRAFT_NONE, true},
@@ -406,6 +408,40 @@ TEST(LastPath, TheFolderIsEverythingBeforeTheLastSlash) {
     EXPECT_EQ(open_start_folder("/home/a", true), "/home/a");
     EXPECT_EQ(open_start_folder("/gone", false), "/");
     EXPECT_EQ(open_start_folder("", false), "/");
+}
+
+
+TEST(MouldCommands, TypedValuesAreNumbersAboveZeroAndARangeRunsUpwards) {
+    // The limit: a number as the section box reads one (full-width digits too), above 0.
+    const struct {
+        const char* text;
+        bool taken;
+        float limit;
+    } limits[] = {{"1.5", true, 1.5f}, {" ２．５ ", true, 2.5f}, {"0", false, 1.0f}, {"-1", false, 1.0f},
+                  {"abc", false, 1.0f}, {"1e400", false, 1.0f}, {"", false, 1.0f}};
+    for (const auto& c : limits) {
+        ViewSettings settings;
+        EXPECT_EQ(thickness_limit_command(settings, c.text), c.taken) << c.text;
+        EXPECT_EQ(settings.thickness_limit, c.limit) << c.text;
+    }
+    // The range: both ends numbers above 0, the low one below the high one; else nothing changes.
+    const struct {
+        const char *low, *high;
+        bool taken;
+    } ranges[] = {{"0.5", "3", true}, {"3", "3", false}, {"4", "1", false}, {"x", "3", false}, {"1", "-2", false}};
+    for (const auto& c : ranges) {
+        ViewSettings settings;
+        EXPECT_EQ(thickness_range_command(settings, c.low, c.high), c.taken) << c.low << ".." << c.high;
+        EXPECT_EQ(settings.thickness_low, c.taken ? 0.5f : ViewSettings{}.thickness_low);
+        EXPECT_EQ(settings.thickness_high, c.taken ? 3.0f : ViewSettings{}.thickness_high);
+    }
+    // The two switches sit on the 解析 tab and name their settings.
+    ViewSettings settings;
+    apply_setting(command(ID_ANALYSIS_THICKNESS), settings);
+    apply_setting(command(ID_ANALYSIS_PROJECTED), settings);
+    EXPECT_TRUE(settings.thickness_map && settings.projected_outline);
+    EXPECT_STREQ(CATEGORIES[CATEGORY_ANALYSIS].text, "解析");
+    EXPECT_EQ(command(ID_ANALYSIS_THICKNESS).category, CATEGORY_ANALYSIS);
 }
 
 }  // namespace

@@ -387,6 +387,76 @@ TEST(OffscreenProcess, TooLittleAddressSpaceForTheDriverEndsWithTheMemoryMessage
     EXPECT_EQ(WEXITSTATUS(status), 1) << text.str();
     EXPECT_NE(text.str().find("メモリが不足しています。"), std::string::npos) << text.str();
     EXPECT_FALSE(std::filesystem::exists(out));
+
+// The thickness map seen from the top: a plate is one colour over its whole face, its hue the
+// scale's at the plate's thickness (the shading scales all three channels alike); the bar shows
+// the scale and the two swatches in their exact colours.
+TEST(OffscreenProcess, APlatesThicknessMapIsOneColourOfTheScale) {
+    TempDir dir;
+    const struct {
+        float thickness;
+        double red_over_green;  // of the scale colour at that thickness, on 1 (red) .. 4 (blue)
+        bool marked;            // thinner than the limit 1: magenta
+    } plates[] = {{2.0f, 2.0 / 3.0, false}, {0.5f, 0.0, true}};
+    for (const auto& plate : plates) {
+        const std::string stl = dir.write("plate.stl", binary_stl(box({0, 0, 0}, {40, 30, plate.thickness})));
+        const auto png = dir.path() / "plate.png";
+        const KeltoRun run = run_kelto(dir,
+                                       {"--size", "320x240", "--view", "top", "--no-coordinate", "--bounding", "none",
+                                        "--thickness", "1", "--screenshot", png.string(), stl},
+                                       Display::none);
+        ASSERT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_FALSE(validation_reported(run.output)) << run.output;
+        Picture picture;
+        ASSERT_TRUE(read_png(png.string(), picture));
+        const int cx = picture.width / 2 - 45, cy = picture.height / 2;  // left of the bar's corner
+        const Rgb8 centre = picture.at(cx, cy);
+        for (const auto& [dx, dy] : {std::pair{-30, -20}, std::pair{30, 20}, std::pair{-30, 20}})
+            EXPECT_LE(channel_distance(picture.at(cx + dx, cy + dy), centre), 2) << plate.thickness;
+        if (plate.marked) {
+            EXPECT_LE(std::abs(centre.r - centre.b), 2) << "magenta";
+            EXPECT_LT(centre.g, 10);
+        } else {
+            EXPECT_NEAR(static_cast<double>(centre.r) / centre.g, plate.red_over_green, 0.03);
+            EXPECT_LT(centre.b, 10);
+        }
+        // The bar at the top-right corner: its top end blue, the mark and the grey swatches.
+        const int bar_x = picture.width - 90 + 4;
+        EXPECT_LE(channel_distance(picture.at(bar_x, 61), {0, 0, 255}), 8);
+        EXPECT_EQ(picture.at(bar_x, 12), (Rgb8{255, 0, 255}));
+        EXPECT_EQ(picture.at(bar_x, 32), (Rgb8{153, 153, 153}));
+    }
+}
+
+// The projected outline down the pull: a square frame of four bars (overlapping at the corners)
+// is filled in the outline's colour, unlit, and its hole shows the white background.
+TEST(OffscreenProcess, TheProjectedOutlineIsFilledSeenDownThePullWithItsHoleOpen) {
+    TempDir dir;
+    std::vector<std::string> files;
+    const std::array<std::array<float, 6>, 4> bars{{{0, 0, 0, 30, 5, 4}, {0, 25, 0, 30, 30, 4},
+                                                    {0, 0, 0, 5, 30, 4}, {25, 0, 0, 30, 30, 4}}};
+    for (std::size_t k = 0; k < bars.size(); ++k) {
+        const auto& b = bars[k];
+        files.push_back(dir.write("bar" + std::to_string(k) + ".stl", binary_stl(box({b[0], b[1], b[2]}, {b[3], b[4], b[5]}))));
+    }
+    const auto png = dir.path() / "outline.png";
+    std::vector<std::string> args{"--size", "300x300", "--no-coordinate", "--bounding", "none",
+                                  "--draft", "z", "--projected-area", "--screenshot", png.string()};
+    args.insert(args.end(), files.begin(), files.end());
+    const KeltoRun run = run_kelto(dir, args, Display::none);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_FALSE(validation_reported(run.output)) << run.output;
+    Picture picture;
+    ASSERT_TRUE(read_png(png.string(), picture));
+    const int c = picture.width / 2;
+    EXPECT_EQ(picture.at(c, c), (Rgb8{255, 255, 255})) << "the hole";
+    // Along the middle row from the left: the background, then the frame's left bar in the fill.
+    int x = 0;
+    while (x < c && picture.at(x, c) == (Rgb8{255, 255, 255})) ++x;
+    ASSERT_LT(x, c) << "the frame on the middle row";
+    const Rgb8 fill{158, 199, 245};
+    EXPECT_LE(channel_distance(picture.at(x + 6, c), fill), 2);
+    EXPECT_LE(channel_distance(picture.at(picture.width - 1 - x - 6, c), fill), 2) << "the right bar";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -71,6 +72,31 @@ TEST(ExportCommand, APlyCarriesTheDraftColoursTheViewShows) {
         EXPECT_EQ(back.total_facets, 12);
         EXPECT_EQ(back.file_size[0], (Vec3{10, 20, 30}));
     }
+}
+
+TEST(ExportCommand, WithAThicknessLimitThePlyCarriesTheThicknessColoursInsteadOfTheDrafts) {
+    // A 2 thick plate, limit 1: its two large faces a third up the scale from 1 (red) to 4
+    // (blue), between yellow and green (170, 255, 0); the sides measure across the plate, past
+    // the scale's top: blue. With --draft as well, the thickness colours are the ones written.
+    TempDir dir;
+    const std::string in = dir.write("plate.stl", binary_stl(box({0, 0, 0}, {40, 30, 2})));
+    const std::string out = (dir.path() / "plate.ply").string();
+    const CommandRun r = run({"--export", out, "--draft", "z", "--thickness", "1", in});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    RecordingUi ui;
+    ModelStore store(ui);
+    ASSERT_TRUE(store.add_file(in));
+    const std::string ply = contents(out);
+    const std::size_t faces = ply.find("end_header\n") + 11 + 8 * 12;
+    ASSERT_EQ(ply.size(), faces + 12 * 16);
+    for (std::size_t f = 0; f < 12; ++f) {
+        const bool large = std::abs(store.facets[f * FLOATS_PER_FACET + 5]) > 0.5f;
+        const std::array<int, 3> expected = large ? std::array<int, 3>{170, 255, 0} : std::array<int, 3>{0, 0, 255};
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_EQ(static_cast<unsigned char>(ply[faces + f * 16 + 13 + c]), expected[c]) << "face " << f;
+    }
+    EXPECT_NE(parse_options({"--export", out, "--draft", "z", "--projected-area", in}).error, "")
+        << "the projected area is no colour of a facet";
 }
 
 TEST(ExportCommand, NeverWritesOverTheInput) {

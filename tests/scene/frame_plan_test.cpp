@@ -590,5 +590,58 @@ TEST(FramePlanNames, SectionVariantsAndLayouts) {
     }
 }
 
+
+TEST(FramePlanMould, ThicknessColoursTakeBothSidesOfTheDraftPassesOnceTheyAreMade) {
+    // The thickness map colours the models through the draft passes, from its own slot on both
+    // sides, and brings the bar; without its colours made the models keep the plain passes.
+    for (const bool made : {false, true}) {
+        Scene s({4, 2});
+        s.settings.thickness_map = true;
+        s.settings.backface_mode = BACKFACE_MODEL;
+        s.extras.thickness_colours = made;
+        const FramePlan plan = s.plan();
+        std::vector<std::string> slots;
+        for (const PlanPass* p : passes_of(plan, Step::models))
+            if (p->colour_slot) slots.push_back(std::string(vertex_slot_name(*p->colour_slot)));
+        if (made)
+            EXPECT_EQ(slots, (std::vector<std::string>{"stl_thickness", "stl_thickness"}));
+        else
+            EXPECT_TRUE(slots.empty());
+        EXPECT_EQ(passes_of(plan, Step::gradation_bar).size(), made ? 2u : 0u);
+    }
+    // With a draft direction as well, the thickness colours win.
+    Scene s({3});
+    s.settings.draft_axis = DRAFT_Z;
+    s.settings.thickness_map = true;
+    s.extras.thickness_colours = true;
+    const FramePlan plan = s.plan();
+    for (const PlanPass* p : passes_of(plan, Step::models))
+        if (p->colour_slot) {
+            EXPECT_EQ(*p->colour_slot, VertexSlot::stl_thickness);
+        }
+}
+
+TEST(FramePlanMould, ProjectedOutlineIsItsFillThenItsLinesFromOneSlot) {
+    Scene s({6});
+    s.settings.projected_outline = true;
+    s.extras.projected_fill_vertices = 12;
+    s.extras.projected_line_vertices = 8;
+    const FramePlan plan = s.plan();
+    const auto passes = passes_of(plan, Step::projected_outline);
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0]->pipeline, PipelineId::section_cap);
+    EXPECT_EQ(passes[1]->pipeline, PipelineId::bb);
+    for (const PlanPass* p : passes) EXPECT_EQ(p->slot, VertexSlot::projected_outline);
+    EXPECT_EQ(passes[0]->draws.at(0).first_vertex, 0u);
+    EXPECT_EQ(passes[0]->draws.at(0).vertex_count, 12u);
+    EXPECT_EQ(passes[1]->draws.at(0).first_vertex, 12u);
+    EXPECT_EQ(passes[1]->draws.at(0).vertex_count, 8u);
+
+    // Nothing made (the outline off, or no shadow at all): no pass, so no empty slot is bound.
+    s.extras.projected_fill_vertices = s.extras.projected_line_vertices = 0;
+    const FramePlan none = s.plan();
+    EXPECT_TRUE(passes_of(none, Step::projected_outline).empty());
+}
+
 }  // namespace
 }  // namespace kelto

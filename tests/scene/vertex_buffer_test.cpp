@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <span>
 #include <vector>
 
 namespace kelto {
@@ -319,8 +320,13 @@ TEST_F(VertexBufferUpload, FacetSlotsAreMadeOfChunksOnBothPaths) {
         buffers.ring_bytes = 64;  // a chunk goes through the ring in several pieces
         buffers.limits.max_allocation_size = 360;
         ASSERT_EQ(buffers.chunk_facets(), 3u);
-        for (VertexSlot slot : {VertexSlot::stl, VertexSlot::stl_draft}) {
-            ASSERT_EQ(upload_facet_slot(dev.ctx, buffers, slot, store, analyses), UploadResult::ok);
+        // The thickness colours come from an array beside the store, chunked as the draft colours.
+        for (VertexSlot slot : {VertexSlot::stl, VertexSlot::stl_draft, VertexSlot::stl_thickness}) {
+            const std::span<const float> beside(analyses.draft.colours.data(), analyses.draft.colours.size());
+            ASSERT_EQ(slot == VertexSlot::stl_thickness
+                          ? prepare_vertex_buffer_facet_colours(dev.ctx, buffers, slot, store, beside)
+                          : upload_facet_slot(dev.ctx, buffers, slot, store, analyses),
+                      UploadResult::ok);
             const FloatArray& source = slot == VertexSlot::stl ? store.facets : analyses.draft.colours;
             const std::size_t floats = slot == VertexSlot::stl ? 18 : 9;
             ASSERT_EQ(buffers.chunk_count(slot), chunks.size());
