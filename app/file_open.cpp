@@ -132,6 +132,9 @@ void write_language_choice(LanguageChoice choice) {
     SettingsCopy settings;
     if (!settings) return;
     settings->setValue(settings_key(SETTINGS_LANGUAGE), QString::fromUtf8(language_choice_value(choice)));
+    settings.save();
+}
+
 double read_cavity_pressure() {
     SettingsCopy settings;
     if (!settings) return DEFAULT_CAVITY_PRESSURE_MPA;

@@ -45,8 +45,8 @@ bool export_mesh(const ModelStore& store, const Analyses& analyses, int file, co
         if (colours.size() >= (first + view.count) * COLOUR_FLOATS_PER_FACET)
             view.colours = colours.data() + first * COLOUR_FLOATS_PER_FACET;
     }
-    if (settings.thickness_map && analyses && analyses->thickness.fits(store.total_facets))
-        view.colours = analyses->thickness.colours.data() + first * COLOUR_FLOATS_PER_FACET;
+    if (settings.thickness_map && analyses.thickness.fits(store.total_facets))
+        view.colours = analyses.thickness.colours.data() + first * COLOUR_FLOATS_PER_FACET;
     try {
         return write_file_whole(out, mesh_file_bytes(format, view), error);
     } catch (const MeshFormatError& e) {

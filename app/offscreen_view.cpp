@@ -77,7 +77,6 @@ private:
     const ModelStore& store;
     Analyses& analyses;  // the picture's measurements are set into it
     const ViewSettings& settings;
-    const Analyses& analyses;
     Context ctx;
     Targets targets;
     ViewSize size;
@@ -133,8 +132,16 @@ Fatal OffscreenFrame::draw(const Picture& picture, bool& saved, std::string& err
     if (Fatal f = prepare(picture)) return f;
     if (refused_.file >= 0) return {};
     // The image's frame, planned and encoded as the view records each swapchain image's.
-    renderer.record(targets.swapchain_images, renderer.plan(settings, store, analyses, camera, size),
-                    renderer.handles(ctx, targets.render_pass));
+    const FramePlan plan = renderer.plan(settings, store, analyses, camera, size);
+    // Overlays the settings alone do not foretell (measurements, health problems, the projected
+    // outline) may bind pipelines start-up did not make: those are made now.
+    PipelineSet missing = plan_pipelines(plan);
+    for (std::size_t i = 0; i < PIPELINE_COUNT; ++i)
+        if (renderer.pipelines.pipeline[i] != VK_NULL_HANDLE) missing.reset(i);
+    if (missing.any())
+        prepare_pipelines(pipeline_inputs_of(ctx.device, renderer.device_objects(targets), settings.backface_mode),
+                          missing, renderer.pipelines);
+    renderer.record(targets.swapchain_images, plan, renderer.handles(ctx, targets.render_pass));
     saved = save_offscreen_frame(ctx, targets, targets.swapchain_images[0].command_buffer, picture.png_path, error);
     return {};
 }
@@ -175,7 +182,6 @@ int run_offscreen(const Options& options) {
     const auto store = std::make_unique<ModelStore>(ui);
     const auto analyses = std::make_unique<Analyses>();
     ViewSettings settings;
-    Analyses analyses;
     Picture picture;
     bool all_loaded = true;
     if (options.thumbnail_size > 0) {

@@ -392,8 +392,9 @@ PipelineSet pipelines_for_settings(const ViewSettings& s) {
     PipelineSet used;
     const auto add = [&used](PipelineId id) { used.set(static_cast<std::size_t>(id)); };
     const bool section = s.section_axis != SECTION_NONE;
-    const bool draft = s.draft_axis != DRAFT_NONE;
-    for (const ModelPass& mp : draft ? model_passes_draft(s, section) : model_passes_plain(s, section))
+    // The thickness map colours the models through the draft passes.
+    const bool draft = s.draft_axis != DRAFT_NONE || s.thickness_map;
+    for (const ModelPass& mp : draft ? model_passes_draft(s, section, s.thickness_map) : model_passes_plain(s, section))
         add(section ? section_variant(mp.pipeline) : mp.pipeline);
     if (section) {
         if (s.display_mode != DISPLAY_WIREFRAME) add(P::section_cap);

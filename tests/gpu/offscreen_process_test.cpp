@@ -387,6 +387,7 @@ TEST(OffscreenProcess, TooLittleAddressSpaceForTheDriverEndsWithTheMemoryMessage
     EXPECT_EQ(WEXITSTATUS(status), 1) << text.str();
     EXPECT_NE(text.str().find("メモリが不足しています。"), std::string::npos) << text.str();
     EXPECT_FALSE(std::filesystem::exists(out));
+}
 
 // The thickness map seen from the top: a plate is one colour over its whole face, its hue the
 // scale's at the plate's thickness (the shading scales all three channels alike); the bar shows
