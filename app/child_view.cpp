@@ -329,6 +329,7 @@ void CChildView::prepare() {
     extras.gradationbar_glyph_count = labels.glyph_count;
     upload_slot(VertexSlot::draft_gradationbar_text, labels.vertices);
     upload_section_buffers();
+    upload_health_overlay();
     noting_refusals = false;
     if (refused_upload.file >= 0) {  // an overlay did not fit beside the facets
         trace_exit(TraceStep::prepare);

@@ -108,6 +108,13 @@ public:
     // The scene to read, leaving a reduced copy being made alone.
     const ModelStore& loaded_store() const { return store; }
 
+    // What the analyses worked out for the store (the shell sets the health check's results;
+    // rebuild_scene() draws them).
+    Analyses& view_analyses() { return analyses; }
+    // The view turned towards the eye side `side` and fitted onto the box lo .. hi
+    // (interact/camera_focus.h), then drawn.
+    void focus_on(glm::vec3 side, glm::vec3 lo, glm::vec3 hi);
+
     // Read-only access for the frame and the tests.
     const Context& context() const { return ctx; }
     const Targets& render_targets() const { return targets; }
@@ -168,6 +175,11 @@ private:
     void upload_label_buffer(VertexSlot slot);
     // The two section buffers, made when a section is on and cuts anything.
     void upload_section_buffers();
+    // The health check's two overlay buffers while it is on (app/child_view_health.cpp).
+    void upload_health_overlay();
+    // The tooltip line of facet `facet` of `file` while the health check's results are in
+    // ("面 12: 開いた辺、裏返し"); empty otherwise.
+    std::string health_tooltip(std::int32_t file, std::int32_t facet) const;
     // Every image's frame of the full scene, or of the reduced copy during a drag.
     void record_every_image(bool reduced_copy = false);
     // What a recording binds: the pipelines, layouts and vertex buffers, and the given pass,

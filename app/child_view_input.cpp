@@ -194,16 +194,22 @@ void CChildView::facet_pick(glm::ivec2 point) {
     const std::int32_t facet = decode_facet_number(*a, *b);
     const bool back = decode_back_face(*b);
     const float angle = facet_draft_angle(store, file, facet, back, settings.draft_axis, settings.draft_inverse);
-    if (std::isnan(angle)) {  // not a facet of the file: nothing was hit after all
+    const std::string health = health_tooltip(file, facet);  // with the health check on, its problems
+    if (std::isnan(angle) && health.empty()) {  // not a facet of the file: nothing was hit after all
         store.picked_file = -1;
         return;
     }
     store.picked_facet = facet;
     extras.pick_highlight_colour =
-        kelto::pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
+        std::isnan(angle) ? std::array<float, 3>{1.0f, 1.0f, 1.0f}
+                          : kelto::pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
     rebuild_command_buffers();
-    show_tooltip(facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&
-                                          facet_trapped(store, file, facet)));
+    std::string text;
+    if (!std::isnan(angle))
+        text = facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&
+                                        facet_trapped(store, file, facet));
+    if (!health.empty()) text += (text.empty() ? "" : "\n") + health;
+    show_tooltip(text);
 }
 
 // The tooltip appears at the cursor in the full application; without one (the GPU tests run

@@ -34,6 +34,7 @@ constexpr const char* VIEWPOINT_PANEL = "視点";
 constexpr const char* RELEASE_PANEL = "型抜き";
 constexpr const char* WHEEL_PANEL = "ホイール";
 constexpr const char* RELEASE_SETTING_PANEL = "型抜き判定";
+constexpr const char* HEALTH_PANEL = "健全性";
 
 }  // namespace
 
@@ -100,6 +101,11 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
         K::toggle, S::wheel_forward_zooms_out, 0, R::none, P::panel, CATEGORY_SETTING, WHEEL_PANEL, false},
     {ID_SETTING_RELEASE_ASSEMBLY, "ID_SETTING_RELEASE_ASSEMBLY", "組立品として判定", "型抜き判定で全ファイルを一つの組立品として判定します。オフのときは各ファイルを単独の部品として判定します。\n組立品として判定",
         K::toggle, S::release_assembly, 0, R::scene, P::panel, CATEGORY_SETTING, RELEASE_SETTING_PANEL, false},
+
+    {ID_ANALYSIS_HEALTH, "ID_ANALYSIS_HEALTH", "健全性チェック", "穴、開いた辺、非多様体エッジ、裏返しの面、縮退した面、交差する面を調べて表示します。\n健全性チェック",
+        K::toggle, S::health_check, 0, R::own, P::panel, CATEGORY_ANALYSIS, HEALTH_PANEL, false},
+    {ID_ANALYSIS_REPAIR_SAVE, "ID_ANALYSIS_REPAIR_SAVE", "修復して保存…", "現在のファイルを修復して、別のSTLファイルに保存します。縮退した面と重複した面を除き、面の向きを揃え、単純な穴を塞ぎます。\n修復して保存",
+        K::action, S::none, 0, R::none, P::panel, CATEGORY_ANALYSIS, HEALTH_PANEL, false},
 }};
 // clang-format on
 
@@ -129,6 +135,7 @@ auto bool_setting(Setting s, V& v) -> decltype(&v.show_coordinate) {
         case Setting::release_assembly: return &v.release_assembly;
         case Setting::section_inverse: return &v.section_inverse;
         case Setting::wheel_forward_zooms_out: return &v.wheel_forward_zooms_out;
+        case Setting::health_check: return &v.health_check;
         default: return nullptr;
     }
 }

@@ -66,6 +66,8 @@ enum CommandId : std::int32_t {
     ID_SECTION_EXPORT = 32809,
     ID_SETTING_WHEEL_REVERSE = 32830,
     ID_SETTING_RELEASE_ASSEMBLY = 32840,
+    ID_ANALYSIS_HEALTH = 32850,
+    ID_ANALYSIS_REPAIR_SAVE = 32851,
 };
 
 // Status-bar pane ids.
@@ -96,6 +98,7 @@ enum class Setting {
     section_inverse,
     section_position,
     wheel_forward_zooms_out,
+    health_check,
 };
 
 // What follows the command's change.
@@ -116,18 +119,26 @@ enum class Place {
 };
 
 // The ribbon's categories, left to right.
-enum RibbonCategory : std::int32_t { CATEGORY_HOME, CATEGORY_OUTLINE, CATEGORY_SECTION, CATEGORY_DRAFT, CATEGORY_SETTING };
+enum RibbonCategory : std::int32_t {
+    CATEGORY_HOME,
+    CATEGORY_OUTLINE,
+    CATEGORY_SECTION,
+    CATEGORY_DRAFT,
+    CATEGORY_ANALYSIS,
+    CATEGORY_SETTING
+};
 
 struct CategoryDescriptor {
     const char* text;
     char key_tip;  // 0: none
 };
 
-inline constexpr std::array<CategoryDescriptor, 5> CATEGORIES{{
+inline constexpr std::array<CategoryDescriptor, 6> CATEGORIES{{
     {"ホーム", 'H'},
     {"外形表示", 'O'},
     {"断面", 'S'},
     {"勾配", 0},
+    {"解析", 0},
     {"設定", 'A'},
 }};
 
@@ -146,7 +157,7 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 43;
+inline constexpr std::size_t COMMAND_COUNT = 45;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).

@@ -3,6 +3,8 @@
 #include "app/child_view.h"
 #include "app/command_table.h"
 #include "app/file_lists.h"
+#include "app/health_panel.h"
+#include "app/repair_save.h"
 #include "app/icons.h"
 #include "app/ribbon_panel.h"
 #include "app/reports.h"
@@ -86,6 +88,8 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
 
     build_ribbon();
     build_status_bar();
+    repair_save_chooser_ = dialog_repair_save_chooser(this);
+    health_ = std::make_unique<HealthPanel>(*this, *view_, ui_, [this] { update_check_states(); });
     update_check_states();
     // A section drag in the view moves the position: the section box follows it.
     view_->set_drop_handler([this](QDropEvent* event, bool dropped) { take_drag(event, dropped); });
@@ -96,6 +100,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
 }
 
 CMainFrame::~CMainFrame() {
+    health_.reset();
     view_->set_section_moved_handler({});
     view_->set_drop_handler({});
     ui_.set_status_sink({});
@@ -292,8 +297,10 @@ void CMainFrame::show_status_text(const std::string& text) {
 }
 
 void CMainFrame::open_files(const std::vector<std::string>& paths) {
+    health_->scene_changing();
     for (const std::string& path : paths)
         if (open_stl_file(*view_, path) == LoadOutcome::cancelled) break;  // the rest is not read either
+    health_->scene_changed();
     fill_section_combo();
     show_section_position();
     refresh_recent_files();
@@ -381,8 +388,11 @@ void CMainFrame::show_release_summary() {
     const ViewSettings& settings = view_->view_settings();
     std::optional<ReleaseTally> tally;
     if (settings.draft_axis != DRAFT_NONE && settings.draft_release) tally = kept_release_tally(view_->model_store());
+    // Else, while the health check is on, its figures of the current file.
+    const std::optional<std::string> health = health_ && !tally ? health_->summary() : std::nullopt;
     panes_->set_guide_text(tally ? QString::fromStdString(release_summary_text(*tally, settings.draft_axis, settings.draft_inverse))
-                                 : text_of(GUIDE_TEXT));
+                           : health ? QString::fromStdString(*health)
+                                    : text_of(GUIDE_TEXT));
 }
 
 void CMainFrame::run_command(std::int32_t id) {
@@ -430,6 +440,13 @@ void CMainFrame::run_command(std::int32_t id) {
             write_wheel_forward_zooms_out(settings.wheel_forward_zooms_out);
             break;
         case ID_FILE_SAVE_AS: mesh_save_command(store, settings, mesh_save_chooser_, ui_); break;
+        case ID_ANALYSIS_HEALTH:
+            apply_setting(*c, settings);
+            health_->check_switched();
+            break;
+        case ID_ANALYSIS_REPAIR_SAVE:
+            repair_save_command(store, repair_save_chooser_, overwrite_question(this), ui_);
+            break;
         default: apply_setting(*c, settings); break;
     }
     switch (c->rebuild) {
@@ -484,9 +501,11 @@ void CMainFrame::show_section_position() {
 }
 
 void CMainFrame::clear_command() {
+    health_->scene_changing();
     view_->clear_scene();
     show_status_text("");
     view_->refit();
+    health_->scene_changed();
 }
 
 std::unique_ptr<QDialog> CMainFrame::make_about_box() {

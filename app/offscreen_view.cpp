@@ -1,6 +1,7 @@
 #include "app/offscreen_view.h"
 
 #include "app/command_line_scene.h"
+#include "app/health_command.h"
 #include "app/load_path.h"
 #include "app/programs.h"
 #include "interact/camera.h"
@@ -16,6 +17,7 @@
 #include "render/targets.h"
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
+#include "scene/health_overlay.h"
 #include "scene/pipeline_catalogue.h"
 #include "scene/recording.h"
 #include "scene/section.h"
@@ -44,7 +46,8 @@ struct Picture {
 // them; the destructor is the view's final teardown.
 class OffscreenFrame {
 public:
-    OffscreenFrame(const ModelStore& store, const ViewSettings& settings) : store(store), settings(settings) {}
+    OffscreenFrame(const ModelStore& store, const ViewSettings& settings, const HealthResults& health)
+        : store(store), settings(settings), health(health) {}
     ~OffscreenFrame() { cleanup(); }
     OffscreenFrame(const OffscreenFrame&) = delete;
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;
@@ -76,6 +79,7 @@ private:
 
     const ModelStore& store;
     const ViewSettings& settings;
+    const HealthResults& health;  // the health check's reports while it is on
     Context ctx;
     Targets targets;
     ViewSize size;
@@ -171,6 +175,14 @@ Fatal OffscreenFrame::prepare(const Picture& picture) {
         if (!store.section_cap.empty())
             if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::section_cap, store.section_cap))) return f;
     }
+    // The health check's problems.
+    if (loaded && settings.health_check) {
+        const HealthOverlayGeometry g = health_overlay_geometry(store, health);
+        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::health_lines, g.lines))) return f;
+        if (Fatal f = upload(upload_vertex_slot(ctx, buffers, VertexSlot::health_facets, g.facets))) return f;
+        extras.health_line_vertex_count = static_cast<std::uint32_t>(g.lines.size() / HEALTH_FLOATS_PER_VERTEX);
+        extras.health_facet_vertex_count = static_cast<std::uint32_t>(g.facets.size() / HEALTH_FLOATS_PER_VERTEX);
+    }
     if (refused_.file >= 0) return {};  // an overlay did not fit beside the facets
     if (Fatal f = allocate_command_buffers(ctx, targets)) return f;
     prepare_descriptor_pool(ctx.device, targets.swapchain_image_count, descriptors);
@@ -253,6 +265,7 @@ int run_offscreen(const Options& options) {
     ConsoleUi ui(nullptr, stderr);
     const auto store = std::make_unique<ModelStore>(ui);
     ViewSettings settings;
+    HealthResults health;
     Picture picture;
     bool all_loaded = true;
     if (options.thumbnail_size > 0) {
@@ -278,6 +291,7 @@ int run_offscreen(const Options& options) {
         // picture of the others is saved all the same.
         all_loaded = add_command_line_files(*store, options.files) == static_cast<int>(options.files.size());
         apply_command_line_settings(options, *store, settings);
+        if (settings.health_check) health.reports = store_health(*store);
         const bool sized = options.width > 0 && options.height > 0;
         picture.size.view_width = sized ? options.width : DEFAULT_VIEW_WIDTH;
         picture.size.view_height = sized ? options.height : DEFAULT_VIEW_HEIGHT;
@@ -292,7 +306,7 @@ int run_offscreen(const Options& options) {
     for (;;) {
         OffscreenFrame::Refusal refused;
         {
-            OffscreenFrame frame(*store, settings);
+            OffscreenFrame frame(*store, settings, health);
             if (const Fatal failed = frame.draw(picture, saved, error)) {
                 ui.message_box(failed.message);
                 return 1;
@@ -305,6 +319,7 @@ int run_offscreen(const Options& options) {
         ui.message_box(upload_refusal_message(refused.result, store->file_paths[static_cast<std::size_t>(refused.file)]));
         store->remove_file(refused.file);
         refresh_analysis(*store, settings);
+        if (settings.health_check) health.reports = store_health(*store);
         if (options.thumbnail_size > 0) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;

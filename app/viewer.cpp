@@ -4,6 +4,7 @@
 #include "app/command_line_scene.h"
 #include "app/file_open.h"
 #include "app/icons.h"
+#include "app/health_panel.h"
 #include "app/main_frame.h"
 #include "app/programs.h"
 #include "platform/qt_ui.h"
@@ -76,6 +77,8 @@ int run_viewer(const Options& options, int argc, char** argv) {
         window.refresh_recent_files();
     }
     apply_command_line_settings(options, view.model_store(), view.view_settings());
+    // A picture of the health check: its problems before the first frame.
+    if (view.view_settings().health_check) window.health_panel().check_now();
     if (options.view) view.look_from(view_from(standard_view_side(*options.view)));  // fitted by the first frame
     window.update_check_states();
     window.fill_section_combo();

@@ -59,6 +59,7 @@ struct ViewSettings {
     bool section_inverse = false;
     float section_position = 0.0f;
     bool wheel_forward_zooms_out = false;  // the wheel's older direction: forward zooms out
+    bool health_check = false;  // 健全性チェック: each file's problems drawn over the parts
 };
 
 // The coordinate index (0 = x, 1 = y, 2 = z) along which a section axis places its plane:

@@ -1,4 +1,4 @@
-// The fourteen vertex-buffer slots of the view: one row each, in slot order. The frame and select
+// The sixteen vertex-buffer slots of the view: one row each, in slot order. The frame and select
 // plans name the slot each pass binds, the view's VertexBuffers (scene/vertex_buffers.h) hold one
 // buffer a slot, and each slot's builder prepare_vertex_buffer_<id> has its trace step
 // (render/trace.h); all of them derive from these rows.
@@ -32,7 +32,9 @@
     X(draft_gradationbar_text, 4, false, "[4-4-G-2]", "頂点バッファの作成（勾配グラデーション-テキスト用）") \
     X(section, 3, false, "[4-4-I]", "頂点バッファの作成（断面線用）") \
     X(section__picsurface, 3, false, "[4-4-I-2]", "頂点バッファの作成（断面ピック用サーフェス）") \
-    X(section_cap, 6, false, "[4-4-I-3]", "頂点バッファの作成（断面キャップ用）")
+    X(section_cap, 6, false, "[4-4-I-3]", "頂点バッファの作成（断面キャップ用）") \
+    X(health_lines, 6, false, "[4-4-K-1]", "頂点バッファの作成（健全性チェック-辺用）") \
+    X(health_facets, 6, false, "[4-4-K-2]", "頂点バッファの作成（健全性チェック-面用）")
 // clang-format on
 
 namespace kelto {
@@ -44,7 +46,7 @@ enum class VertexSlot : std::uint8_t {
     COUNT
 };
 inline constexpr std::size_t VERTEX_SLOT_COUNT = static_cast<std::size_t>(VertexSlot::COUNT);
-static_assert(VERTEX_SLOT_COUNT == 14);
+static_assert(VERTEX_SLOT_COUNT == 16);
 
 struct VertexSlotInfo {
     VertexSlot slot;

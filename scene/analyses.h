@@ -6,9 +6,12 @@
 // works on its own copy and hands the finished result over.
 #pragma once
 
+#include "scene/health_overlay.h"
+
 namespace kelto {
 
 struct Analyses {
+    HealthResults health;  // the health check (健全性チェック): each file's report, the problem picked
 };
 
 }  // namespace kelto

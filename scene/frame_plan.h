@@ -7,7 +7,8 @@
 // offset, the pushed colours and section members, viewports and scissors, depth bias, and where
 // a debug label surrounds the draws.
 //
-// Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, picked facet, section outline,
+// Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, picked facet,
+// the health check's problems (tinted facets, then thick lines over everything), section outline,
 // coordinate triad, origin axes, logo, bounding boxes, gradation bar, section pick surface.
 //
 // Invariants of a plan:
@@ -70,6 +71,7 @@ enum class Step : std::uint8_t {
     section_cap,
     clip_surfaces,
     picked_facet,
+    health_problems,
     section_outline,
     coordinate_triad,
     origin_axes,
@@ -121,7 +123,14 @@ struct FrameExtras {
     std::array<float, 3> axis_depth_dir{};       // x, y, z; < 0: the axis points at the viewer
     std::array<float, 3> pick_highlight_colour{};
     std::uint64_t facets_per_chunk = UNLIMITED_FACETS_PER_CHUNK;  // of the facet slots (VertexBuffers::chunk_facets)
+    // The health check's overlay buffers (scene/health_overlay.h): 0 while the check is off.
+    std::uint32_t health_line_vertex_count = 0;
+    std::uint32_t health_facet_vertex_count = 0;
 };
+
+// How many pixels each health-check line is widened by on every side: the lines are drawn once
+// for every viewport shift of up to this many pixels across and down.
+inline constexpr std::int32_t HEALTH_LINE_REACH = 1;
 
 // The colours pushed by the model passes, for file colour `rgba` of the palette: F the file
 // colour itself, W6 and W3 its RGB weighted by 0.6 and 0.3 (W3 weights alpha too), GHOST the
