@@ -117,8 +117,8 @@ public:
             !store_.section_cap.empty())
             section_cap();
         if (files && section_) clip_surfaces();
-        if (pick_in_range(store_)) picked_facet();
         if (files && (x_.health_line_vertex_count > 0 || x_.health_facet_vertex_count > 0)) health_problems();
+        if (pick_in_range(store_)) picked_facet();
         if (files && section_ && store_.section_total > 0) section_outline();
         if (s_.show_coordinate) coordinate_triad();
         if (s_.show_origin) origin_axes();
@@ -236,7 +236,7 @@ private:
             pass.draws.push_back({std::nullopt, 0, 0, 0, x_.health_facet_vertex_count});
         }
         if (x_.health_line_vertex_count == 0) return;
-        bool first = true;
+        bool first = x_.health_facet_vertex_count == 0;  // both pipelines have the stl layout
         for (std::int32_t dy = -HEALTH_LINE_REACH; dy <= HEALTH_LINE_REACH; ++dy)
             for (std::int32_t dx = -HEALTH_LINE_REACH; dx <= HEALTH_LINE_REACH; ++dx) {
                 PlanPass& pass = add(Step::health_problems, P::origin, first);

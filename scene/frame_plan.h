@@ -7,8 +7,8 @@
 // offset, the pushed colours and section members, viewports and scissors, depth bias, and where
 // a debug label surrounds the draws.
 //
-// Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, picked facet,
-// the health check's problems (tinted facets, then thick lines over everything), section outline,
+// Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, the health
+// check's problems (tinted facets, then thick lines over everything), picked facet, section outline,
 // coordinate triad, origin axes, logo, bounding boxes, gradation bar, section pick surface.
 //
 // Invariants of a plan:
@@ -70,8 +70,8 @@ enum class Step : std::uint8_t {
     models,
     section_cap,
     clip_surfaces,
-    picked_facet,
     health_problems,
+    picked_facet,
     section_outline,
     coordinate_triad,
     origin_axes,

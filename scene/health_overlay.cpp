@@ -47,7 +47,9 @@ void put_facet(std::vector<float>& out, const float* facets, std::int64_t facet,
 }
 
 void put_facet_sides(std::vector<float>& out, const float* facets, std::int64_t facet, const std::array<float, 3>& c) {
-    for (int k = 0; k < 3; ++k) put_line(out, corner(facets, facet, k), corner(facets, facet, (k + 1) % 3), c);
+    const Point p[3] = {corner(facets, facet, 0), corner(facets, facet, 1), corner(facets, facet, 2)};
+    if (!finite(p[0]) || !finite(p[1]) || !finite(p[2])) return;
+    for (int k = 0; k < 3; ++k) put_line(out, p[k], p[(k + 1) % 3], c);
 }
 
 // The facets of a problem (flipped group, crossing pair); empty for the edge problems.

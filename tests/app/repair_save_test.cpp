@@ -42,7 +42,10 @@ std::vector<Facet> box_turned_facet() {
 struct Loaded {
     RecordingUi ui;
     std::unique_ptr<ModelStore> store = std::make_unique<ModelStore>(ui);
-    explicit Loaded(const std::vector<std::string>& paths) { add_command_line_files(*store, paths); }
+    explicit Loaded(const std::vector<std::string>& paths) {
+        add_command_line_files(*store, paths);
+        ui.status_texts.clear();  // the status lines of the loads
+    }
 };
 
 HealthReport health_of(const std::string& path) {

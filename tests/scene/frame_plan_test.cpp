@@ -539,13 +539,16 @@ TEST(FramePlanOverlays, TriadAndGradationBarViewports) {
 }
 
 // The health check's problems: the tinted facets at their depth, then the lines once for every
-// one-pixel shift of the viewport (a line three pixels wide), after the picked facet and before
-// the section outline; nothing at all while its buffers are empty (the check off).
+// one-pixel shift of the viewport (a line three pixels wide), before the picked facet's outline
+// (which stays visible over a tint) and the section outline; nothing at all while its buffers are
+// empty (the check off).
 TEST(FramePlanHealth, TintedFacetsThenWidenedLinesOverAnyDisplayMode) {
     for (const std::int32_t mode : {DISPLAY_WIREFRAME, DISPLAY_HLR, DISPLAY_SHADING, DISPLAY_SHADING_WIRE}) {
         SCOPED_TRACE(mode);
         Scene scene({12, 20});
         scene.settings.display_mode = mode;
+        scene.store.picked_file = 1;
+        scene.store.picked_facet = 3;
         scene.settings.section_axis = SECTION_XY;
         scene.store.section_total = 4;
         const FramePlan off = scene.plan();
@@ -581,11 +584,12 @@ TEST(FramePlanHealth, TintedFacetsThenWidenedLinesOverAnyDisplayMode) {
         std::vector<Step> before;
         for (const PlanPass& p : off.passes) before.push_back(p.step);
         EXPECT_EQ(without, before);
-        const auto outline = std::find_if(plan.passes.begin(), plan.passes.end(),
-                                          [](const PlanPass& p) { return p.step == Step::section_outline; });
-        const auto last_health = std::find_if(plan.passes.rbegin(), plan.passes.rend(),
-                                              [](const PlanPass& p) { return p.step == Step::health_problems; });
-        EXPECT_LT(last_health.base() - plan.passes.begin(), outline - plan.passes.begin() + 1);
+        const auto first_of = [&](Step step) {
+            return std::find_if(plan.passes.begin(), plan.passes.end(), [&](const PlanPass& p) { return p.step == step; }) -
+                   plan.passes.begin();
+        };
+        EXPECT_LT(first_of(Step::clip_surfaces), first_of(Step::health_problems));
+        EXPECT_EQ(first_of(Step::health_problems) + 10, first_of(Step::picked_facet));
     }
     // Lines alone begin their own group.
     Scene lines({3});
