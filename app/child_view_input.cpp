@@ -200,12 +200,15 @@ void CChildView::facet_pick(glm::ivec2 point) {
         return;
     }
     store.picked_facet = facet;
+    // The angle means something with a pull direction, or against +Z across a section; a pick
+    // made for the health check alone names the facet's problems only.
+    const bool angle_shown = !std::isnan(angle) && (settings.draft_axis != DRAFT_NONE || settings.section_axis != SECTION_NONE);
     extras.pick_highlight_colour =
-        std::isnan(angle) ? std::array<float, 3>{1.0f, 1.0f, 1.0f}
-                          : kelto::pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode);
+        angle_shown ? kelto::pick_highlight_colour(angle, store.draft_angle_mid, store.draft_angle_max, settings.display_mode)
+                    : std::array<float, 3>{1.0f, 1.0f, 1.0f};
     rebuild_command_buffers();
     std::string text;
-    if (!std::isnan(angle))
+    if (angle_shown)
         text = facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&
                                         facet_trapped(store, file, facet));
     if (!health.empty()) text += (text.empty() ? "" : "\n") + health;

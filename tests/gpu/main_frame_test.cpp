@@ -60,7 +60,7 @@ TEST(MainFrame, StartsTitledWithTheGuideABlankStatusAndTheDefaultChecks) {
 
     std::vector<std::string> tabs;
     for (int i = 0; i < frame.ribbon()->count(); ++i) tabs.push_back(frame.ribbon()->tabText(i).toStdString());
-    EXPECT_EQ(tabs, (std::vector<std::string>{"ホーム", "外形表示", "断面", "勾配", "設定"}));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"ホーム", "外形表示", "断面", "勾配", "解析", "設定"}));
 
     const std::unique_ptr<QDialog> about = frame.make_about_box();
     EXPECT_EQ(about->windowTitle().toStdString(), "バージョン情報");
