@@ -120,6 +120,13 @@ public:
     }
     const Analyses& loaded_analyses() const { return analyses; }
 
+    // What the analyses worked out for the store (the shell sets the health check's results;
+    // rebuild_scene() draws them).
+    Analyses& view_analyses() { return analyses; }
+    // The view turned towards the eye side `side` and fitted onto the box lo .. hi
+    // (interact/camera_focus.h), then drawn.
+    void focus_on(glm::vec3 side, glm::vec3 lo, glm::vec3 hi);
+
     // Read-only access for the frame and the tests.
     const Context& context() const { return ctx; }
     const Targets& render_targets() const { return targets; }
@@ -179,6 +186,11 @@ private:
     void record_command_buffers();
     // A build that ended with a file to refuse: the file noted, and true.
     bool note_refusal(const BuildResult& built);
+    // The health check's two overlay buffers while it is on (app/child_view_health.cpp).
+    void upload_health_overlay();
+    // The tooltip line of facet `facet` of `file` while the health check's results are in
+    // ("面 12: 開いた辺、裏返し"); empty otherwise.
+    std::string health_tooltip(std::int32_t file, std::int32_t facet) const;
     // Every image's frame of the full scene, or of the reduced copy during a drag.
     void record_every_image(bool reduced_copy = false);
     // What a recording binds: the pipelines, layouts and vertex buffers, and the given pass,

@@ -207,20 +207,29 @@ void CChildView::facet_pick(glm::ivec2 point) {
     // While the thickness map is shown, the tooltip gives the thickness there (scene/thickness_map.h).
     const bool thickness = thickness_colours_ready(store, settings, analyses) && facet >= 0 &&
                            facet < store.facet_counts[static_cast<std::size_t>(file)];
-    if (std::isnan(angle) && !thickness) {  // not a facet of the file: nothing was hit after all
+    const std::string health = health_tooltip(file, facet);  // with the health check on, its problems
+    if (std::isnan(angle) && !thickness && health.empty()) {  // not a facet of the file: nothing was hit after all
         store.picked_file = -1;
         return;
     }
     store.picked_facet = facet;
+    // The angle means something with a pull direction, or against +Z across a section; a pick
+    // made for the health check alone names the facet's problems only.
+    const bool angle_shown = !std::isnan(angle) && (settings.draft_axis != DRAFT_NONE || settings.section_axis != SECTION_NONE);
     renderer.extras.pick_highlight_colour =
-        kelto::pick_highlight_colour(angle, analyses.draft.angle_mid, analyses.draft.angle_max, settings.display_mode);
+        angle_shown ? kelto::pick_highlight_colour(angle, analyses.draft.angle_mid, analyses.draft.angle_max, settings.display_mode)
+                    : std::array<float, 3>{1.0f, 1.0f, 1.0f};
     rebuild_command_buffers();
     if (thickness)
         return show_tooltip(thickness_tooltip(
             analyses.thickness.per_facet[static_cast<std::size_t>(store.first_facet(file) + facet)],
             settings.thickness_limit));
-    show_tooltip(facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&
-                                          facet_trapped(store, analyses, file, facet)));
+    std::string text;
+    if (angle_shown)
+        text = facet_tooltip(angle, settings.draft_axis != DRAFT_NONE && settings.draft_release &&
+                                        facet_trapped(store, analyses, file, facet));
+    if (!health.empty()) text += (text.empty() ? "" : "\n") + health;
+    show_tooltip(text);
 }
 
 // The tooltip appears at the cursor in the full application; without one (the GPU tests run

@@ -43,6 +43,7 @@ constexpr auto CHOICE_JA = static_cast<std::int32_t>(LanguageChoice::japanese);
 constexpr auto CHOICE_EN = static_cast<std::int32_t>(LanguageChoice::english);
 constexpr const char* THICKNESS_PANEL = "肉厚";
 constexpr const char* PROJECTED_PANEL = "投影面積";
+constexpr const char* HEALTH_PANEL = "健全性";
 
 }  // namespace
 
@@ -132,6 +133,10 @@ const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS{{
         K::radio_off, S::language_choice, CHOICE_JA, R::none, P::panel, CATEGORY_SETTING, LANGUAGE_PANEL, false},
     {ID_SETTING_LANGUAGE_EN, "ID_SETTING_LANGUAGE_EN", "English", "英語で表示します。オフのときは環境の言語 (LANG など) に従います。次回の起動から有効です。\nEnglish",
         K::radio_off, S::language_choice, CHOICE_EN, R::none, P::panel, CATEGORY_SETTING, LANGUAGE_PANEL, false},
+    {ID_ANALYSIS_HEALTH, "ID_ANALYSIS_HEALTH", "健全性チェック", "穴、開いた辺、非多様体エッジ、裏返しの面、縮退した面、交差する面を調べて表示します。\n健全性チェック",
+        K::toggle, S::health_check, 0, R::own, P::panel, CATEGORY_ANALYSIS, HEALTH_PANEL, false},
+    {ID_ANALYSIS_REPAIR_SAVE, "ID_ANALYSIS_REPAIR_SAVE", "修復して保存…", "現在のファイルを修復して、別のSTLファイルに保存します。縮退した面と重複した面を除き、面の向きを揃え、単純な穴を塞ぎます。\n修復して保存",
+        K::action, S::none, 0, R::none, P::panel, CATEGORY_ANALYSIS, HEALTH_PANEL, false},
 }};
 // clang-format on
 
@@ -164,6 +169,7 @@ auto bool_setting(Setting s, V& v) -> decltype(&v.show_coordinate) {
         case Setting::wheel_forward_zooms_out: return &v.wheel_forward_zooms_out;
         case Setting::thickness_map: return &v.thickness_map;
         case Setting::projected_outline: return &v.projected_outline;
+        case Setting::health_check: return &v.health_check;
         default: return nullptr;
     }
 }

@@ -78,6 +78,8 @@ enum CommandId : std::int32_t {
     ID_ANALYSIS_THICKNESS_RANGE = 32852,
     ID_ANALYSIS_PROJECTED = 32853,
     ID_ANALYSIS_PRESSURE = 32854,
+    ID_ANALYSIS_HEALTH = 32880,
+    ID_ANALYSIS_REPAIR_SAVE = 32881,
 };
 
 // Status-bar pane ids.
@@ -112,6 +114,7 @@ enum class Setting {
     language_choice,
     thickness_map,
     projected_outline,
+    health_check,
 };
 
 // What follows the command's change.
@@ -151,6 +154,7 @@ inline constexpr std::array<CategoryDescriptor, 6> CATEGORIES{{
     {"外形表示", 'O'},
     {"断面", 'S'},
     {"勾配", 0},
+    {"解析", 0},
     {"設定", 'A'},
     {"解析", 0},
 }};
@@ -170,7 +174,7 @@ struct CommandDescriptor {
     bool separator_before;
 };
 
-inline constexpr std::size_t COMMAND_COUNT = 54;
+inline constexpr std::size_t COMMAND_COUNT = 56;
 extern const std::array<CommandDescriptor, COMMAND_COUNT> COMMANDS;
 
 // The quick access toolbar, left to right (Open also has its large button).

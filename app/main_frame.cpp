@@ -3,6 +3,8 @@
 #include "app/child_view.h"
 #include "app/command_table.h"
 #include "app/file_lists.h"
+#include "app/health_panel.h"
+#include "app/repair_save.h"
 #include "app/icons.h"
 #include "app/measure_panel.h"
 #include "app/language_setting.h"
@@ -96,6 +98,8 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
     build_ribbon();
     build_status_bar();
     build_measure_panel();
+    repair_save_chooser_ = dialog_repair_save_chooser(this);
+    health_ = std::make_unique<HealthPanel>(*this, *view_, ui_, [this] { update_check_states(); });
     update_check_states();
     // A section drag in the view moves the position: the section box follows it.
     view_->set_drop_handler([this](QDropEvent* event, bool dropped) { take_drag(event, dropped); });
@@ -107,6 +111,7 @@ CMainFrame::CMainFrame(QtUi& ui, const ValidationHook* validation) : ui_(ui) {
 
 CMainFrame::~CMainFrame() {
     view_->set_measurements_changed_handler({});
+    health_.reset();
     view_->set_section_moved_handler({});
     view_->set_drop_handler({});
     ui_.set_status_sink({});
@@ -303,8 +308,10 @@ void CMainFrame::show_status_text(const std::string& text) {
 }
 
 void CMainFrame::open_files(const std::vector<std::string>& paths) {
+    health_->scene_changing();
     for (const std::string& path : paths)
         if (open_stl_file(*view_, path) == LoadOutcome::cancelled) break;  // the rest is not read either
+    health_->scene_changed();
     fill_section_combo();
     show_section_position();
     refresh_recent_files();
@@ -393,6 +400,9 @@ void CMainFrame::show_release_summary() {
     std::optional<ReleaseTally> tally;
     if (settings.draft_axis != DRAFT_NONE && settings.draft_release) tally = kept_release_tally(view_->model_store(), view_->model_analyses());
     std::string text = tally ? release_summary_text(*tally, settings.draft_axis, settings.draft_inverse) : std::string();
+    // Else, while the health check is on, its figures of the current file.
+    if (const std::optional<std::string> health = health_ && !tally ? health_->summary() : std::nullopt; health)
+        text = *health;
     // The projected outline's area and clamp force, after the release check's line when both are on.
     if (const std::string projected = projected_status(settings, view_->mould_analyses()); !projected.empty())
         text = text.empty() ? projected : text + "   " + projected;
@@ -464,6 +474,13 @@ void CMainFrame::run_command(std::int32_t id) {
         case ID_ANALYSIS_THICKNESS_RANGE:
         case ID_ANALYSIS_PROJECTED:
         case ID_ANALYSIS_PRESSURE: mould_command(c->id, *view_, ui_, dialog_value_asker(this)); break;
+        case ID_ANALYSIS_HEALTH:
+            apply_setting(*c, settings);
+            health_->check_switched();
+            break;
+        case ID_ANALYSIS_REPAIR_SAVE:
+            repair_save_command(store, repair_save_chooser_, overwrite_question(this), ui_);
+            break;
         default: apply_setting(*c, settings); break;
     }
     // The thickness map and the projected outline follow the files and the pull.
@@ -544,9 +561,11 @@ void CMainFrame::show_measurements() {
 
 void CMainFrame::clear_command() {
     view_->clear_measurements();  // they belong to the parts cleared
+    health_->scene_changing();
     view_->clear_scene();
     show_status_text("");
     view_->refit();
+    health_->scene_changed();
 }
 
 std::unique_ptr<QDialog> CMainFrame::make_about_box() {

@@ -37,6 +37,7 @@ class QTabWidget;
 namespace kelto {
 
 class MeasurePanel;
+class HealthPanel;
 class QtUi;
 class StatusPanes;
 
@@ -92,6 +93,9 @@ public:
     // The section drawing's chooser (the save dialog unless a test sets another).
     void set_save_chooser(SaveChooser chooser) { save_chooser_ = std::move(chooser); }
     void set_mesh_save_chooser(SaveChooser chooser) { mesh_save_chooser_ = std::move(chooser); }
+    void set_repair_save_chooser(SaveChooser chooser) { repair_save_chooser_ = std::move(chooser); }
+    // The health check (解析 tab): its worker, problem list and progress (app/health_panel.h).
+    HealthPanel& health_panel() { return *health_; }
 
     // The about box, built but not shown.
     std::unique_ptr<QDialog> make_about_box();
@@ -153,6 +157,8 @@ private:
     SaveChooser save_chooser_;
     bool close_pending_ = false;  // closed during a read: closes once it has ended
     SaveChooser mesh_save_chooser_;  // 名前を付けて保存…
+    SaveChooser repair_save_chooser_;  // 修復して保存…
+    std::unique_ptr<HealthPanel> health_;
 
     // 計測: the panel of the measurements, filled after every change; Esc clears, Ctrl+C copies.
 public:

@@ -3,6 +3,7 @@
 #include "app/command_line_scene.h"
 #include "app/driver_start_guard.h"
 #include "app/command_table.h"
+#include "app/health_command.h"
 #include "app/load_path.h"
 #include "app/mould_overlays.h"
 #include "app/programs.h"
@@ -22,6 +23,7 @@
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
 #include "scene/measure.h"
+#include "scene/health_overlay.h"
 #include "scene/pipeline_catalogue.h"
 #include "scene/recording.h"
 #include "scene/renderer.h"
@@ -212,6 +214,7 @@ int run_offscreen(const Options& options) {
         // The projected outline is seen down the pull unless a side is asked for.
         if (settings.projected_outline && !options.view)
             picture.rotation = view_command_rotation(ID_VIEW_PULL, settings);
+        if (settings.health_check) analyses->health.reports = store_health(*store);
         const bool sized = options.width > 0 && options.height > 0;
         picture.size.view_width = sized ? options.width : DEFAULT_VIEW_WIDTH;
         picture.size.view_height = sized ? options.height : DEFAULT_VIEW_HEIGHT;
@@ -245,6 +248,7 @@ int run_offscreen(const Options& options) {
         analyses->thickness = {};
         analyses->projected = {};
         refresh_mould_overlays(ui, *store, settings, *analyses);
+        if (settings.health_check) analyses->health.reports = store_health(*store);
         if (options.thumbnail_size > 0) {
             std::fprintf(stderr, "kelto: no thumbnail of %s: the file was not loaded\n", options.thumbnail_in.c_str());
             return 1;

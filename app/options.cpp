@@ -64,6 +64,7 @@ std::string usage_text() {
     return "usage: kelto [options] [FILE.stl...]\n"
            "       kelto --thumbnail SIZE IN.stl OUT.png\n"
            "       kelto --health [--json] FILE.stl...\n"
+           "       kelto --health --screenshot OUT.png [options] FILE.stl...\n"
            "       kelto --repair OUT.stl IN.stl\n"
            "       kelto --export OUT.stl|OUT.ply|OUT.obj|OUT.3mf [--draft x|y|z [--draft-inverse] [--release]] IN\n"
            "       kelto --info [--json] [--draft x|y|z [--draft-inverse] [--release [--release-assembly]]]\n"
@@ -79,6 +80,7 @@ std::string usage_text() {
            "  --health                   like --info, and a line per file: shells, open edges, holes,\n"
            "                             non-manifold, inconsistent edges, flipped, degenerate, duplicate\n"
            "                             facets, intersecting facet pairs, closed or open\n"
+           "                             (with --screenshot: the picture shows the problems instead)\n"
            "  --repair OUT.stl IN.stl    mend IN (degenerate and duplicate facets out, facets turned\n"
            "                             outwards, simple holes filled) and write it to OUT as binary STL\n"
            "  --display MODE             wireframe, hlr, shading (default) or shading-wire\n"
@@ -254,8 +256,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.files.push_back(a);
         }
     }
-    // The health report is a report of the window-less run.
-    if (o.health) o.info = true;
+    // The health report is a report of the window-less run; with a picture, the picture shows
+    // the problems instead.
+    if (o.health && o.screenshot.empty()) o.info = true;
+    o.settings.health_check = o.health && !o.screenshot.empty();
     if (!o.repair_out.empty()) {
         if (o.info || o.files.size() != 1 || !o.screenshot.empty() || o.thumbnail_size > 0)
             return fail("--repair takes the file to write and one STL file to mend, and no other command");

@@ -6,6 +6,7 @@
 #include "app/file_open.h"
 #include "app/icons.h"
 #include "app/language_setting.h"
+#include "app/health_panel.h"
 #include "app/main_frame.h"
 #include "app/mould_overlays.h"
 #include "app/programs.h"
@@ -92,6 +93,8 @@ int run_viewer(const Options& options, int argc, char** argv) {
     if (view.view_settings().projected_outline && !options.view)
         if (const std::optional<glm::mat4> rotation = view_command_rotation(ID_VIEW_PULL, view.view_settings()))
             view.look_from(*rotation);
+    // A picture of the health check: its problems before the first frame.
+    if (view.view_settings().health_check) window.health_panel().check_now();
     if (options.view) view.look_from(view_from(standard_view_side(*options.view)));  // fitted by the first frame
     window.update_check_states();
     window.fill_section_combo();

@@ -51,7 +51,7 @@ LeftRelease left_release(Navigation& nav, const ModelStore& store, const ViewSet
     if (store.file_count <= 0) {
         nav.ctrl_at_press = false;
     } else if (nav.click_pending) {
-        const bool facet = settings.draft_axis != DRAFT_NONE || settings.thickness_map ||
+        const bool facet = settings.draft_axis != DRAFT_NONE || settings.thickness_map || settings.health_check ||
                            (settings.section_axis != SECTION_NONE && nav.ctrl_at_press);
         result = facet ? LeftRelease::facet_pick : LeftRelease::file_pick;
     }

@@ -61,7 +61,7 @@ void mouse_press(Navigation& nav, std::int32_t drag_mode, glm::ivec2 point, bool
 
 enum class LeftRelease { none, file_pick, facet_pick };
 // The end of a left press: a pick when it was a click over loaded files (a facet pick with
-// draft colouring on, or with a section on and Ctrl held at the press), otherwise nothing.
+// draft colouring or the health check on, or with a section on and Ctrl held at the press), otherwise nothing.
 // The drag state is reset either way.
 LeftRelease left_release(Navigation& nav, const ModelStore& store, const ViewSettings& settings);
 

@@ -81,6 +81,7 @@ struct ViewSettings {
     // (MPa; a preference of the user's, kept by the shell).
     bool projected_outline = false;
     double cavity_pressure = 30.0;
+    bool health_check = false;  // 健全性チェック: each file's problems drawn over the parts
 };
 
 // The coordinate index (0 = x, 1 = y, 2 = z) along which a section axis places its plane:

@@ -94,7 +94,7 @@ constexpr std::array<TraceRecord, step_count> trace_table{{
     {TraceStep::ReSize_cleanup_for_window_resize, "[5-2-2]", "ReSize_cleanup_for_window_resize", "リサイズ時のクリア"},
     {TraceStep::cleanup, "[6]", "cleanup", "終了処理"},
 }};
-static_assert(trace_table.size() == 151);
+static_assert(trace_table.size() == 153);
 
 constexpr bool table_in_enum_order() {
     for (std::size_t i = 0; i < trace_table.size(); ++i)

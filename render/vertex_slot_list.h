@@ -36,7 +36,9 @@
     X(measure, 6, true, "[4-4-J]", "頂点バッファの作成（計測用）") \
     X(text_measure, 7, true, "[4-4-J-2]", "頂点バッファの作成（テキスト用-計測）") \
     X(stl_thickness, 3, false, "[4-4-F-3]", "頂点バッファの作成 (STL-肉厚色)") \
-    X(projected_outline, 6, false, "[4-4-K]", "頂点バッファの作成（投影面積用）")
+    X(projected_outline, 6, false, "[4-4-K]", "頂点バッファの作成（投影面積用）") \
+    X(health_lines, 6, false, "[4-4-K-1]", "頂点バッファの作成（健全性チェック-辺用）") \
+    X(health_facets, 6, false, "[4-4-K-2]", "頂点バッファの作成（健全性チェック-面用）")
 // clang-format on
 
 namespace kelto {
@@ -48,7 +50,7 @@ enum class VertexSlot : std::uint8_t {
     COUNT
 };
 inline constexpr std::size_t VERTEX_SLOT_COUNT = static_cast<std::size_t>(VertexSlot::COUNT);
-static_assert(VERTEX_SLOT_COUNT == 18);
+static_assert(VERTEX_SLOT_COUNT == 20);
 
 struct VertexSlotInfo {
     VertexSlot slot;

@@ -13,6 +13,7 @@
 
 #include "model/model_store.h"
 #include "scene/draft.h"
+#include "scene/health_overlay.h"
 #include "scene/measure.h"
 #include "scene/projected_outline.h"
 #include "scene/section.h"
@@ -40,6 +41,7 @@ struct Analyses {
     Measurements measurements;  // 計測: what was measured, and the points of the one being picked
     ThicknessMap thickness;      // 肉厚: every facet's wall thickness and its colour
     ProjectedOutline projected;  // 投影面積: the shadow along the pull, filled and outlined
+    HealthResults health;  // the health check (健全性チェック): each file's report, the problem picked
 };
 
 // Empties the store and its analyses.

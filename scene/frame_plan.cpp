@@ -123,6 +123,7 @@ public:
             !analyses_.section.cap.empty())
             section_cap();
         if (files && section_) clip_surfaces();
+        if (files && (x_.health_line_vertex_count > 0 || x_.health_facet_vertex_count > 0)) health_problems();
         if (pick_in_range(store_)) picked_facet();
         if (files && section_ && analyses_.section.total > 0) section_outline();
         if (s_.show_coordinate) coordinate_triad();
@@ -232,6 +233,30 @@ private:
         };
         outline(P::stl_shadingwire__front_wire_display, true);
         if (s_.backface_mode != BACKFACE_HIDDEN) outline(P::stl_shadingwire__back_wire_display, false);
+    }
+
+    // The health check's problems over any display mode: the tinted facets at their own depth
+    // (drawn after the models, so they win where the depths are equal), then the lines without a
+    // depth test, so a problem behind the part still shows, thickened by drawing them once per
+    // pixel shift of the viewport.
+    void health_problems() {
+        if (x_.health_facet_vertex_count > 0) {
+            PlanPass& pass = add(Step::health_problems, P::section_cap, true);
+            pass.slot = VertexSlot::health_facets;
+            pass.draws.push_back({std::nullopt, 0, 0, 0, x_.health_facet_vertex_count});
+        }
+        if (x_.health_line_vertex_count == 0) return;
+        bool first = x_.health_facet_vertex_count == 0;  // both pipelines have the stl layout
+        for (std::int32_t dy = -HEALTH_LINE_REACH; dy <= HEALTH_LINE_REACH; ++dy)
+            for (std::int32_t dx = -HEALTH_LINE_REACH; dx <= HEALTH_LINE_REACH; ++dx) {
+                PlanPass& pass = add(Step::health_problems, P::origin, first);
+                first = false;
+                pass.viewport = PlanViewport{static_cast<float>(dx), static_cast<float>(dy), full_viewport_.width,
+                                             full_viewport_.height};
+                pass.scissor = full_scissor_;
+                pass.slot = VertexSlot::health_lines;
+                pass.draws.push_back({std::nullopt, 0, 0, 0, x_.health_line_vertex_count});
+            }
     }
 
     void section_outline() {

@@ -7,7 +7,8 @@
 // offset, the pushed colours and section members, viewports and scissors, depth bias, and where
 // a debug label surrounds the draws.
 //
-// Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, picked facet, section outline,
+// Order of the groups of one frame: models, the section's cut face (not in wireframe), clip surfaces, the health
+// check's problems (tinted facets, then thick lines over everything), picked facet, section outline,
 // coordinate triad, origin axes, measurements (only while there are any), logo, bounding boxes, projected outline,
 // gradation bar, section pick surface.
 // The models' colours come from one source: the file colours, the draft colours (with a draft
@@ -75,6 +76,7 @@ enum class Step : std::uint8_t {
     models,
     section_cap,
     clip_surfaces,
+    health_problems,
     picked_facet,
     section_outline,
     coordinate_triad,
@@ -134,7 +136,14 @@ struct FrameExtras {
     // The projected outline's slot: its fill triangles' vertices, then its line vertices.
     std::uint32_t projected_fill_vertices = 0, projected_line_vertices = 0;
     bool thickness_colours = false;  // the stl_thickness slot holds the thickness map's colours
+    // The health check's overlay buffers (scene/health_overlay.h): 0 while the check is off.
+    std::uint32_t health_line_vertex_count = 0;
+    std::uint32_t health_facet_vertex_count = 0;
 };
+
+// How many pixels each health-check line is widened by on every side: the lines are drawn once
+// for every viewport shift of up to this many pixels across and down.
+inline constexpr std::int32_t HEALTH_LINE_REACH = 1;
 
 // The colours pushed by the model passes, for file colour `rgba` of the palette: F the file
 // colour itself, W6 and W3 its RGB weighted by 0.6 and 0.3 (W3 weights alpha too), GHOST the

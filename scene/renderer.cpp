@@ -1,5 +1,6 @@
 #include "scene/renderer.h"
 
+#include "scene/health_overlay.h"
 #include "scene/measure_overlay.h"
 #include "scene/mould_buffers.h"
 #include "scene/scale_bar.h"
@@ -92,6 +93,22 @@ UploadResult SceneRenderer::upload_measurements(const Context& ctx, const Measur
     return UploadResult::ok;
 }
 
+UploadResult SceneRenderer::upload_health(const Context& ctx, const ModelStore& store, const Analyses& analyses,
+                                          const ViewSettings& settings) {
+    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::health_lines]);
+    destroy_vertex_buffer(ctx.device, buffers[VertexSlot::health_facets]);
+    extras.health_line_vertex_count = 0;
+    extras.health_facet_vertex_count = 0;
+    if (store.file_count == 0 || !settings.health_check) return UploadResult::ok;
+    const HealthOverlayGeometry g = health_overlay_geometry(store, analyses.health);
+    for (const auto& [slot, data] : {std::pair{VertexSlot::health_lines, &g.lines}, std::pair{VertexSlot::health_facets, &g.facets}})
+        if (!data->empty())
+            if (const UploadResult r = traced_upload(ctx, buffers, slot, *data); r != UploadResult::ok) return r;
+    extras.health_line_vertex_count = static_cast<std::uint32_t>(g.lines.size() / HEALTH_FLOATS_PER_VERTEX);
+    extras.health_facet_vertex_count = static_cast<std::uint32_t>(g.facets.size() / HEALTH_FLOATS_PER_VERTEX);
+    return UploadResult::ok;
+}
+
 BuildResult SceneRenderer::build(const Context& ctx, std::span<SwapchainImageRecord> images, const ModelStore& store,
                                  const Analyses& analyses, const ViewSettings& settings,
                                  const Camera& camera, const ViewSize& extent, const BuildOptions& options) {
@@ -139,6 +156,7 @@ BuildResult SceneRenderer::build(const Context& ctx, std::span<SwapchainImageRec
     extras.gradationbar_glyph_count = options.gradation_bar ? scale.text.glyph_count : 0;
     uploads.overlay(traced_upload(ctx, buffers, VertexSlot::draft_gradationbar_text, scale.text.vertices));
     uploads.overlay(upload_section(ctx, store, analyses, settings));
+    uploads.overlay(upload_health(ctx, store, analyses, settings));
     return uploads.result();
 }
 

@@ -94,6 +94,11 @@ struct SceneRenderer {
     UploadResult upload_measurements(const Context& ctx, const Measurements& measurements, const Camera& camera,
                                      const ViewSize& extent);
 
+    // The health check's lines and tinted facets while it is on (made again whole; both slots
+    // stay empty while it is off, so such frames are as without them).
+    UploadResult upload_health(const Context& ctx, const ModelStore& store, const Analyses& analyses,
+                               const ViewSettings& settings);
+
     // The three section buffers, when a section is on and cuts anything; the first failure.
     UploadResult upload_section(const Context& ctx, const ModelStore& store, const Analyses& analyses,
                                 const ViewSettings& settings);

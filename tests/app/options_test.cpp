@@ -126,6 +126,10 @@ TEST(Options, HealthIsAReportAndRepairTakesOneFileToAnother) {
          "--repair takes the file to write and one STL file to mend, and no other command"},
         {{"--repair", "a.stl", "a.stl"}, "--repair never writes over the file it mends: name another file"},
         {{"--repair"}, "--repair takes the file to write and the STL file to mend"},
+        {{"--health", "--screenshot", "p.png", "a.stl"}, ""},
+        {{"--health", "--screenshot", "p.png", "--json", "a.stl"}, "--json goes with --info"},
+        {{"--health", "--thumbnail", "64", "a.stl", "p.png"},
+         "--thumbnail draws its one file alone; it cannot go with --info, --screenshot or other files"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parse_options(c.args);
@@ -134,6 +138,11 @@ TEST(Options, HealthIsAReportAndRepairTakesOneFileToAnother) {
     const ParseResult h = parse_options({"--health", "a.stl"});
     EXPECT_TRUE(h.options.health);
     EXPECT_TRUE(h.options.info);
+    EXPECT_FALSE(h.options.settings.health_check);
+    // With a picture the problems are drawn instead of reported.
+    const ParseResult picture = parse_options({"--health", "--screenshot", "p.png", "a.stl"});
+    EXPECT_FALSE(picture.options.info);
+    EXPECT_TRUE(picture.options.settings.health_check);
     const ParseResult r = parse_options({"--repair", "out.stl", "in.stl"});
     EXPECT_EQ(r.options.repair_out, "out.stl");
     EXPECT_EQ(r.options.files, std::vector<std::string>{"in.stl"});

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -576,6 +577,66 @@ TEST(FramePlanPipelines, TheSettingsCoverEveryPassTheirFramesBind) {
                                 EXPECT_FALSE(first[i]) << where << " " << pipeline_name(static_cast<PipelineId>(i));
                             }
                     }
+// The health check's problems: the tinted facets at their depth, then the lines once for every
+// one-pixel shift of the viewport (a line three pixels wide), before the picked facet's outline
+// (which stays visible over a tint) and the section outline; nothing at all while its buffers are
+// empty (the check off).
+TEST(FramePlanHealth, TintedFacetsThenWidenedLinesOverAnyDisplayMode) {
+    for (const std::int32_t mode : {DISPLAY_WIREFRAME, DISPLAY_HLR, DISPLAY_SHADING, DISPLAY_SHADING_WIRE}) {
+        SCOPED_TRACE(mode);
+        Scene scene({12, 20});
+        scene.settings.display_mode = mode;
+        scene.store.picked_file = 1;
+        scene.store.picked_facet = 3;
+        scene.settings.section_axis = SECTION_XY;
+        scene.analyses.section.total = 4;
+        const FramePlan off = scene.plan();
+        EXPECT_TRUE(passes_of(off, Step::health_problems).empty());
+
+        scene.extras.health_facet_vertex_count = 9;
+        scene.extras.health_line_vertex_count = 6;
+        const FramePlan plan = scene.plan();
+        const auto health = passes_of(plan, Step::health_problems);
+        ASSERT_EQ(health.size(), 10u);
+        EXPECT_EQ(name(*health[0]), "section_cap");
+        EXPECT_EQ(health[0]->slot, VertexSlot::health_facets);
+        EXPECT_TRUE(health[0]->begins_group);
+        EXPECT_EQ(health[0]->draws.at(0).vertex_count, 9u);
+        std::set<std::pair<float, float>> shifts;
+        for (std::size_t i = 1; i < health.size(); ++i) {
+            EXPECT_EQ(name(*health[i]), "origin");
+            EXPECT_EQ(health[i]->slot, VertexSlot::health_lines);
+            EXPECT_FALSE(health[i]->begins_group);
+            EXPECT_EQ(health[i]->draws.at(0).vertex_count, 6u);
+            ASSERT_TRUE(health[i]->viewport);
+            EXPECT_EQ(health[i]->viewport->width, 800.0f);
+            EXPECT_EQ(health[i]->viewport->height, 600.0f);
+            shifts.insert({health[i]->viewport->x, health[i]->viewport->y});
+        }
+        EXPECT_EQ(shifts.size(), 9u);
+        EXPECT_EQ(*shifts.begin(), std::make_pair(-1.0f, -1.0f));
+        EXPECT_EQ(*shifts.rbegin(), std::make_pair(1.0f, 1.0f));
+        // Everything else is the plan without the check, in the same order.
+        std::vector<Step> without;
+        for (const PlanPass& p : plan.passes)
+            if (p.step != Step::health_problems) without.push_back(p.step);
+        std::vector<Step> before;
+        for (const PlanPass& p : off.passes) before.push_back(p.step);
+        EXPECT_EQ(without, before);
+        const auto first_of = [&](Step step) {
+            return std::find_if(plan.passes.begin(), plan.passes.end(), [&](const PlanPass& p) { return p.step == step; }) -
+                   plan.passes.begin();
+        };
+        EXPECT_LT(first_of(Step::clip_surfaces), first_of(Step::health_problems));
+        EXPECT_EQ(first_of(Step::health_problems) + 10, first_of(Step::picked_facet));
+    }
+    // Lines alone begin their own group.
+    Scene lines({3});
+    lines.extras.health_line_vertex_count = 2;
+    const FramePlan plan = lines.plan();
+    const auto health = passes_of(plan, Step::health_problems);
+    ASSERT_EQ(health.size(), 9u);
+    EXPECT_TRUE(health[0]->begins_group);
 }
 
 TEST(FramePlanNames, SectionVariantsAndLayouts) {
