@@ -154,7 +154,6 @@ inline constexpr std::array<CategoryDescriptor, 6> CATEGORIES{{
     {"外形表示", 'O'},
     {"断面", 'S'},
     {"勾配", 0},
-    {"解析", 0},
     {"設定", 'A'},
     {"解析", 0},
 }};

@@ -17,7 +17,7 @@ glm::vec3 clip(const Camera& camera, glm::vec3 world) {
 
 TEST(CameraFocus, TheBoxFillsTheMiddleOfTheViewSeenFromItsSide) {
     // A scene of 100 x 60 x 40 around (50, 30, 20).
-    const CameraBounds scene{1, Vec3{50, 30, 20}, 100.0f};
+    const CameraBounds scene{1, glm::dvec3{50, 30, 20}, 100.0f};
     const glm::vec3 scene_lo(0, 0, 0), scene_hi(100, 60, 40);
     struct Case {
         const char* what;
@@ -60,7 +60,7 @@ TEST(CameraFocus, TheBoxFillsTheMiddleOfTheViewSeenFromItsSide) {
 }
 
 TEST(CameraFocus, ABoxLargerThanTheSceneKeepsTheFitAndAPointGetsAShareOfTheScene) {
-    const CameraBounds scene{1, Vec3{0, 0, 0}, 10.0f};
+    const CameraBounds scene{1, glm::dvec3{0, 0, 0}, 10.0f};
     Camera fitted;
     fitted.rotation = view_from({0, 0, 1});
     ASSERT_TRUE(camera_resize(fitted, scene, 400, 400, true));

@@ -577,6 +577,8 @@ TEST(FramePlanPipelines, TheSettingsCoverEveryPassTheirFramesBind) {
                                 EXPECT_FALSE(first[i]) << where << " " << pipeline_name(static_cast<PipelineId>(i));
                             }
                     }
+}
+
 // The health check's problems: the tinted facets at their depth, then the lines once for every
 // one-pixel shift of the viewport (a line three pixels wide), before the picked facet's outline
 // (which stays visible over a tint) and the section outline; nothing at all while its buffers are
