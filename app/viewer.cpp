@@ -6,6 +6,7 @@
 #include "app/icons.h"
 #include "app/main_frame.h"
 #include "app/programs.h"
+#include "app/stall_meter.h"
 #include "platform/qt_ui.h"
 
 #include <QApplication>
@@ -44,6 +45,11 @@ int run_viewer(const Options& options, int argc, char** argv) {
     // such as --display never reach its platform plugin.
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication app(qt_argc, argv);
+    CMainFrame* frame = nullptr;  // for the stall meter, set once the frame is made
+    // Benchmarks only (KELTO_STALL_LOG): the longest event-loop stall of each action.
+    const std::unique_ptr<StallMeter> stall_meter = StallMeter::from_environment(
+        {.frames_presented = [&frame] { return frame ? frame->view().frames_presented() : 0; },
+         .run_command = [&frame](std::int32_t id) { if (frame) frame->run_command(id); }});
     display.reset();
     // Vulkan starts on a thread of its own while the frame is built and the files are read, up
     // to the pipelines, made for the backface mode the command line sets; the view's first paint
@@ -59,6 +65,7 @@ int run_viewer(const Options& options, int argc, char** argv) {
     // A picture run never waits on a box: its messages go to stderr.
     if (!options.screenshot.empty()) ui.boxes_to_stderr();
     CMainFrame window(ui);
+    frame = &window;
     CChildView& view = window.view();
     view.use_startup_worker(std::move(vulkan));
 
