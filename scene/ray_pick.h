@@ -1,0 +1,64 @@
+// Ray picking: which file and facet lie under a pixel of the view, found on the CPU by casting a
+// ray from the camera through the pixel into a bounding-volume hierarchy of the store's facets
+// (Embree), for scenes too large for the identification renders to answer at once. It answers as
+// those renders do: the nearest facet between the near and far planes that the section keeps
+// (the half where the section's clip distance is not negative), back faces only when they are
+// drawn, and the facet's side as seen.
+//
+// A RayPicker holds the hierarchy of one store's facets; it reads the store's facet array in
+// place, so the store must not change while it lives (the view drops it first). Building it
+// takes seconds at millions of facets and may run on any thread; picks are cheap and may run on
+// any thread once it is built. No Vulkan, no Qt.
+#pragma once
+
+#include "interact/camera.h"
+#include "model/model_store.h"
+#include "model/view_settings.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace kelto {
+
+// A ray through a pixel: from the near plane (`origin`) to the far plane (`origin + direction`).
+struct PixelRay {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f};
+};
+// The ray through the centre of client pixel `pixel` (x right, y down) of a view of
+// width x height pixels, for the camera's matrices now.
+PixelRay ray_through_pixel(const Camera& camera, glm::ivec2 pixel, std::int32_t width, std::int32_t height);
+
+// What a pick found: the file, the facet's number within its file, and whether its back was seen.
+struct RayPickHit {
+    std::int32_t file = -1;
+    std::int32_t facet = -1;
+    bool back = false;
+    friend bool operator==(const RayPickHit&, const RayPickHit&) = default;
+};
+
+class RayPicker {
+public:
+    // The hierarchy over `store`'s facets; an empty picker (ready() false) when the store has
+    // none or Embree cannot build it (no memory).
+    explicit RayPicker(const ModelStore& store);
+    ~RayPicker();
+    RayPicker(const RayPicker&) = delete;
+    RayPicker& operator=(const RayPicker&) = delete;
+
+    bool ready() const;
+    // The number of facets the hierarchy was built over.
+    std::int64_t facets() const { return facets_; }
+    // The facet hit by `ray` under the settings' section and back-face rules, or none.
+    std::optional<RayPickHit> pick(const ModelStore& store, const ViewSettings& settings, const PixelRay& ray) const;
+
+private:
+    struct Scene;
+    std::unique_ptr<Scene> scene_;
+    std::int64_t facets_ = 0;
+};
+
+}  // namespace kelto
