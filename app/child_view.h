@@ -36,6 +36,7 @@
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
 #include "scene/pipeline_catalogue.h"
+#include "scene/ray_pick.h"
 #include "scene/recording.h"
 #include "scene/select_plan.h"
 #include "scene/startup_worker.h"
@@ -213,6 +214,9 @@ private:
     // Picking: one identification render and the read-back of the pixel under `point`.
     std::optional<PixelRgb> select_render(SelectRender render, glm::ivec2 point);
     void file_pick(glm::ivec2 point);
+    // The ray pick's answer on a huge scene once its hierarchy is built (app/child_view_ray_pick.cpp):
+    // nullopt when the identification renders must answer, else the hit or none (-1).
+    std::optional<RayPickHit> ray_pick_at(glm::ivec2 point);
     void facet_pick(glm::ivec2 point);
     void show_tooltip(const std::string& text);
     void hide_tooltip();
@@ -245,6 +249,7 @@ private:
     // The scene.
     ModelStore store;       // every loaded file
     Analyses analyses;      // what the analyses worked out for them
+    RayPickBuilder ray_picks;  // picks on huge scenes: built beside the reduced copy, stopped with it
     ViewSettings settings;  // what the frame shows
 
     // Renderer state, in creation order.

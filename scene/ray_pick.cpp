@@ -3,6 +3,7 @@
 #include <embree3/rtcore.h>
 
 #include <algorithm>
+#include <system_error>
 #include <limits>
 #include <vector>
 
@@ -78,7 +79,9 @@ PixelRay ray_through_pixel(const Camera& camera, glm::ivec2 pixel, std::int32_t 
     return {origin, glm::vec3(far_point) / far_point.w - origin};
 }
 
-RayPicker::RayPicker(const ModelStore& store) {
+static bool keep_building(void* stop, double) { return !static_cast<const std::stop_token*>(stop)->stop_requested(); }
+
+RayPicker::RayPicker(const ModelStore& store, std::stop_token stop) {
     const std::int64_t count = store.total_facets;
     if (count <= 0 || store.facets.size() < std::size_t(count) * FLOATS_PER_FACET ||
         count > std::int64_t(std::numeric_limits<unsigned>::max() / 3))
@@ -90,6 +93,7 @@ RayPicker::RayPicker(const ModelStore& store) {
     // Compact and quickly built: the hierarchy answers single rays, a few a click.
     rtcSetSceneFlags(s->scene, RTC_SCENE_FLAG_COMPACT | RTC_SCENE_FLAG_ROBUST);
     rtcSetSceneBuildQuality(s->scene, RTC_BUILD_QUALITY_LOW);
+    rtcSetSceneProgressMonitorFunction(s->scene, keep_building, &stop);
     RTCGeometry mesh = rtcNewGeometry(s->device, RTC_GEOMETRY_TYPE_TRIANGLE);
     if (!mesh) return;
     rtcSetSharedGeometryBuffer(mesh, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, store.facets.data(), 0,
@@ -106,7 +110,8 @@ RayPicker::RayPicker(const ModelStore& store) {
     rtcAttachGeometry(s->scene, mesh);
     rtcReleaseGeometry(mesh);
     rtcCommitScene(s->scene);
-    if (rtcGetDeviceError(s->device) != RTC_ERROR_NONE) return;
+    if (rtcGetDeviceError(s->device) != RTC_ERROR_NONE || stop.stop_requested()) return;
+    rtcSetSceneProgressMonitorFunction(s->scene, nullptr, nullptr);
     scene_ = std::move(s);
     facets_ = count;
 }
@@ -150,6 +155,42 @@ std::optional<RayPickHit> RayPicker::pick(const ModelStore& store, const ViewSet
         first += count;
     }
     return std::nullopt;
+}
+
+void RayPickBuilder::start(const ModelStore& store) {
+    if (store.total_facets < RAY_PICK_FACETS) return;
+    if (worker_.joinable() && facets_ == store.facets.data() && facet_count_ == store.total_facets) return;
+    stop();
+    facets_ = store.facets.data();
+    facet_count_ = store.total_facets;
+    try {
+        worker_ = std::jthread([this, &store](std::stop_token stop) {
+            auto picker = std::make_unique<RayPicker>(store, stop);
+            if (!picker->ready()) return;
+            picker_ = std::move(picker);
+            built_.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        facets_ = nullptr;
+        facet_count_ = 0;
+    }
+}
+
+void RayPickBuilder::stop() {
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+    built_.store(false, std::memory_order_relaxed);
+    picker_.reset();
+    facets_ = nullptr;
+    facet_count_ = 0;
+}
+
+const RayPicker* RayPickBuilder::picker(const ModelStore& store) const {
+    if (!built_.load(std::memory_order_acquire)) return nullptr;
+    if (facets_ != store.facets.data() || facet_count_ != store.total_facets) return nullptr;
+    return picker_.get();
 }
 
 }  // namespace kelto

@@ -18,8 +18,11 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 namespace kelto {
 
@@ -44,7 +47,8 @@ class RayPicker {
 public:
     // The hierarchy over `store`'s facets; an empty picker (ready() false) when the store has
     // none or Embree cannot build it (no memory).
-    explicit RayPicker(const ModelStore& store);
+    // A build given up through `stop` is empty too.
+    explicit RayPicker(const ModelStore& store, std::stop_token stop = {});
     ~RayPicker();
     RayPicker(const RayPicker&) = delete;
     RayPicker& operator=(const RayPicker&) = delete;
@@ -59,6 +63,36 @@ private:
     struct Scene;
     std::unique_ptr<Scene> scene_;
     std::int64_t facets_ = 0;
+};
+
+// Scenes of at least this many facets are picked by the ray pick once its hierarchy is built;
+// smaller ones by the identification renders, which answer them at once.
+inline constexpr std::int64_t RAY_PICK_FACETS = 1'000'000;
+
+// A RayPicker built on a worker thread for the store now, so that a click on a huge scene finds
+// it ready. Owned and called by one thread (the view's); the store must not change between
+// start() and stop(): whoever changes it stops first.
+class RayPickBuilder {
+public:
+    RayPickBuilder() = default;
+    ~RayPickBuilder() { stop(); }
+    RayPickBuilder(const RayPickBuilder&) = delete;
+    RayPickBuilder& operator=(const RayPickBuilder&) = delete;
+
+    // Starts building for `store` when it has RAY_PICK_FACETS facets or more and no picker is
+    // built or being built for it; without a thread to spare, nothing starts.
+    void start(const ModelStore& store);
+    // Gives up a build under way (Embree stops it early) and drops the picker.
+    void stop();
+    // The built picker, when it was built for `store` as it is now; null otherwise.
+    const RayPicker* picker(const ModelStore& store) const;
+
+private:
+    std::jthread worker_;
+    std::unique_ptr<RayPicker> picker_;  // written by the worker before `built_`
+    std::atomic<bool> built_{false};
+    const float* facets_ = nullptr;      // what the picker was started for
+    std::int64_t facet_count_ = 0;
 };
 
 }  // namespace kelto
