@@ -141,6 +141,10 @@ public:
     bool drag_step_pending() const { return drag.step_pending; }
     // The reduced copy's facets (0 while there is none) and the full frame's measured time in
     // milliseconds (0 while unknown).
+    // Clicks on scenes of at least `facets` facets take the ray pick once its hierarchy is
+    // built (tests lower the limit); whether it is built for the scene now.
+    void set_ray_pick_facets(std::int64_t facets) { ray_picks.set_min_facets(facets); }
+    bool ray_pick_ready() const { return ray_picks.picker(store) != nullptr; }
     std::int64_t reduced_copy_facets() const { return drag.copy_ready ? drag.copy_store.total_facets : 0; }
     double full_frame_time_ms() const { return drag.full_frame_ms.value_or(0.0); }
 

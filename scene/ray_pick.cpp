@@ -158,7 +158,7 @@ std::optional<RayPickHit> RayPicker::pick(const ModelStore& store, const ViewSet
 }
 
 void RayPickBuilder::start(const ModelStore& store) {
-    if (store.total_facets < RAY_PICK_FACETS) return;
+    if (store.total_facets < min_facets_ || store.total_facets <= 0) return;
     if (worker_.joinable() && facets_ == store.facets.data() && facet_count_ == store.total_facets) return;
     stop();
     facets_ = store.facets.data();

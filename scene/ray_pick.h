@@ -79,7 +79,9 @@ public:
     RayPickBuilder(const RayPickBuilder&) = delete;
     RayPickBuilder& operator=(const RayPickBuilder&) = delete;
 
-    // Starts building for `store` when it has RAY_PICK_FACETS facets or more and no picker is
+    // The facet count from which picks take the ray pick (tests lower it).
+    void set_min_facets(std::int64_t facets) { min_facets_ = facets; }
+    // Starts building for `store` when it has the minimum of facets or more and no picker is
     // built or being built for it; without a thread to spare, nothing starts.
     void start(const ModelStore& store);
     // Gives up a build under way (Embree stops it early) and drops the picker.
@@ -93,6 +95,7 @@ private:
     std::atomic<bool> built_{false};
     const float* facets_ = nullptr;      // what the picker was started for
     std::int64_t facet_count_ = 0;
+    std::int64_t min_facets_ = RAY_PICK_FACETS;
 };
 
 }  // namespace kelto
