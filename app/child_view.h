@@ -37,6 +37,7 @@
 #include "scene/frame_plan.h"
 #include "scene/gradation_bar.h"
 #include "scene/pipeline_catalogue.h"
+#include "scene/ray_pick.h"
 #include "scene/recording.h"
 #include "scene/renderer.h"
 #include "scene/select_plan.h"
@@ -162,6 +163,10 @@ public:
     bool drag_step_pending() const { return drag.step_pending; }
     // The reduced copy's facets (0 while there is none) and the full frame's measured time in
     // milliseconds (0 while unknown).
+    // Clicks on scenes of at least `facets` facets take the ray pick once its hierarchy is
+    // built (tests lower the limit); whether it is built for the scene now.
+    void set_ray_pick_facets(std::int64_t facets) { ray_picks.set_min_facets(facets); }
+    bool ray_pick_ready() const { return ray_picks.picker(store) != nullptr; }
     std::int64_t reduced_copy_facets() const { return drag.copy_ready ? drag.copy_store.total_facets : 0; }
     double full_frame_time_ms() const { return drag.full_frame_ms.value_or(0.0); }
 
@@ -233,6 +238,9 @@ private:
     // Picking: one identification render and the read-back of the pixel under `point`.
     std::optional<PixelRgb> select_render(SelectRender render, glm::ivec2 point);
     void file_pick(glm::ivec2 point);
+    // The ray pick's answer on a huge scene once its hierarchy is built (app/child_view_ray_pick.cpp):
+    // nullopt when the identification renders must answer, else the hit or none (-1).
+    std::optional<RayPickHit> ray_pick_at(glm::ivec2 point);
     void facet_pick(glm::ivec2 point);
     void show_tooltip(const std::string& text);
     void hide_tooltip();
@@ -265,6 +273,7 @@ private:
     // The scene.
     ModelStore store;       // every loaded file
     Analyses analyses;      // what the analyses worked out for them
+    RayPickBuilder ray_picks;  // picks on huge scenes: built beside the reduced copy, stopped with it
     ViewSettings settings;  // what the frame shows
 
     // Renderer state, in creation order.

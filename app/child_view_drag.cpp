@@ -174,6 +174,7 @@ void CChildView::watch_frame_time() {
 
 // Starts the worker when a rebuild (or a copy given up) asked for one and none is there.
 void CChildView::start_reduced_copy() {
+    if (prepared) ray_picks.start(store);  // the ray pick's hierarchy, on its own worker
     if (!drag.copy_wanted || !prepared || drag.copy_ready || drag.worker.joinable()) return;
     drag.copy_wanted = false;
     const ReduceSource source = reduce_source(store, analyses.draft);
@@ -200,6 +201,7 @@ void CChildView::start_reduced_copy() {
 
 // Gives up a copy being made; a later press starts it again. The store is free to change.
 void CChildView::stop_reduced_copy() {
+    ray_picks.stop();  // it reads the store too
     if (!drag.worker.joinable()) return;
     drag.worker.request_stop();
     drag.worker.join();

@@ -176,9 +176,14 @@ std::optional<PixelRgb> CChildView::select_render(SelectRender render, glm::ivec
 // The clicked file becomes the current one: its box, its status line and its name. A click on
 // the background keeps the current file.
 void CChildView::file_pick(glm::ivec2 point) {
-    const std::optional<PixelRgb> pixel = select_render(SelectRender::file, point);
-    if (!pixel) return;
-    const std::int32_t file = picked_file_index(*pixel, store.file_count);
+    std::int32_t file = -1;
+    if (const std::optional<RayPickHit> hit = ray_pick_at(point)) {
+        file = hit->file;
+    } else {
+        const std::optional<PixelRgb> pixel = select_render(SelectRender::file, point);
+        if (!pixel) return;
+        file = picked_file_index(*pixel, store.file_count);
+    }
     const std::optional<std::string> status = apply_file_pick(store, file);
     if (!status) return;
     ui.show_status_text(*status);
@@ -192,17 +197,25 @@ void CChildView::file_pick(glm::ivec2 point) {
 // The clicked facet is outlined and its draft angle shown; the background clears the pick
 // without a redraw.
 void CChildView::facet_pick(glm::ivec2 point) {
-    const std::optional<PixelRgb> file_pixel = select_render(SelectRender::file, point);
-    if (!file_pixel) return;
-    const std::int32_t file = picked_file_index(*file_pixel, store.file_count);
+    const std::optional<RayPickHit> hit = ray_pick_at(point);
+    std::int32_t file = hit ? hit->file : -1;
+    if (!hit) {
+        const std::optional<PixelRgb> file_pixel = select_render(SelectRender::file, point);
+        if (!file_pixel) return;
+        file = picked_file_index(*file_pixel, store.file_count);
+    }
     store.picked_file = file;
     store.picked_facet = -1;
     if (file < 0) return;
-    const std::optional<PixelRgb> a = select_render(SelectRender::facet_A, point);
-    const std::optional<PixelRgb> b = select_render(SelectRender::facet_B, point);
-    if (!a || !b) return;
-    const std::int32_t facet = decode_facet_number(*a, *b);
-    const bool back = decode_back_face(*b);
+    std::int32_t facet = hit ? hit->facet : -1;
+    bool back = hit && hit->back;
+    if (!hit) {
+        const std::optional<PixelRgb> a = select_render(SelectRender::facet_A, point);
+        const std::optional<PixelRgb> b = select_render(SelectRender::facet_B, point);
+        if (!a || !b) return;
+        facet = decode_facet_number(*a, *b);
+        back = decode_back_face(*b);
+    }
     const float angle = facet_draft_angle(store, file, facet, back, settings.draft_axis, settings.draft_inverse);
     // While the thickness map is shown, the tooltip gives the thickness there (scene/thickness_map.h).
     const bool thickness = thickness_colours_ready(store, settings, analyses) && facet >= 0 &&

@@ -11,6 +11,7 @@
 #include "app/mould_overlays.h"
 #include "app/programs.h"
 #include "platform/qt_text.h"
+#include "app/stall_meter.h"
 #include "platform/qt_ui.h"
 #include "platform/translation.h"
 
@@ -48,6 +49,11 @@ int run_viewer(const Options& options, int argc, char** argv) {
     // such as --display never reach its platform plugin.
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication app(qt_argc, argv);
+    CMainFrame* frame = nullptr;  // for the stall meter, set once the frame is made
+    // Benchmarks only (KELTO_STALL_LOG): the longest event-loop stall of each action.
+    const std::unique_ptr<StallMeter> stall_meter = StallMeter::from_environment(
+        {.frames_presented = [&frame] { return frame ? frame->view().frames_presented() : 0; },
+         .run_command = [&frame](std::int32_t id) { if (frame) frame->run_command(id); }});
     display.reset();
     // Vulkan starts on a thread of its own while the frame is built and the files are read, up
     // to the pipelines, made for the backface mode the command line sets, those of the first frame
@@ -65,6 +71,7 @@ int run_viewer(const Options& options, int argc, char** argv) {
     // A picture run never waits on a box: its messages go to stderr.
     if (!options.screenshot.empty()) ui.boxes_to_stderr();
     CMainFrame window(ui);
+    frame = &window;
     CChildView& view = window.view();
     view.use_startup_worker(std::move(vulkan));
 

@@ -3,11 +3,14 @@
 // interactive) and draft_pass, both directions (at most 20 ms per million facets); the
 // single-threaded cores section_cut and draft_colour_facets_both for comparison; the
 // clustering of the reduced copy that drags draw; and the release check of a two-part mould (both
-// height maps at 2048 cells, every facet judged: at most 60 ms per million facets).
+// height maps at 2048 cells, every facet judged: at most 60 ms per million facets); the ray
+// pick's hierarchy (built on a worker after a load; its resident bytes per facet) and one
+// click's pick through it (at most 100 ms at 10M facets).
 //
 //   bench/scene/scene_bench --benchmark_filter=1M
 #include "scene/analyses.h"
 #include "scene/draft.h"
+#include "scene/ray_pick.h"
 #include "scene/reduced_copy.h"
 #include "scene/release.h"
 #include "scene/section.h"
@@ -17,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -160,6 +165,48 @@ void BM_reduce_by_clustering(benchmark::State& state) {
     per_million_facets(state, b.store->total_facets);
 }
 
+// Resident bytes of the process now (from /proc), 0 when unknown.
+double resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb * 1024.0;
+        }
+    return 0;
+}
+
+void BM_ray_pick_build(benchmark::State& state) {
+    BenchStore b(mesh(state.range(0)));
+    double grown = 0;
+    for (auto _ : state) {
+        const double before = resident_bytes();
+        const RayPicker picker(*b.store);
+        grown = resident_bytes() - before;
+        benchmark::DoNotOptimize(picker.ready());
+    }
+    state.counters["bytes_per_facet"] = grown / double(b.store->total_facets);
+    per_million_facets(state, b.store->total_facets);
+}
+
+// One click's pick: a ray through a pixel of an 800 x 600 view fitted to the torus, over its
+// top, its hole and the background in turn.
+void BM_ray_pick(benchmark::State& state) {
+    BenchStore b(mesh(state.range(0)));
+    const RayPicker picker(*b.store);
+    Camera camera;
+    camera_resize(camera, camera_bounds(*b.store), 800, 600, true);
+    const ViewSettings settings;
+    const glm::ivec2 pixels[] = {{400 + 150, 300}, {400, 300}, {5, 5}};
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const auto hit = picker.pick(*b.store, settings, ray_through_pixel(camera, pixels[k++ % 3], 800, 600));
+        benchmark::DoNotOptimize(hit);
+    }
+}
+
 // Arguments: millions of facets, cells along the longer side (2048 is the program's default).
 void BM_release_check(benchmark::State& state) {
     const auto& m = mesh(state.range(0));
@@ -180,6 +227,8 @@ BENCHMARK(BM_draft_pass)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_section_cut)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_draft_both_directions)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_reduce_by_clustering)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ray_pick_build)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ray_pick)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_release_check)->Args({1, 2048})->Args({10, 2048})->Args({1, 1024})->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
