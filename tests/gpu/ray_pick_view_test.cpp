@@ -45,7 +45,7 @@ TEST(RayPickView, FilePicksAndFacetPicksAnswerAsTheIdentificationRenders) {
     EXPECT_TRUE(view.ray_pick_ready());  // a pick changes no facet: the hierarchy stays
 
     // Draft along Z: a click picks the facet. a's front facet 10 faces +Z, 90°.
-    draft_pass(view.model_store(), DRAFT_Z);
+    draft_pass(view.model_store(), view.model_analyses().draft, DRAFT_Z);
     view.view_settings().draft_axis = DRAFT_Z;
     ASSERT_TRUE(ray_pick_built(view));
     click(view, ON_A, Qt::LeftButton);
