@@ -1017,5 +1017,301 @@ This file cannot be read. (%2)</translation>
         <source>コマンドバッファの取得に失敗しました。</source>
         <translation>The command buffers could not be obtained.</translation>
     </message>
+    <message>
+        <source>解析</source>
+        <translation>Analysis</translation>
+    </message>
+    <message>
+        <source>計測</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>肉厚</source>
+        <translation>Wall thickness</translation>
+    </message>
+    <message>
+        <source>投影面積</source>
+        <translation>Projected area</translation>
+    </message>
+    <message>
+        <source>健全性</source>
+        <translation>Mesh health</translation>
+    </message>
+    <message>
+        <source>各面を肉厚で色分けします (薄い赤から厚い青まで、しきい値より薄い面はマゼンタ、測れない面は灰色)。</source>
+        <translation>Colours every facet by its wall thickness (thin red to thick blue; facets thinner than the limit in magenta, unmeasured ones in grey).</translation>
+    </message>
+    <message>
+        <source>しきい値…</source>
+        <translation>Limit…</translation>
+    </message>
+    <message>
+        <source>これより薄い肉厚をマゼンタで示します。</source>
+        <translation>Walls thinner than this are shown in magenta.</translation>
+    </message>
+    <message>
+        <source>しきい値</source>
+        <translation>Limit</translation>
+    </message>
+    <message>
+        <source>色の範囲…</source>
+        <translation>Colour range…</translation>
+    </message>
+    <message>
+        <source>色分けの範囲 (赤の下限と青の上限) を設定します。</source>
+        <translation>Sets the colour scale (the red lower end and the blue upper end).</translation>
+    </message>
+    <message>
+        <source>色の範囲</source>
+        <translation>Colour range</translation>
+    </message>
+    <message>
+        <source>抜き方向に投影した外形を塗りつぶして抜き方向から表示し、投影面積と型締力をステータスバーに示します。</source>
+        <translation>Fills the outline projected along the pull direction, views it down the pull and shows the projected area and clamp force in the status bar.</translation>
+    </message>
+    <message>
+        <source>型内圧力…</source>
+        <translation>Cavity pressure…</translation>
+    </message>
+    <message>
+        <source>型締力の計算に使う型内圧力 (MPa) を設定します。</source>
+        <translation>Sets the cavity pressure (MPa) used for the clamp force.</translation>
+    </message>
+    <message>
+        <source>型内圧力</source>
+        <translation>Cavity pressure</translation>
+    </message>
+    <message>
+        <source>距離</source>
+        <translation>Distance</translation>
+    </message>
+    <message>
+        <source>クリックした2点の距離とそのX、Y、Z成分を計測します。頂点と辺の中点に吸着します (Ctrlを押すと吸着しません)。</source>
+        <translation>Measures the distance between two clicked points and its X, Y and Z parts. Snaps to corners and edge midpoints (hold Ctrl not to snap).</translation>
+    </message>
+    <message>
+        <source>角度</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>クリックした2つの面のなす角度を計測します。</source>
+        <translation>Measures the angle between two clicked faces.</translation>
+    </message>
+    <message>
+        <source>直径</source>
+        <translation>Diameter</translation>
+    </message>
+    <message>
+        <source>縁の3点を通る円の直径と中心を計測します。Shift+クリックで縁の稜線を一周たどって計測します。</source>
+        <translation>Measures the diameter and centre of the circle through three points on a rim. Shift+click follows the rim's edge loop.</translation>
+    </message>
+    <message>
+        <source>計測クリア</source>
+        <translation>Clear measurements</translation>
+    </message>
+    <message>
+        <source>計測結果をすべて消去します (Esc)。</source>
+        <translation>Clears every measurement (Esc).</translation>
+    </message>
+    <message>
+        <source>健全性チェック</source>
+        <translation>Health check</translation>
+    </message>
+    <message>
+        <source>穴、開いた辺、非多様体エッジ、裏返しの面、縮退した面、交差する面を調べて表示します。</source>
+        <translation>Finds and shows holes, open edges, non-manifold edges, flipped facets, degenerate facets and crossing facets.</translation>
+    </message>
+    <message>
+        <source>修復して保存…</source>
+        <translation>Repair and save…</translation>
+    </message>
+    <message>
+        <source>現在のファイルを修復して、別のSTLファイルに保存します。縮退した面と重複した面を除き、面の向きを揃え、単純な穴を塞ぎます。</source>
+        <translation>Repairs the current file and saves it as another STL file: removes degenerate and duplicate facets, orients the facets consistently and fills simple holes.</translation>
+    </message>
+    <message>
+        <source>修復して保存</source>
+        <translation>Repair and save</translation>
+    </message>
+    <message>
+        <source>問題なし</source>
+        <translation>No problems</translation>
+    </message>
+    <message>
+        <source>読み込んだファイルを修復したもので上書きしますか？</source>
+        <translation>Overwrite the loaded file with the repaired one?</translation>
+    </message>
+    <message>
+        <source>問題一覧</source>
+        <translation>Problems</translation>
+    </message>
+    <message>
+        <source>問題</source>
+        <translation>Problem</translation>
+    </message>
+    <message>
+        <source>大きさ</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>健全性チェック中...</source>
+        <translation>Checking mesh health...</translation>
+    </message>
+    <message>
+        <source>閉じています</source>
+        <translation>closed</translation>
+    </message>
+    <message>
+        <source>開いています</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>これより薄い肉厚をマゼンタで示します:</source>
+        <translation>Walls thinner than this are shown in magenta:</translation>
+    </message>
+    <message>
+        <source>下限 (赤):</source>
+        <translation>Lower end (red):</translation>
+    </message>
+    <message>
+        <source>上限 (青):</source>
+        <translation>Upper end (blue):</translation>
+    </message>
+    <message>
+        <source>型内圧力 (MPa):</source>
+        <translation>Cavity pressure (MPa):</translation>
+    </message>
+    <message>
+        <source>0より大きい数値を入力してください。設定は変わっていません。</source>
+        <translation>Enter a number above 0. The setting is unchanged.</translation>
+    </message>
+    <message>
+        <source>修復して保存: 縮退した面 %1、重複した面 %2 を除き、裏返しの面 %3、シェル %4 を反転、穴 %5 を %6 面で塞ぎました : %7</source>
+        <translation>Repair and save: removed %1 degenerate and %2 duplicate facets, turned %3 flipped facets in %4 shells, filled %5 holes with %6 facets: %7</translation>
+    </message>
+    <message>
+        <source> (まだ開いています: 開いた辺 %1、穴 %2、非多様体エッジ %3、向きの合わない辺 %4)</source>
+        <translation> (still open: %1 open edges, %2 holes, %3 non-manifold edges, %4 inconsistent edges)</translation>
+    </message>
+    <message>
+        <source>[ 修復して保存 ]</source>
+        <translation>[ Repair and save ]</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>計測結果をテキストとしてクリップボードにコピーします (Ctrl+C)。</source>
+        <translation>Copies the measurements to the clipboard as text (Ctrl+C).</translation>
+    </message>
+    <message>
+        <source>この面の縁に閉じた稜線が見つかりません。穴の縁の近くをクリックしてください。</source>
+        <translation>No closed edge loop was found on this face's rim. Click near the rim of a hole.</translation>
+    </message>
+    <message>
+        <source>3点が一直線上にあるため、円が決まりません。</source>
+        <translation>The three points lie on one line, so they define no circle.</translation>
+    </message>
+    <message>
+        <source>面の向きが決まらないため、角度を計測できません。</source>
+        <translation>A face has no defined direction, so the angle cannot be measured.</translation>
+    </message>
+    <message>
+        <source>%1 … 他 %2 件</source>
+        <translation>%1 … %2 more</translation>
+    </message>
+    <message>
+        <source>%1 辺</source>
+        <translation>%1 edges</translation>
+    </message>
+    <message>
+        <source>%1 面</source>
+        <translation>%1 facets</translation>
+    </message>
+    <message>
+        <source>長さ %1</source>
+        <translation>length %1</translation>
+    </message>
+    <message>
+        <source>裏返しの面</source>
+        <translation>Flipped facets</translation>
+    </message>
+    <message>
+        <source>非多様体エッジ</source>
+        <translation>Non-manifold edges</translation>
+    </message>
+    <message>
+        <source>交差</source>
+        <translation>Crossing</translation>
+    </message>
+    <message>
+        <source>面 %1 / %2</source>
+        <translation>facets %1 / %2</translation>
+    </message>
+    <message>
+        <source>面 %1: %2</source>
+        <translation>facet %1: %2</translation>
+    </message>
+    <message>
+        <source>縮退</source>
+        <translation>degenerate</translation>
+    </message>
+    <message>
+        <source>重複</source>
+        <translation>duplicate</translation>
+    </message>
+    <message>
+        <source>開いた辺</source>
+        <translation>open edge</translation>
+    </message>
+    <message>
+        <source>裏返し</source>
+        <translation>flipped</translation>
+    </message>
+    <message>
+        <source>穴</source>
+        <translation>Hole</translation>
+    </message>
+    <message>
+        <source>健全性チェック ファイル %1: %2</source>
+        <translation>Health check file %1: %2</translation>
+    </message>
+    <message>
+        <source>投影面積 %1: %2 mm², 型締力 %3 kN (%4 MPa)</source>
+        <translation>Projected area %1: %2 mm², clamp force %3 kN (%4 MPa)</translation>
+    </message>
+    <message>
+        <source>距離 %1: %2 (X %3, Y %4, Z %5)</source>
+        <translation>Distance %1: %2 (X %3, Y %4, Z %5)</translation>
+    </message>
+    <message>
+        <source>角度 %1: %2</source>
+        <translation>Angle %1: %2</translation>
+    </message>
+    <message>
+        <source>直径 %1: %2, 中心 %3</source>
+        <translation>Diameter %1: %2, centre %3</translation>
+    </message>
+    <message>
+        <source>肉厚 測定できません</source>
+        <translation>Wall thickness not measurable</translation>
+    </message>
+    <message>
+        <source>肉厚 %1 (しきい値未満)</source>
+        <translation>Wall thickness %1 (below the limit)</translation>
+    </message>
+    <message>
+        <source>肉厚 %1</source>
+        <translation>Wall thickness %1</translation>
+    </message>
+    <message>
+        <source>%1 頂点</source>
+        <translation>%1 corner</translation>
+    </message>
+    <message>
+        <source>%1 中点</source>
+        <translation>%1 midpoint</translation>
+    </message>
 </context>
 </TS>

@@ -184,8 +184,9 @@ TEST(Options, ThicknessAndProjectedAreaTakeTheirNumbersAndNeedTheirCompanions) {
         {{"--projected-area", "p.stl"}, "--projected-area needs a pull direction: --draft x, y or z"},
         {{"--draft", "z", "--projected-area", "--pressure", "-3", "p.stl"}, "--pressure takes a pressure in MPa above 0"},
         {{"--draft", "z", "--pressure", "40", "p.stl"}, "--pressure goes with --projected-area"},
-        {{"--thickness", "1", "--screenshot", "a.png", "p.stl"},
-         "--thickness and --projected-area print reports; they cannot go with --screenshot or --thumbnail"},
+        // With a picture they draw the thickness map or the outline instead of printing.
+        {{"--thickness", "1", "--screenshot", "a.png", "p.stl"}, ""},
+        {{"--draft", "z", "--projected-area", "--screenshot", "a.png", "p.stl"}, ""},
     };
     for (const Case& c : cases) {
         std::string line;
