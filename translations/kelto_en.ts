@@ -1027,7 +1027,7 @@ This file cannot be read. (%2)</translation>
     </message>
     <message>
         <source>肉厚</source>
-        <translation>Wall thickness</translation>
+        <translation>Thickness</translation>
     </message>
     <message>
         <source>投影面積</source>
@@ -1107,7 +1107,7 @@ This file cannot be read. (%2)</translation>
     </message>
     <message>
         <source>計測クリア</source>
-        <translation>Clear measurements</translation>
+        <translation>Clear</translation>
     </message>
     <message>
         <source>計測結果をすべて消去します (Esc)。</source>
